@@ -1,0 +1,453 @@
+'use strict';
+// Player accounts: identity, balance, social graph, notifications, chip history
+// and daily bonus, with optional persistence to a state file (--state).
+
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const { AVATAR_COUNT } = require('./graph');
+
+const START_CHIPS = 10000;
+const MAX_ACCOUNTS = 20000; // humans; the least recently seen offline guest goes first
+const MAX_HISTORY = 50;
+const MAX_NOTIFICATIONS = 100;
+const MAX_REQUESTS = 100;
+const MAX_FRIENDS = 500;
+const MAX_BLOCKS = 500;
+const DAY_MS = 86400000;
+const MAX_UPLOAD = 2 * 1024 * 1024; // one picture
+const MAX_UPLOAD_TOTAL = 64 * 1024 * 1024; // all pictures together
+
+// The seven-day cycle of the daily bonus.
+const BONUS_AMOUNTS = [500, 750, 1000, 1500, 2000, 3000, 5000];
+
+function newId() {
+  return crypto.randomBytes(12).toString('hex');
+}
+
+function newUid() {
+  // Public and shown to others: short, no look-alike letters.
+  const alphabet = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
+  const bytes = crypto.randomBytes(8);
+  let s = 'KT';
+  for (const b of bytes) s += alphabet[b % alphabet.length];
+  return s;
+}
+
+function pad(n, w = 2) {
+  return String(n).padStart(w, '0');
+}
+
+// Local date-time with its offset, e.g. 2024-05-01T15:30:00.000+05:30.
+function isoWithOffset(ms) {
+  const d = new Date(ms);
+  const off = -d.getTimezoneOffset();
+  const sign = off >= 0 ? '+' : '-';
+  const abs = Math.abs(off);
+  return (
+    `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}` +
+    `T${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}.${pad(d.getMilliseconds(), 3)}` +
+    `${sign}${pad(Math.floor(abs / 60))}:${pad(abs % 60)}`
+  );
+}
+
+class Accounts {
+  constructor({ log, statePath = null, now = () => Date.now() }) {
+    this.log = log;
+    this.statePath = statePath;
+    this.now = now;
+    this.dayOffset = 0; // moved by /debug/day to test the bonus cycle
+    this.byId = new Map();
+    this.byUid = new Map();
+    this.bySno = new Map();
+    this.byTid = new Map();
+    this.nextUserNumber = 100001;
+    this.uploads = new Map(); // key -> { type, data, owner }
+    this.uploadBytes = 0;
+    this.dirty = false;
+    this.saveTimer = null;
+  }
+
+  // ---- calendar ----
+
+  today() {
+    const t = this.now();
+    const off = new Date(t).getTimezoneOffset() * 60000;
+    return Math.floor((t - off) / DAY_MS) + this.dayOffset;
+  }
+
+  weekKey() {
+    // Weeks start on Monday; day 0 of the epoch was a Thursday.
+    return Math.floor((this.today() + 3) / 7);
+  }
+
+  // ---- creation and lookup ----
+
+  _blank(fields) {
+    const n = this.nextUserNumber++;
+    const acct = {
+      _id: newId(),
+      uid: newUid(),
+      userID: n,
+      un: `Guest${pad(n % 10000, 4)}`,
+      pp: `/avatars/${1 + (n % AVATAR_COUNT)}.png`,
+      chips: START_CHIPS,
+      coins: 0,
+      gp: 0,
+      gw: 0,
+      robot: false,
+      sno: null,
+      tId: null,
+      email: '',
+      createdAt: this.now(),
+      lastSeen: this.now(),
+      friends: new Set(),
+      requestsIn: new Set(),
+      requestsOut: new Set(),
+      blocks: new Set(),
+      notifications: [],
+      history: [],
+      bonus: { lastDay: null, index: -1 },
+      week: { key: this.weekKey(), chips: 0 },
+      // Not persisted: live connection, table and invitations.
+      socket: null,
+      room: null,
+      invites: new Map(),
+      ...fields,
+    };
+    this._index(acct);
+    if (!acct.robot) {
+      this._evictIfFull();
+      this.addHistory(acct, 'Welcome chips', START_CHIPS, 'Credit');
+    }
+    this.touch();
+    return acct;
+  }
+
+  _index(acct) {
+    this.byId.set(acct._id, acct);
+    this.byUid.set(acct.uid, acct);
+    if (acct.sno) this.bySno.set(acct.sno, acct);
+    if (acct.tId) this.byTid.set(acct.tId, acct);
+  }
+
+  createGuest(sno) {
+    return this._blank({ sno });
+  }
+
+  createFacebook(tId, name, pp, email) {
+    const acct = this._blank({ tId, email: email || '' });
+    if (name) acct.un = name;
+    if (pp) acct.pp = pp;
+    return acct;
+  }
+
+  createRobot(name, avatar, chips) {
+    return this._blank({ robot: true, un: name, pp: `/avatars/${avatar}.png`, chips });
+  }
+
+  // A guest account becomes the Facebook account of tId: it keeps its chips
+  // and friends, and the device signs in as a new guest from now on.
+  linkFacebook(acct, tId, name, pp, email) {
+    if (acct.sno) this.bySno.delete(acct.sno);
+    acct.sno = null;
+    acct.tId = tId;
+    this.byTid.set(tId, acct);
+    if (name) acct.un = name;
+    if (pp) acct.pp = pp;
+    if (email) acct.email = email;
+    this.touch();
+  }
+
+  get(id) {
+    return typeof id === 'string' ? this.byId.get(id) || null : null;
+  }
+
+  // Other players are named by their public uid on the wire; the own _id
+  // is accepted too.
+  byAny(id) {
+    if (typeof id !== 'string') return null;
+    return this.byId.get(id) || this.byUid.get(id) || null;
+  }
+
+  // What a viewer is told as another account's "id": the viewer's own
+  // _id for itself, the public uid for everyone else, so that no account's
+  // _id (the session credential) ever reaches another player.
+  idFor(acct, viewer) {
+    return viewer && acct === viewer ? acct._id : acct.uid;
+  }
+
+  humans() {
+    const out = [];
+    for (const a of this.byId.values()) if (!a.robot) out.push(a);
+    return out;
+  }
+
+  _evictIfFull() {
+    let humans = 0;
+    for (const a of this.byId.values()) if (!a.robot) humans++;
+    while (humans > MAX_ACCOUNTS) {
+      let victim = null;
+      for (const a of this.byId.values()) {
+        if (a.robot || a.tId || a.socket || a.room) continue;
+        if (!victim || a.lastSeen < victim.lastSeen) victim = a;
+      }
+      if (!victim) return;
+      this.remove(victim);
+      humans--;
+    }
+  }
+
+  remove(acct) {
+    this.byId.delete(acct._id);
+    this.byUid.delete(acct.uid);
+    if (acct.sno) this.bySno.delete(acct.sno);
+    if (acct.tId) this.byTid.delete(acct.tId);
+    for (const [key, up] of this.uploads) if (up.owner === acct._id) this._dropUpload(key);
+    for (const other of this.byId.values()) {
+      other.friends.delete(acct._id);
+      other.requestsIn.delete(acct._id);
+      other.requestsOut.delete(acct._id);
+    }
+    this.touch();
+  }
+
+  // ---- chips ----
+
+  addHistory(acct, msg, chips, type) {
+    if (acct.robot) return;
+    acct.history.unshift({ createdOn: isoWithOffset(this.now()), msg, chips, type });
+    if (acct.history.length > MAX_HISTORY) acct.history.length = MAX_HISTORY;
+    this.touch();
+  }
+
+  credit(acct, amount, msg) {
+    acct.chips += amount;
+    this.addHistory(acct, msg, amount, 'Credit');
+  }
+
+  weekChips(acct) {
+    return acct.week.key === this.weekKey() ? acct.week.chips : 0;
+  }
+
+  addWeekChips(acct, amount) {
+    const key = this.weekKey();
+    if (acct.week.key !== key) acct.week = { key, chips: 0 };
+    acct.week.chips += amount;
+  }
+
+  // ---- daily bonus ----
+
+  // { open, index } where index is today's place in the cycle.
+  bonusStatus(acct) {
+    const today = this.today();
+    const { lastDay, index } = acct.bonus;
+    if (lastDay === today) return { open: false, index };
+    const next = lastDay === today - 1 ? (index + 1) % BONUS_AMOUNTS.length : 0;
+    return { open: true, index: next };
+  }
+
+  collectBonus(acct) {
+    const st = this.bonusStatus(acct);
+    if (!st.open) return null;
+    const amount = BONUS_AMOUNTS[st.index];
+    acct.bonus = { lastDay: this.today(), index: st.index };
+    this.credit(acct, amount, `Daily bonus, day ${st.index + 1}`);
+    return amount;
+  }
+
+  // ---- relations (kept symmetric here so that callers cannot half-apply them) ----
+
+  makeFriends(a, b) {
+    if (a.friends.size >= MAX_FRIENDS || b.friends.size >= MAX_FRIENDS) return false;
+    a.friends.add(b._id);
+    b.friends.add(a._id);
+    a.requestsIn.delete(b._id);
+    a.requestsOut.delete(b._id);
+    b.requestsIn.delete(a._id);
+    b.requestsOut.delete(a._id);
+    this.touch();
+    return true;
+  }
+
+  unfriend(a, b) {
+    a.friends.delete(b._id);
+    b.friends.delete(a._id);
+    this.touch();
+  }
+
+  addRequest(from, to) {
+    if (to.requestsIn.size >= MAX_REQUESTS || from.requestsOut.size >= MAX_REQUESTS) return false;
+    to.requestsIn.add(from._id);
+    from.requestsOut.add(to._id);
+    this.touch();
+    return true;
+  }
+
+  dropRequest(from, to) {
+    to.requestsIn.delete(from._id);
+    from.requestsOut.delete(to._id);
+    this.touch();
+  }
+
+  block(a, b) {
+    if (a.blocks.size >= MAX_BLOCKS) return false;
+    a.blocks.add(b.uid);
+    this.dropRequest(a, b);
+    this.dropRequest(b, a);
+    return true;
+  }
+
+  unblock(a, b) {
+    a.blocks.delete(b.uid);
+    this.touch();
+  }
+
+  blockedEitherWay(a, b) {
+    return a.blocks.has(b.uid) || b.blocks.has(a.uid);
+  }
+
+  // ---- notifications ----
+
+  addNotification(to, from, msg) {
+    to.notifications.unshift({ _id: newId(), from: from._id, type: 'message', msg, status: 'unread', createdOn: this.now() });
+    if (to.notifications.length > MAX_NOTIFICATIONS) to.notifications.length = MAX_NOTIFICATIONS;
+    this.touch();
+  }
+
+  unreadCount(acct) {
+    let n = 0;
+    for (const x of acct.notifications) if (x.status === 'unread') n++;
+    return n;
+  }
+
+  // ---- uploaded pictures ----
+
+  putUpload(owner, type, data) {
+    for (const [key, up] of this.uploads) if (up.owner === owner._id) this._dropUpload(key);
+    const key = crypto.randomBytes(12).toString('hex');
+    const ext = type === 'image/png' ? 'png' : 'jpg';
+    this.uploads.set(key, { type, data, owner: owner._id, ext });
+    this.uploadBytes += data.length;
+    // Oldest pictures go first when the total is over the cap.
+    while (this.uploadBytes > MAX_UPLOAD_TOTAL && this.uploads.size > 1) {
+      const oldest = this.uploads.keys().next().value;
+      const up = this.uploads.get(oldest);
+      const acct = this.byId.get(up.owner);
+      this._dropUpload(oldest);
+      if (acct && acct.pp.startsWith(`/uploads/${oldest}.`)) acct.pp = `/avatars/${1 + (acct.userID % AVATAR_COUNT)}.png`;
+    }
+    owner.pp = `/uploads/${key}.${ext}`;
+    this.touch();
+    return owner.pp;
+  }
+
+  getUpload(name) {
+    const m = /^([0-9a-f]{24})\.(png|jpg)$/.exec(name);
+    if (!m) return null;
+    const up = this.uploads.get(m[1]);
+    return up && up.ext === m[2] ? up : null;
+  }
+
+  _dropUpload(key) {
+    const up = this.uploads.get(key);
+    if (!up) return;
+    this.uploadBytes -= up.data.length;
+    this.uploads.delete(key);
+  }
+
+  // ---- persistence ----
+
+  touch() {
+    this.dirty = true;
+  }
+
+  toJSON() {
+    const accounts = [];
+    for (const a of this.byId.values()) {
+      accounts.push({
+        _id: a._id, uid: a.uid, userID: a.userID, un: a.un, pp: a.pp, chips: a.chips, coins: a.coins,
+        gp: a.gp, gw: a.gw, robot: a.robot, sno: a.sno, tId: a.tId, email: a.email,
+        createdAt: a.createdAt, lastSeen: a.lastSeen,
+        friends: [...a.friends], requestsIn: [...a.requestsIn], requestsOut: [...a.requestsOut],
+        blocks: [...a.blocks], notifications: a.notifications, history: a.history,
+        bonus: a.bonus, week: a.week,
+      });
+    }
+    const uploads = [];
+    for (const [key, up] of this.uploads) uploads.push({ key, type: up.type, ext: up.ext, owner: up.owner, data: up.data.toString('base64') });
+    return { version: 1, nextUserNumber: this.nextUserNumber, dayOffset: this.dayOffset, accounts, uploads };
+  }
+
+  load() {
+    if (!this.statePath || !fs.existsSync(this.statePath)) return;
+    let doc;
+    try {
+      doc = JSON.parse(fs.readFileSync(this.statePath, 'utf8'));
+      if (!doc || doc.version !== 1 || !Array.isArray(doc.accounts)) throw new Error('unknown layout');
+    } catch (err) {
+      const aside = `${this.statePath}.corrupt-${Date.now()}`;
+      this.log(`state: ${this.statePath} unreadable (${err.message}); set aside as ${aside}, starting empty`);
+      try { fs.renameSync(this.statePath, aside); } catch { /* nothing more to do */ }
+      return;
+    }
+    this.nextUserNumber = Number.isInteger(doc.nextUserNumber) ? doc.nextUserNumber : this.nextUserNumber;
+    this.dayOffset = Number.isInteger(doc.dayOffset) ? doc.dayOffset : 0;
+    for (const r of doc.accounts) {
+      if (!r || typeof r._id !== 'string' || typeof r.uid !== 'string') continue;
+      const acct = {
+        _id: r._id, uid: r.uid, userID: r.userID | 0, un: String(r.un || 'Player'), pp: String(r.pp || '/avatars/1.png'),
+        chips: Number.isInteger(r.chips) ? r.chips : START_CHIPS, coins: r.coins | 0, gp: r.gp | 0, gw: r.gw | 0,
+        robot: r.robot === true, sno: typeof r.sno === 'string' ? r.sno : null, tId: typeof r.tId === 'string' ? r.tId : null,
+        email: typeof r.email === 'string' ? r.email : '', createdAt: r.createdAt || this.now(), lastSeen: r.lastSeen || this.now(),
+        friends: new Set(r.friends || []), requestsIn: new Set(r.requestsIn || []), requestsOut: new Set(r.requestsOut || []),
+        blocks: new Set(r.blocks || []),
+        notifications: Array.isArray(r.notifications) ? r.notifications.slice(0, MAX_NOTIFICATIONS) : [],
+        history: Array.isArray(r.history) ? r.history.slice(0, MAX_HISTORY) : [],
+        bonus: r.bonus && typeof r.bonus === 'object' ? r.bonus : { lastDay: null, index: -1 },
+        week: r.week && typeof r.week === 'object' ? r.week : { key: this.weekKey(), chips: 0 },
+        socket: null, room: null, invites: new Map(),
+      };
+      this._index(acct);
+    }
+    for (const u of Array.isArray(doc.uploads) ? doc.uploads : []) {
+      if (!u || typeof u.key !== 'string' || !/^[0-9a-f]{24}$/.test(u.key) || typeof u.data !== 'string') continue;
+      const data = Buffer.from(u.data, 'base64');
+      if (data.length > MAX_UPLOAD) continue;
+      this.uploads.set(u.key, { type: u.type === 'image/png' ? 'image/png' : 'image/jpeg', ext: u.ext === 'png' ? 'png' : 'jpg', owner: u.owner, data });
+      this.uploadBytes += data.length;
+    }
+    this.dirty = false;
+    this.log(`state: loaded ${this.byId.size} accounts from ${this.statePath}`);
+  }
+
+  save() {
+    if (!this.statePath || !this.dirty) return;
+    const dir = path.dirname(path.resolve(this.statePath));
+    const tmp = path.join(dir, `.${path.basename(this.statePath)}.${process.pid}.tmp`);
+    try {
+      const fd = fs.openSync(tmp, 'w', 0o600);
+      fs.writeSync(fd, JSON.stringify(this.toJSON()));
+      fs.fsyncSync(fd);
+      fs.closeSync(fd);
+      fs.renameSync(tmp, this.statePath);
+      this.dirty = false;
+    } catch (err) {
+      this.log(`state: could not write ${this.statePath}: ${err.message}`);
+    }
+  }
+
+  startAutosave(ms = 2000) {
+    if (!this.statePath) return;
+    this.saveTimer = setInterval(() => this.save(), ms);
+    this.saveTimer.unref();
+  }
+
+  stop() {
+    if (this.saveTimer) clearInterval(this.saveTimer);
+    this.saveTimer = null;
+    this.save();
+  }
+}
+
+module.exports = { Accounts, BONUS_AMOUNTS, START_CHIPS, MAX_UPLOAD, isoWithOffset, newId };

@@ -1,0 +1,182 @@
+'use strict';
+// The socket side: sign-in, the binding of a socket to one account, and the
+// dispatch of every "req" to its handler.
+//
+// A socket acts for one account only. It is bound by its sign-in ("GSP",
+// "TPSP"), or, because a client does not sign in again after a reconnection,
+// by its first request whose "user_id" names an account that has no live
+// socket. Any other "user_id" is refused.
+
+const { isObject, text, nonEmpty, displayName } = require('./fields');
+
+const MAX_MESSAGE_TEXT = 64 * 1024;
+
+class Session {
+  constructor(ctx) {
+    this.ctx = ctx;
+    this.accounts = ctx.accounts;
+    this.log = ctx.log;
+    this.handlers = { ...ctx.tables.handlers(), ...ctx.social.handlers(), ...ctx.lobby.handlers() };
+  }
+
+  attach(io) {
+    io.on('connection', (socket) => {
+      socket.data.accountId = null;
+      socket.on('req', (msg) => {
+        try {
+          this.onRequest(socket, msg);
+        } catch (err) {
+          this.log(`request failed: ${err.stack || err}`);
+        }
+      });
+      socket.on('ping', () => socket.emit('pong', {}));
+      socket.on('disconnect', () => {
+        try {
+          this.onDisconnect(socket);
+        } catch (err) {
+          this.log(`disconnect failed: ${err.stack || err}`);
+        }
+      });
+    });
+  }
+
+  onRequest(socket, msg) {
+    if (typeof msg === 'string' && msg.length <= MAX_MESSAGE_TEXT) {
+      try {
+        msg = JSON.parse(msg);
+      } catch {
+        /* reported below */
+      }
+    }
+    if (!isObject(msg) || typeof msg.en !== 'string') return this.log('req without an "en" code ignored');
+    const code = msg.en;
+    if (!isObject(msg.data)) return this.log(`${code.slice(0, 16)}: no "data" object; ignored`);
+    if (code === 'GSP') return this.onGuest(socket, msg.data);
+    if (code === 'TPSP') return this.onFacebook(socket, msg.data);
+    const handler = Object.prototype.hasOwnProperty.call(this.handlers, code) ? this.handlers[code] : null;
+    if (!handler) return this.log(`unknown code ${JSON.stringify(code.slice(0, 16))} ignored`);
+    const acct = this.actor(socket, msg.data, code);
+    if (!acct) return;
+    acct.lastSeen = Date.now();
+    handler(acct, msg.data, socket);
+  }
+
+  // The account a request acts for, or null (logged) when it may not act.
+  // The "user_id" value is the session credential and is never logged.
+  actor(socket, data, code) {
+    const id = nonEmpty(data.user_id, 64);
+    if (id === null) {
+      this.log(`${code}: missing "user_id"; refused`);
+      return null;
+    }
+    const bound = socket.data.accountId;
+    if (bound) {
+      const own = this.accounts.get(bound);
+      if (id !== bound || !own) {
+        this.log(`${code} from ${own ? own.un : 'a removed account'}: "user_id" is not this connection's account; refused`);
+        return null;
+      }
+      return own;
+    }
+    const acct = this.accounts.get(id);
+    if (!acct || acct.robot) {
+      this.log(`${code}: "user_id" names no account; refused`);
+      return null;
+    }
+    if (acct.socket) {
+      this.log(`${code}: ${acct.un} is connected elsewhere; refused`);
+      return null;
+    }
+    this.bind(socket, acct);
+    this.log(`${acct.un} is back on a new connection`);
+    return acct;
+  }
+
+  bind(socket, acct) {
+    socket.data.accountId = acct._id;
+    acct.socket = socket;
+  }
+
+  // The socket no longer speaks for its account (it went, or signed in as another).
+  release(socket) {
+    const acct = this.accounts.get(socket.data.accountId);
+    socket.data.accountId = null;
+    if (acct && acct.socket === socket) {
+      acct.socket = null;
+      acct.lastSeen = Date.now();
+      this.ctx.tables.onDrop(acct);
+    }
+  }
+
+  onDisconnect(socket) {
+    this.release(socket);
+  }
+
+  onGuest(socket, d) {
+    const sno = nonEmpty(d.sno, 128);
+    if (sno === null) return this.log('GSP without a usable "sno"; ignored');
+    if (d.ult !== undefined && d.ult !== 'guest') this.log(`GSP with "ult" ${JSON.stringify(text(d.ult, 16))}; taken as a guest sign-in`);
+    const acct = this.accounts.bySno.get(sno) || this.accounts.createGuest(sno);
+    this.signIn(socket, acct, 'GSP');
+  }
+
+  onFacebook(socket, d) {
+    const tId = nonEmpty(d.tId, 64);
+    if (tId === null || !/^[0-9A-Za-z_.-]+$/.test(tId)) return this.log('TPSP without a usable "tId"; ignored');
+    const name = displayName(d.un);
+    // Only pictures of this server: a picture address is fetched by every
+    // client that shows this player.
+    const ppText = text(d.pp, 512);
+    const pp = ppText && /^\/(avatars|uploads)\/[0-9A-Za-z._-]+$/.test(ppText) ? ppText : null;
+    const email = text(d.email, 254) || '';
+    let acct = this.accounts.byTid.get(tId);
+    if (!acct) {
+      // A guest who links Facebook keeps the guest account (chips, friends).
+      const current = this.accounts.get(socket.data.accountId);
+      const sno = nonEmpty(d.sno, 128);
+      const deviceGuest = sno ? this.accounts.bySno.get(sno) : null;
+      const guest = [current, deviceGuest].find((a) => a && !a.tId && !a.robot);
+      if (guest) this.accounts.linkFacebook(guest, tId, name, pp, email);
+      acct = guest || this.accounts.createFacebook(tId, name, pp, email);
+    } else if (email && email !== acct.email) {
+      acct.email = email;
+      this.accounts.touch();
+    }
+    this.signIn(socket, acct, 'TPSP');
+  }
+
+  signIn(socket, acct, code) {
+    const previous = this.accounts.get(socket.data.accountId);
+    if (previous && previous !== acct) this.release(socket);
+    if (acct.socket && acct.socket !== socket) {
+      // The same account on another connection: the older one is signed out.
+      const old = acct.socket;
+      this.release(old);
+      old.emit('res', { en: 'logout' });
+      this.log(`${acct.un} signed in on another connection; the older one is logged out`);
+    }
+    this.bind(socket, acct);
+    acct.lastSeen = Date.now();
+    const room = acct.room;
+    const seated = Boolean(room && room.seatOf(acct));
+    socket.emit('res', {
+      en: code,
+      IR: seated,
+      gameTableInfo: this.ctx.tables.gameTableInfo(),
+      data: {
+        _id: acct._id,
+        un: acct.un,
+        uid: acct.uid,
+        userID: String(acct.userID),
+        is_robot: false,
+        coins: acct.coins,
+        pp: acct.pp,
+        chips: acct.chips,
+        result: { gp: acct.gp, gw: acct.gw },
+        roomId: seated ? room.id : '',
+      },
+    });
+  }
+}
+
+module.exports = { Session };

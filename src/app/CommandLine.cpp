@@ -1,0 +1,117 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+bool parse_double(std::string_view s, double& out) {
+    if (s.empty())
+        return false;
+    std::string copy(s);
+    char* end = nullptr;
+    out = std::strtod(copy.c_str(), &end);
+    return end && *end == '\0';
+}
+} // namespace
+
+std::string CommandLine::default_profile() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/kalvo-tenri";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config/kalvo-tenri";
+    return ".kalvo-tenri";
+}
+
+std::string CommandLine::usage() {
+    return "usage: kalvo-tenri [--headless] [--server URL] [--profile DIR] [--script FILE|-] [--log FILE]\n"
+           "                   [--seed N] [--time-scale X] [--help] [--version]\n"
+           "\n"
+           "  --headless        run without a window\n"
+           "  --server URL      the discovery base address (default http://127.0.0.1:8001/)\n"
+           "  --profile DIR     folder of the settings and the device id (default $XDG_CONFIG_HOME/kalvo-tenri)\n"
+           "  --script FILE|-   read automation commands from FILE or standard input\n"
+           "  --log FILE        write the diagnostic log to FILE instead of standard error\n"
+           "  --seed N          seed of the random generator\n"
+           "  --time-scale X    game time runs X times as fast as real time (default 1)\n"
+           "  --help            show this text\n"
+           "  --version         show the version\n";
+}
+
+bool CommandLine::parse(int argc, char** argv, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        bool has_value = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+        auto need = [&](std::string_view& out) {
+            if (has_value) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless" && !has_value) {
+            headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--server") {
+            if (!need(v))
+                return false;
+            server = std::string(v);
+            if (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0) {
+                error = "--server needs an http:// or https:// address";
+                return false;
+            }
+            if (server.back() != '/')
+                server += '/';
+        } else if (arg == "--profile") {
+            if (!need(v))
+                return false;
+            profile = std::string(v);
+        } else if (arg == "--script") {
+            if (!need(v))
+                return false;
+            script = std::string(v);
+        } else if (arg == "--log") {
+            if (!need(v))
+                return false;
+            log = std::string(v);
+        } else if (arg == "--seed") {
+            if (!need(v))
+                return false;
+            std::uint64_t n = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size()) {
+                error = "--seed needs a whole number";
+                return false;
+            }
+            seed = n;
+        } else if (arg == "--time-scale") {
+            if (!need(v))
+                return false;
+            if (!parse_double(v, time_scale) || time_scale <= 0 || time_scale > 100) {
+                error = "--time-scale needs a number above 0 and at most 100";
+                return false;
+            }
+        } else {
+            error = "unknown option " + std::string(arg);
+            return false;
+        }
+    }
+    if (profile.empty())
+        profile = default_profile();
+    return true;
+}

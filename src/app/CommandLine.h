@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The client's command line.
+struct CommandLine {
+    bool headless = false;
+    std::string server = "http://127.0.0.1:8001/";
+    std::string profile;   // default: $XDG_CONFIG_HOME/kalvo-tenri (or ~/.config/kalvo-tenri)
+    std::string script;    // FILE, or "-" for standard input
+    std::string log;       // default: standard error
+    std::optional<std::uint64_t> seed;
+    double time_scale = 1.0;
+    bool help = false;
+    bool version = false;
+
+    // Parses argv; on a bad command line returns false with `error` set.
+    bool parse(int argc, char** argv, std::string& error);
+    static std::string usage();
+    static std::string default_profile();
+};

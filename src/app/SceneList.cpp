@@ -1,0 +1,12 @@
+#include "app/SceneList.h"
+
+#include "lobby/HomeScene.h"
+#include "net/LoadingScene.h"
+#include "platform/World.h"
+#include "table/GameScene.h"
+
+void RegisterScenes(eng::World& world) {
+    world.register_scene("Loading", BuildLoadingScene);
+    world.register_scene("Home", BuildHomeScene);
+    world.register_scene("Game", BuildGameScene);
+}

@@ -1,0 +1,98 @@
+#include "core/Inbound.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "core/BasicStuff.h"
+
+namespace Inbound {
+namespace {
+
+const eng::Json* step(const eng::Json& at, std::string_view name) {
+    if (at.is_object()) {
+        auto it = at.find(std::string(name));
+        return it == at.end() ? nullptr : &*it;
+    }
+    if (at.is_array()) {
+        size_t index = 0;
+        auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), index);
+        if (ec != std::errc() || end != name.data() + name.size() || index >= at.size())
+            return nullptr;
+        return &at[index];
+    }
+    return nullptr;
+}
+
+const eng::Json* lookup(const eng::Json& root, std::string_view path) {
+    const eng::Json* at = &root;
+    while (at) {
+        const auto dot = path.find('.');
+        at = step(*at, path.substr(0, dot));
+        if (dot == std::string_view::npos)
+            break;
+        path.remove_prefix(dot + 1);
+    }
+    return at;
+}
+
+std::string_view strip_spaces(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+const eng::Json& member(const eng::Json& root, std::string_view path) {
+    const eng::Json* found = lookup(root, path);
+    if (!found)
+        throw InboundError("missing member \"" + std::string(path) + "\"");
+    return *found;
+}
+
+bool has(const eng::Json& root, std::string_view path) { return lookup(root, path) != nullptr; }
+
+std::string text_of(const eng::Json& value) {
+    if (value.is_string())
+        return BasicStuff::trim(value.get_ref<const std::string&>());
+    return BasicStuff::trim(value.dump());
+}
+
+std::string text(const eng::Json& root, std::string_view path) { return text_of(member(root, path)); }
+
+int parse_integer(const std::string& text, std::string_view what) {
+    std::string_view s = strip_spaces(text);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw InboundError("\"" + std::string(what) + "\" is not a 32-bit integer: " + text);
+    return value;
+}
+
+bool parse_boolean(const std::string& text, std::string_view what) {
+    std::string lower(strip_spaces(text));
+    for (auto& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "true")
+        return true;
+    if (lower == "false")
+        return false;
+    throw InboundError("\"" + std::string(what) + "\" is not a boolean: " + text);
+}
+
+int integer(const eng::Json& root, std::string_view path) { return parse_integer(text(root, path), path); }
+
+bool boolean(const eng::Json& root, std::string_view path) { return parse_boolean(text(root, path), path); }
+
+const eng::Json& array(const eng::Json& root, std::string_view path) {
+    const eng::Json& value = member(root, path);
+    if (!value.is_array())
+        throw InboundError("\"" + std::string(path) + "\" is not an array");
+    return value;
+}
+
+} // namespace Inbound

@@ -1,0 +1,7 @@
+#pragma once
+
+// The interstitial rule: the primary network's interstitial if one is loaded, otherwise the secondary network's
+// interstitial placement if it is ready, otherwise nothing.
+namespace Interstitial {
+void ShowByRule();
+} // namespace Interstitial

@@ -1,0 +1,5 @@
+#pragma once
+#include "platform/Object.h"
+
+// The "Home" scene: the lobby.
+void BuildHomeScene(eng::Object& root);

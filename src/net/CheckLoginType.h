@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+// The login controller of the loading screen.
+class CheckLoginType : public eng::Behaviour {
+public:
+    static inline CheckLoginType* instance = nullptr;
+
+    eng::Object* LoginTypePopup = nullptr;
+    eng::Object* LoadingSceen = nullptr;
+    eng::Template Socket;
+
+    void awake() override { bind_instance(instance); }
+    void start() override;
+
+    // Run as a routine of the connection manager at the first start, of this controller on later ones.
+    static eng::Routine _checkLogin(eng::Object& owner);
+    static eng::Routine SavedLogin();
+    void _Login_Button_click(const std::string& loginType);
+    static void CustomLogin(const std::string& str);
+};

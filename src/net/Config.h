@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Routine.h"
+
+struct ServerConfig {
+    float AV = 0;
+    float IV = 0;
+    bool AFDNV = false;
+    bool IFDNV = false;
+    bool m_Mode = false;
+    int removeAfter = 0;
+};
+
+// Server discovery: asks the configuration endpoint which game server to use, then starts the connection.
+class Config : public eng::Behaviour {
+public:
+    static inline Config* Inst = nullptr;
+
+    std::string BaseURL;
+    ServerConfig _serverConfig;
+    std::string ServerURL;
+    bool isCanCheckHTTPCall = false;
+    std::string deviceType;
+    std::string urlServerTest;
+
+    void awake() override;
+    void start() override;
+
+    void SetDeviceType();
+    eng::Routine CheckHTTPCall();
+    // The discovery request's address.
+    std::string RequestURL() const;
+    // Reads a discovery answer; throws InboundError where it stops. Tiles read before a failure stay.
+    void ApplyAnswer(const std::string& body);
+
+    // Waits between failed requests: first, then doubling, at most.
+    static constexpr double kRetryFirst = 0.1;
+    static constexpr double kRetryMax = 5.0;
+};

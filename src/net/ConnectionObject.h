@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/Object.h"
+
+// The content of the connection object "SocketIO": the global state, discovery, the connection manager, the
+// network checker, the dispatcher, the request builder, the sound player and the global popups.
+void BuildConnectionObject(eng::Object& root);

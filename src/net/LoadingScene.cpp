@@ -1,0 +1,28 @@
+#include "net/LoadingScene.h"
+
+#include "net/CheckLoginType.h"
+#include "net/ConnectionObject.h"
+#include "platform/Ui.h"
+
+using namespace eng;
+
+void BuildLoadingScene(Object& root) {
+    ui::image(root, "Background", {}, {1280, 720}, ui::kFelt, "felt");
+    ui::text(root, "Title", "Kalvo-Tenri", {0, 140}, {900, 120}, 84, ui::kGold);
+    ui::text(root, "Subtitle", "Andar  \xC2\xB7  Bahar", {0, 60}, {600, 50}, 32);
+    Object& loading = ui::text(root, "LoadingSceen", "Loading...", {0, -240}, {600, 40}, 24);
+
+    Object& controller = ui::node(root, "CheckLoginType", {}, {1280, 720});
+    auto& login = controller.add<CheckLoginType>();
+    login.LoadingSceen = &loading;
+    login.Socket = BuildConnectionObject;
+
+    Object& chooser = ui::popup(controller, "LoginTypePopup", {620, 300});
+    ui::text(chooser, "Title", "Sign in", {0, 100}, {560, 50}, 36, ui::kGold);
+    ui::button(chooser, "Guest", "Play as Guest", {0, 20}, {400, 70},
+               [&login] { login._Login_Button_click("guest"); });
+    ui::button(chooser, "Facebook", "Facebook", {0, -80}, {400, 70},
+               [&login] { login._Login_Button_click("facebook"); }, Color{0.23f, 0.35f, 0.6f, 1});
+    chooser.set_active(false);
+    login.LoginTypePopup = &chooser;
+}

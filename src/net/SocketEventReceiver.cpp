@@ -1,0 +1,95 @@
+#include "net/SocketEventReceiver.h"
+
+#include <array>
+#include <exception>
+
+#include "core/Game_Config.h"
+#include "core/Inbound.h"
+#include "core/Live.h"
+#include "net/SignInAnswer.h"
+#include "net/SocketHandler.h"
+#include "platform/Log.h"
+
+namespace {
+using D = SocketEventReceiver::Direction;
+using Code = SocketEventReceiver::Code;
+
+// One table of every code both ways; a handler is filled in when its feature exists.
+const std::array kCatalogue{
+    Code{"AFR", D::Out, "accept or reject a friend request", nullptr},
+    Code{"BIDCARD", D::In, "the middle card of the deal", nullptr},
+    Code{"BU", D::Out, "block a player", nullptr},
+    Code{"CH", D::Both, "chips history", nullptr},
+    Code{"DB", D::Both, "daily bonus status", nullptr},
+    Code{"DBC", D::Both, "collect the daily bonus", nullptr},
+    Code{"EUN", D::Both, "change the display name", nullptr},
+    Code{"FBST", D::In, "the first betting window opens", nullptr},
+    Code{"FL", D::Both, "friend list", nullptr},
+    Code{"GSM", D::Both, "chat message at the table", nullptr},
+    Code{"GSP", D::Both, "guest sign-in", &SignInAnswer::Handle},
+    Code{"GST", D::In, "a new deal's start timer", nullptr},
+    Code{"IF", D::Both, "invite a friend to the table", nullptr},
+    Code{"JFT", D::Out, "join a given room", nullptr},
+    Code{"JT", D::Both, "join a table", nullptr},
+    Code{"LB", D::Both, "leaderboard", nullptr},
+    Code{"LFR", D::Both, "received friend requests", nullptr},
+    Code{"logout", D::In, "the server ends the login", &SignInAnswer::HandleLogout},
+    Code{"NC", D::Both, "unread notification count", nullptr},
+    Code{"NL", D::Both, "notification list", nullptr},
+    Code{"NU", D::In, "a new player sat down", nullptr},
+    Code{"RJ", D::Out, "rejoin a table", nullptr},
+    Code{"RL", D::Both, "leave the table", nullptr},
+    Code{"RN", D::Out, "remove a notification", nullptr},
+    Code{"SB", D::Both, "place a bet", nullptr},
+    Code{"SBST", D::In, "the second betting window opens", nullptr},
+    Code{"SFR", D::Out, "send a friend request", nullptr},
+    Code{"SM", D::Out, "personal message from home", nullptr},
+    Code{"SU", D::Both, "stand up", nullptr},
+    Code{"TC", D::In, "a card dealt", nullptr},
+    Code{"TPSP", D::Both, "Facebook sign-in", &SignInAnswer::Handle},
+    Code{"UBU", D::Out, "unblock a player", nullptr},
+    Code{"UF", D::Out, "remove a friend", nullptr},
+    Code{"UP", D::Both, "another player's profile", nullptr},
+    Code{"URC", D::Both, "credit reward chips", nullptr},
+    Code{"WIN", D::In, "the deal's result per seat", nullptr},
+};
+} // namespace
+
+const SocketEventReceiver::Code* SocketEventReceiver::find_code(std::string_view code) {
+    for (auto& c : kCatalogue)
+        if (c.code == code)
+            return &c;
+    return nullptr;
+}
+
+size_t SocketEventReceiver::code_count() { return kCatalogue.size(); }
+
+void SocketEventReceiver::awake() {
+    bind_instance(Inst);
+    SocketHandler::Subscribe(this, [this](const eng::Json& e) { ReceiveData(e); });
+}
+
+void SocketEventReceiver::on_destroy() { SocketHandler::Unsubscribe(this); }
+
+void SocketEventReceiver::on_application_pause(bool paused) { isPaused = paused; }
+
+void SocketEventReceiver::on_application_focus(bool focused) { isPaused = !focused; }
+
+void SocketEventReceiver::ReceiveData(const eng::Json& e) {
+    std::string code;
+    try {
+        code = Inbound::text(e, "en");
+        eng::Log::write("<color=red>Receive : </color>" + code + " : " + e.dump());
+        if (code == "GSP" || code == "TPSP")
+            Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");
+        const Code* entry = find_code(code);
+        if (!entry || !entry->handler)
+            return;
+        entry->handler(e);
+    } catch (const InboundError& err) {
+        eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + " stopped: " + err.what());
+    } catch (const std::exception& err) {
+        // A bad value of a kind the reader did not foresee still only stops this message.
+        eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + " failed: " + err.what());
+    }
+}

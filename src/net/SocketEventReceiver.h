@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/Behaviour.h"
+#include "platform/Json.h"
+
+// The inbound dispatcher: reads the code of every "res" and runs the one handler of that code.
+class SocketEventReceiver : public eng::Behaviour {
+public:
+    static inline SocketEventReceiver* Inst = nullptr;
+
+    bool isPendingEventAvailable = false;
+    int Notification_Counter = 0;
+    std::string Now_slot_Turn;
+    int Now_Turn_time = 0;
+    int ActivePlayers = 0;
+    bool isRejoinDataSeted = false;
+    bool isSettingPopupOpen = false;
+    bool isPaused = false;
+    bool isPrivateTable = false;
+
+    using Handler = void (*)(const eng::Json& e);
+    enum class Direction { Out, In, Both };
+    struct Code {
+        std::string_view code;
+        Direction direction;
+        std::string_view purpose;
+        Handler handler; // null while the feature that handles it is not built
+    };
+    // The whole event catalogue.
+    static const Code* find_code(std::string_view code);
+    static size_t code_count();
+
+    void awake() override;
+    void on_destroy() override;
+    void on_application_pause(bool paused) override;
+    void on_application_focus(bool focused) override;
+
+    void ReceiveData(const eng::Json& e);
+};

@@ -1,0 +1,150 @@
+#include "net/SocketHandler.h"
+
+#include "core/Game_Config.h"
+#include "core/Live.h"
+#include "net/CheckLoginType.h"
+#include "net/Config.h"
+#include "net/NetworkCheck.h"
+#include "net/SocketEventManager.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
+#include "platform/SocketIoClient.h"
+#include "platform/World.h"
+
+void SocketHandler::awake() { bind_instance(Instance); }
+
+void SocketHandler::start() { socket = eng::world().services().socket; }
+
+void SocketHandler::on_destroy() {
+    // The process keeps its connection object for good; a test world that ends must not leave handlers behind.
+    if (socket)
+        for (const char* name : {"open", "connect", "res", "pong", "error", "close", "disconnect"})
+            socket->on(name, {});
+    socket = nullptr;
+}
+
+void SocketHandler::Create() {
+    eng::Log::write("Create Server...");
+    auto& w = eng::world();
+    if (!NetworkCheck::IsInternetConnection()) {
+        eng::Log::write("No internet");
+        w.invoke(object(), 1.0, [this] { Create(); }, "Create");
+        return;
+    }
+    socketState = SocketState::None;
+    if (!socket)
+        socket = w.services().socket;
+    socket->set_url(Live(Config::Inst, "Config").ServerURL);
+    w.invoke(object(), 0.001, [this] { Init(); }, "Init");
+    w.start_routine(object(), CheckLoginType::_checkLogin(object()));
+}
+
+void SocketHandler::Init() {
+    eng::Log::write("Init...");
+    socket->on("open", [this](const eng::Json& e) { TestOpen1(e); });
+    socket->on("connect", [this](const eng::Json& e) { TestConnect(e); });
+    socket->on("res", [this](const eng::Json& e) { TestResponse(e); });
+    socket->on("pong", [this](const eng::Json& e) { OnReceivePong(e); });
+    socket->on("error", [this](const eng::Json& e) { TestError(e); });
+    socket->on("close", [this](const eng::Json& e) { TestClose(e); });
+    socket->on("disconnect", [this](const eng::Json& e) { TestDisconnect(e); });
+}
+
+void SocketHandler::update() {
+    const SocketState s = socketState;
+    const bool in_game = eng::world().active_scene() == "Game";
+    if (s == SocketState::Open || s == SocketState::Running) {
+        auto* config = Game_Config::Instance;
+        if (in_game && !isOnce1_for_GameSceneOnline_Screen && config && config->IsReJoinTable) {
+            isOnce1_for_GameSceneOnline_Screen = true;
+            if (SocketEventManager::Inst)
+                SendData(SocketEventManager::Inst->RE_JoinTable____After_internetLost());
+            if (NoInteretPopup)
+                NoInteretPopup->set_active(false);
+            isOnce_for_LoginSplash_Screen = false;
+            return;
+        }
+        if (s == SocketState::Open && !in_game && NoInteretPopup)
+            NoInteretPopup->set_active(false);
+    } else if (s == SocketState::Close || (s == SocketState::Error && !isOnce_for_LoginSplash_Screen)) {
+        if (NoInteretPopup)
+            NoInteretPopup->set_active(true);
+        isOnce_for_LoginSplash_Screen = true;
+    }
+}
+
+void SocketHandler::on_application_focus(bool focused) {
+    if (eng::world().services().app->platform() == eng::Platform::Android)
+        eng::Log::write(std::string("focus ") + (focused ? "gained" : "lost"));
+}
+
+void SocketHandler::SendData(const eng::Json& obj) {
+    eng::Log::write("<color=blue>Send : </color> ;" + obj.dump());
+    if (socket)
+        socket->emit("req", obj);
+}
+
+void SocketHandler::Send(const eng::Json& obj) { Live(Instance, "SocketHandler").SendData(obj); }
+
+void SocketHandler::SendWhenOpen(const eng::Json& obj) {
+    if (isOnce) {
+        SendData(obj);
+        return;
+    }
+    eng::Log::write("holding " + obj.value("en", std::string()) + " until the connection opens");
+    held_.push_back(obj);
+}
+
+void SocketHandler::On_Clk_CLose() {
+    if (Logout_Popup)
+        Logout_Popup->set_active(false);
+}
+
+void SocketHandler::TestOpen1(const eng::Json&) {
+    socketState = SocketState::Open;
+    if (isOnce && Game_Config::Instance)
+        Game_Config::Instance->IsReJoinTable = true;
+    isOnce = true;
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& obj : held)
+        SendData(obj);
+}
+
+void SocketHandler::TestConnect(const eng::Json& e) {
+    socketState = SocketState::Open;
+    eng::Log::write("<color=green>    Test conected -->>  </color>" + e.dump());
+}
+
+void SocketHandler::TestResponse(const eng::Json& e) {
+    socketState = SocketState::Running;
+    // Receivers may subscribe while being called: iterate over a copy.
+    auto receivers = OnSocketResponse;
+    for (auto& r : receivers)
+        r.fn(e);
+}
+
+void SocketHandler::OnReceivePong(const eng::Json& e) {
+    socketState = SocketState::Running;
+    isPongReceived = true;
+    eng::Log::write("<color=yellow> OnReceivePong  </color> " + e.dump());
+}
+
+void SocketHandler::TestError(const eng::Json& e) {
+    socketState = SocketState::Error;
+    isOnce1_for_GameSceneOnline_Screen = false;
+    eng::Log::write("[SocketIO] Error received: " + e.dump());
+}
+
+void SocketHandler::TestClose(const eng::Json& e) {
+    socketState = SocketState::Close;
+    isSocketClosed = true;
+    isCanSendRLR = true;
+    eng::Log::write("socket close " + e.dump());
+    eng::Log::write("socket close " + (e.is_null() ? std::string() : e.dump()));
+}
+
+void SocketHandler::TestDisconnect(const eng::Json& e) {
+    eng::Log::write("<color=red>  Disconected -->>   </color>" + e.dump());
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/SocketState.h"
+#include "platform/Behaviour.h"
+#include "platform/Json.h"
+
+namespace eng {
+class Object;
+class SocketIoClient;
+} // namespace eng
+
+// The one Socket.IO connection: its state, its events, and the per-frame supervision that shows the
+// no-connection popup and puts the player back at the table after a reconnection.
+class SocketHandler : public eng::Behaviour {
+public:
+    static inline SocketHandler* Instance = nullptr;
+    using Receiver = std::function<void(const eng::Json&)>;
+
+    SocketState socketState = SocketState::None;
+    static inline eng::SocketIoClient* socket = nullptr;
+    float Device_version = 0;
+    bool isSocketClosed = false;
+    bool isCanSendRLR = true;
+    bool isPongReceived = false;
+    struct Subscriber {
+        const void* owner;
+        Receiver fn;
+    };
+    static inline std::vector<Subscriber> OnSocketResponse;
+    static void Subscribe(const void* owner, Receiver fn) { OnSocketResponse.push_back({owner, std::move(fn)}); }
+    static void Unsubscribe(const void* owner) {
+        std::erase_if(OnSocketResponse, [owner](const Subscriber& s) { return s.owner == owner; });
+    }
+    static inline std::vector<std::function<void(const std::string&)>> OnSocketOpenCustomCall;
+    eng::Object* NoInteretPopup = nullptr;
+    eng::Object* Logout_Popup = nullptr;
+    eng::Object* Invited_Popup = nullptr;
+    eng::Object* Chat_Popup = nullptr;
+    bool isOnce = false;
+    bool isOnce_for_LoginSplash_Screen = false;
+    bool isOnce1_for_GameSceneOnline_Screen = false;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_destroy() override;
+    void on_application_focus(bool focused) override;
+
+    void Create();
+    void Init();
+    void SendData(const eng::Json& obj);
+    void On_Clk_CLose();
+
+    void TestOpen1(const eng::Json& e);
+    void TestConnect(const eng::Json& e);
+    void TestResponse(const eng::Json& e);
+    void OnReceivePong(const eng::Json& e);
+    void TestError(const eng::Json& e);
+    void TestClose(const eng::Json& e);
+    void TestDisconnect(const eng::Json& e);
+
+    // Sends through the live manager; stops the caller when there is none.
+    static void Send(const eng::Json& obj);
+    // The sign-in request: sent now when a connection has opened, else held until the first "open".
+    void SendWhenOpen(const eng::Json& obj);
+
+private:
+    std::vector<eng::Json> held_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+namespace eng {
+
+class World;
+
+// What shows the world to a person: a window, or nothing.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Handles input and window notices; false when the window was closed.
+    virtual bool pump(World& world) = 0;
+    virtual void draw(World& world) = 0;
+    // A PNG of what is shown; false with a reason when there is nothing to take.
+    virtual bool screenshot(World& world, const std::string& path, std::string& reason) = 0;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    bool pump(World&) override { return true; }
+    void draw(World&) override {}
+    bool screenshot(World&, const std::string&, std::string& reason) override {
+        reason = "no window (headless)";
+        return false;
+    }
+};
+
+} // namespace eng

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace eng {
+
+class SettingsStore;
+class App;
+class SocketIoClient;
+class Http;
+class Notifier;
+class Audio;
+
+// The outside services the game uses, each behind its interface. The app wires the desktop implementations,
+// tests wire doubles. Members are never null once the world runs.
+class Services {
+public:
+    SettingsStore* settings = nullptr;
+    App* app = nullptr;
+    SocketIoClient* socket = nullptr;
+    Http* http = nullptr;
+    Notifier* notifier = nullptr;
+    Audio* audio = nullptr;
+    // The discovery base address the client was started with ("--server").
+    std::string server_base = "http://127.0.0.1:8001/";
+};
+
+} // namespace eng

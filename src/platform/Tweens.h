@@ -1,0 +1,64 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "platform/Vec.h"
+
+namespace eng {
+
+class Object;
+
+enum class Ease { Linear, InOutExpo };
+
+float ease(Ease e, float t);
+
+enum class TweenKind { Move, Scale, Rotate };
+
+// Small steppers bound to their object; the world advances them every frame in game time.
+class Tweens {
+public:
+    using Callback = std::function<void()>;
+    using Update = std::function<void(Vec2)>;
+
+    // Moves, scales or rotates `target` to a local value over `duration` seconds. Replaces a running tween of the
+    // same kind on the same object. A duration of 0 or less lands on the target at the next step.
+    void to(Object& target, TweenKind kind, Vec3 end, float duration, Ease e = Ease::InOutExpo,
+            Callback on_complete = {});
+    // A two-component value from `from` to `end` at `speed` units a second, after `delay`; `update` gets each value.
+    void value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete = {});
+
+    void step(float dt);
+    // Drops every tween bound to this object (it is going away).
+    void forget(const Object& target);
+    bool running(const Object& target, TweenKind kind) const;
+    size_t size() const { return tweens_.size() + values_.size(); }
+
+private:
+    struct Tween {
+        Object* target;
+        TweenKind kind;
+        Vec3 from;
+        Vec3 end;
+        float duration;
+        float elapsed;
+        bool started;
+        Ease ease;
+        Callback on_complete;
+        bool dead;
+    };
+    struct ValueTween {
+        Object* owner;
+        Vec2 from;
+        Vec2 end;
+        float speed;
+        float delay;
+        float elapsed;
+        Update update;
+        Callback on_complete;
+        bool dead;
+    };
+    std::vector<Tween> tweens_;
+    std::vector<ValueTween> values_;
+};
+
+} // namespace eng

@@ -1,0 +1,134 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Json.h"
+#include "platform/MainQueue.h"
+#include "platform/Object.h"
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/Tweens.h"
+
+namespace eng {
+
+class Behaviour;
+class Services;
+
+using SceneBuilder = std::function<void(Object& scene_root)>;
+
+// The engine: the scene tree, the frame, clocks, routines, delayed calls, tweens and the services.
+class World {
+public:
+    explicit World(Services& services);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of this process (one at a time). current() when there is none is a programming error.
+    static World& current();
+    static World* current_or_null();
+
+    Services& services() const { return services_; }
+    MainQueue& queue() { return queue_; }
+    Random& random() { return random_; }
+    Tweens& tweens() { return tweens_; }
+
+    // Scenes.
+    void register_scene(const std::string& name, SceneBuilder builder);
+    // Replaces the current scene at the end of this frame (the first call loads at once: there is nothing to keep).
+    void load_scene(const std::string& name);
+    const std::string& active_scene() const { return active_scene_; }
+    Object& scene_root() { return *scene_root_; }
+    Object& persistent_root() { return *persistent_root_; }
+    // Keeps an object (a root of the scene) across scene changes.
+    void keep_across_scenes(Object& object);
+
+    // A new object under `parent` built by `tmpl`; its controllers wake at once.
+    Object& instantiate(const Template& tmpl, Object& parent, const std::string& name);
+    // An object named `name` anywhere in the scene or among the persistent objects, shown ones first.
+    Object* find_by_name(const std::string& name) const;
+    // The tree walk used by lookups and the automation driver: persistent roots, then the scene.
+    void each_object(const std::function<void(Object&)>& fn) const;
+
+    // Time.
+    double game_time() const { return game_time_; }
+    double real_time() const { return real_time_; }
+    float delta_time() const { return delta_; }
+    float time_scale = 1.0f;
+    long frame_count() const { return frame_count_; }
+
+    // One frame, `real_dt` seconds after the last one.
+    void frame(double real_dt);
+
+    // Routines and delayed calls, owned by an object and ended with it.
+    void start_routine(Object& owner, Routine routine);
+    void invoke(Object& owner, double delay, std::function<void()> fn, std::string name = {});
+    void cancel_invoke(Object& owner, const std::string& name);
+    bool is_invoking(const Object& owner, const std::string& name) const;
+    size_t routine_count() const { return routines_.size(); }
+
+    // Application notices, passed on to every live controller.
+    void notify_pause(bool paused);
+    void notify_focus(bool focused);
+
+    // The back key of the device: true during the frame after it was pressed.
+    bool back_pressed() const { return back_pressed_; }
+    void press_back() { back_next_frame_ = true; }
+
+    // The global state as the automation driver's `state` prints it (set by the game).
+    std::function<Json()> state_provider;
+
+    // Internal: used by Object and Behaviour.
+    void queue_destroy(Object& object);
+    void wake(Behaviour& behaviour);
+    void forget(Behaviour& behaviour);
+
+private:
+    struct RoutineEntry {
+        Object* owner;
+        Routine::Handle handle;
+    };
+    struct Invoke {
+        Object* owner;
+        double due;
+        std::function<void()> fn;
+        std::string name;
+        bool dead;
+    };
+
+    void wake_tree(Object& root);
+    void run_routines();
+    void run_invokes();
+    void destroy_pending();
+    void release_object(Object& object);
+    void swap_scene();
+
+    Services& services_;
+    MainQueue queue_;
+    Random random_;
+    Tweens tweens_;
+    std::unique_ptr<Object> scene_root_;
+    std::unique_ptr<Object> persistent_root_;
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string active_scene_;
+    std::string pending_scene_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> fresh_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<Invoke> invokes_;
+    std::vector<Object*> doomed_;
+    double game_time_ = 0;
+    double real_time_ = 0;
+    float delta_ = 0;
+    long frame_count_ = 0;
+    bool back_pressed_ = false;
+    bool back_next_frame_ = false;
+};
+
+// Shorthand for the current world.
+inline World& world() { return World::current(); }
+
+} // namespace eng

@@ -1,0 +1,5 @@
+#pragma once
+#include "platform/Object.h"
+
+// The "Game" scene: the table.
+void BuildGameScene(eng::Object& root);

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "core/Game_Config.h"
+#include "net/SocketEventReceiver.h"
+#include "net/SocketHandler.h"
+#include "platform/Log.h"
+#include "support/TestWorld.h"
+
+using eng::Json;
+
+namespace {
+struct Dispatcher : ::testing::Test {
+    TestWorld t;
+    void SetUp() override {
+        t.world->load_scene("Loading");
+        t.frames(1);
+        ASSERT_NE(SocketEventReceiver::Inst, nullptr);
+        ASSERT_NE(Game_Config::Instance, nullptr);
+    }
+    Game_Config& config() { return *Game_Config::Instance; }
+    // Delivered the way the connection manager hands it on.
+    void deliver(const std::string& text) { SocketHandler::Instance->TestResponse(Json::parse(text)); }
+};
+} // namespace
+
+TEST_F(Dispatcher, TheConnectionObjectIsBuiltOnceAndPersists) {
+    EXPECT_NE(t.world->persistent_root().find("SocketIO"), nullptr);
+    t.world->load_scene("Home");
+    t.frames(1);
+    t.world->load_scene("Loading");
+    t.frames(2);
+    int count = 0;
+    t.world->each_object([&](eng::Object& o) { count += o.name == "SocketIO"; });
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(Dispatcher, SignInCodesTakeTheRejoinFlagFirstInAnyLetterCase) {
+    struct {
+        const char* ir;
+        bool handled;
+        bool flag;
+    } cases[] = {{"true", true, true}, {"\"True\"", true, true}, {"false", true, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.ir);
+        config().IsReJoinTable = !c.flag;
+        t.socket.receive(SignInAnswerJson("GSP", c.ir));
+        EXPECT_EQ(config().IsReJoinTable, c.flag);
+        EXPECT_EQ(config()._id, "u1");
+        config()._id.clear();
+    }
+}
+
+TEST_F(Dispatcher, ASignInAnswerWithoutIRIsNotHandled) {
+    Json answer = SignInAnswerJson("\"GSP\"");
+    answer.erase("IR");
+    answer["en"] = "GSP";
+    t.socket.receive(answer);
+    EXPECT_TRUE(config().Tables_.empty());
+    EXPECT_EQ(config()._id, "");
+}
+
+TEST_F(Dispatcher, TheCodeIsReadStrippedAndMatchedExactly) {
+    // "logout" matches only in lower case; the capitals are an unknown code.
+    t.settings.set_string("isLoginWithSaved", "GSP");
+    deliver(R"({"en":"LOGOUT"})");
+    EXPECT_TRUE(t.settings.has("isLoginWithSaved"));
+    deliver(R"({"en":"logout"})");
+    EXPECT_FALSE(t.settings.has("isLoginWithSaved"));
+    // An unknown code and an envelope without "en" change nothing, and the next message is handled.
+    const long before = eng::Log::lines_written();
+    deliver(R"({"en":"NOPE","data":{}})");
+    deliver(R"({"data":{"chips":5}})");
+    EXPECT_GT(eng::Log::lines_written(), before);
+    t.socket.receive(SignInAnswerJson());
+    EXPECT_EQ(config()._id, "u1");
+}
+
+TEST_F(Dispatcher, AFailingReadStopsTheHandlerAndKeepsWhatItChanged) {
+    Json answer = SignInAnswerJson();
+    answer["data"]["chips"] = "lots";
+    t.socket.receive(answer);
+    EXPECT_EQ(config().Tables_.size(), 2u);
+    EXPECT_EQ(config().ProfilePic, "/avatars/1.png") << "read before the bad member";
+    EXPECT_EQ(config().Chips, 0) << "the bad member and what follows are not applied";
+    t.frames(1);
+    EXPECT_EQ(t.world->active_scene(), "Loading");
+}
+
+TEST_F(Dispatcher, PauseAndFocusNoticesSetIsPausedLastOneWins) {
+    auto& r = *SocketEventReceiver::Inst;
+    t.world->notify_pause(true);
+    EXPECT_TRUE(r.isPaused);
+    t.world->notify_focus(true);
+    EXPECT_FALSE(r.isPaused);
+    t.world->notify_focus(false);
+    EXPECT_TRUE(r.isPaused);
+    t.world->notify_pause(false);
+    EXPECT_FALSE(r.isPaused);
+}
+
+TEST(Catalogue, EveryCodeIsListedOnce) {
+    const char* codes[] = {"AFR", "BIDCARD", "BU", "CH", "DB", "DBC", "EUN", "FBST", "FL", "GSM", "GSP", "GST",
+                           "IF", "JFT", "JT", "LB", "LFR", "logout", "NC", "NL", "NU", "RJ", "RL", "RN", "SB",
+                           "SBST", "SFR", "SM", "SU", "TC", "TPSP", "UBU", "UF", "UP", "URC", "WIN"};
+    EXPECT_EQ(SocketEventReceiver::code_count(), std::size(codes));
+    for (const char* c : codes)
+        EXPECT_NE(SocketEventReceiver::find_code(c), nullptr) << c;
+    EXPECT_EQ(SocketEventReceiver::find_code("Logout"), nullptr);
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "platform/Behaviour.h"
+#include "platform/Tweens.h"
+#include "platform/World.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+
+namespace {
+
+struct Counter : Behaviour {
+    static inline Counter* Inst = nullptr;
+    int awakes = 0, starts = 0, updates = 0;
+    int* destroyed = nullptr;
+    void awake() override {
+        bind_instance(Inst);
+        ++awakes;
+    }
+    void start() override { ++starts; }
+    void update() override { ++updates; }
+    void on_destroy() override {
+        if (destroyed)
+            ++*destroyed;
+    }
+};
+
+Routine count_forever(int& ticks) {
+    for (;;) {
+        co_await wait(0.5);
+        ++ticks;
+    }
+}
+
+Routine stamp(double& when, bool real) {
+    co_await (real ? wait_real(1.0) : wait(1.0));
+    when = World::current().real_time();
+}
+
+struct WorldTest : ::testing::Test {
+    TestWorld t{false};
+    World& w = *t.world;
+};
+
+} // namespace
+
+TEST_F(WorldTest, LifecycleRunsInFrameOrderAndOnlyWhileShown) {
+    Object& o = w.instantiate([](Object& root) { root.add<Counter>(); }, w.scene_root(), "C");
+    auto* c = o.get<Counter>();
+    EXPECT_EQ(c->awakes, 1);
+    EXPECT_EQ(c->starts, 0);
+    t.frames(1);
+    EXPECT_EQ(c->starts, 1);
+    EXPECT_EQ(c->updates, 1);
+    o.set_active(false);
+    t.frames(3);
+    EXPECT_EQ(c->updates, 1);
+    o.set_active(true);
+    t.frames(2);
+    EXPECT_EQ(c->updates, 3);
+    EXPECT_EQ(c->starts, 1);
+}
+
+TEST_F(WorldTest, DestroyTakesEffectAtFrameEndAndClearsTheStaticReference) {
+    int destroyed = 0;
+    Object& o = w.instantiate([](Object& root) { root.add_child("Child").add<Counter>(); }, w.scene_root(), "P");
+    Counter::Inst->destroyed = &destroyed;
+    ASSERT_NE(Counter::Inst, nullptr);
+    o.destroy();
+    EXPECT_NE(w.scene_root().find("P"), nullptr) << "still there until the frame ends";
+    t.frames(1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(w.scene_root().find("P"), nullptr);
+    EXPECT_EQ(Counter::Inst, nullptr) << "a stale reference must not dangle";
+}
+
+TEST_F(WorldTest, NewerInstanceKeepsTheReferenceWhenTheOlderGoes) {
+    Object& first = w.instantiate([](Object& r) { r.add<Counter>(); }, w.scene_root(), "A");
+    w.instantiate([](Object& r) { r.add<Counter>(); }, w.scene_root(), "B");
+    Counter* second = Counter::Inst;
+    first.destroy();
+    t.frames(1);
+    EXPECT_EQ(Counter::Inst, second);
+}
+
+TEST_F(WorldTest, RoutinesEndWithTheirOwner) {
+    int ticks = 0;
+    Object& owner = w.scene_root().add_child("Owner");
+    w.start_routine(owner, count_forever(ticks));
+    t.run(1.05);
+    EXPECT_EQ(ticks, 2);
+    owner.destroy();
+    t.frames(1);
+    EXPECT_EQ(w.routine_count(), 0u);
+    t.run(2);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(WorldTest, DelayedCallsEndWithTheirOwnerAndCanBeCancelled) {
+    int calls = 0;
+    Object& owner = w.scene_root().add_child("Owner");
+    w.invoke(owner, 0.5, [&] { ++calls; }, "Tick");
+    w.invoke(owner, 0.5, [&] { calls += 10; }, "Other");
+    w.cancel_invoke(owner, "Other");
+    t.run(0.6);
+    EXPECT_EQ(calls, 1);
+    w.invoke(owner, 0.5, [&] { ++calls; });
+    owner.destroy();
+    t.run(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WorldTest, GameTimeFollowsTheScaleAndRealTimeDoesNot) {
+    w.time_scale = 2.0f;
+    double game_done = -1, real_done = -1;
+    Object& owner = w.scene_root().add_child("Owner");
+    w.start_routine(owner, stamp(game_done, false));
+    w.start_routine(owner, stamp(real_done, true));
+    t.run(1.2);
+    EXPECT_NEAR(game_done, 0.5, 2 * TestWorld::kStep);
+    EXPECT_NEAR(real_done, 1.0, 2 * TestWorld::kStep);
+    EXPECT_NEAR(w.game_time(), 2 * w.real_time(), 1e-6);
+}
+
+TEST(Ease, EndPointsAndShape) {
+    for (Ease e : {Ease::Linear, Ease::InOutExpo}) {
+        EXPECT_FLOAT_EQ(ease(e, 0), 0);
+        EXPECT_FLOAT_EQ(ease(e, 1), 1);
+        EXPECT_NEAR(ease(e, 0.5f), 0.5f, 1e-6);
+    }
+    EXPECT_LT(ease(Ease::InOutExpo, 0.25f), 0.25f) << "slow start";
+    EXPECT_GT(ease(Ease::InOutExpo, 0.75f), 0.75f) << "slow end";
+    EXPECT_NEAR(ease(Ease::InOutExpo, 0.1f), 0.5f * std::pow(2.0f, -8.0f), 1e-6);
+}
+
+TEST_F(WorldTest, TweensLandOnTheTargetAndTheLatestOfAKindWins) {
+    Object& o = w.scene_root().add_child("Card");
+    int completed = 0;
+    w.tweens().to(o, TweenKind::Move, {100, 0, 0}, 0.3f, Ease::InOutExpo, [&] { ++completed; });
+    t.run(0.15);
+    EXPECT_GT(o.position.x, 10);
+    EXPECT_LT(o.position.x, 90);
+    w.tweens().to(o, TweenKind::Move, {-50, 20, 0}, 0.2f, Ease::Linear, [&] { completed += 10; });
+    w.tweens().to(o, TweenKind::Scale, {0, 0, 0}, 0.1f);
+    t.run(0.5);
+    EXPECT_EQ(o.position, (Vec3{-50, 20, 0}));
+    EXPECT_EQ(o.scale, (Vec3{0, 0, 0}));
+    EXPECT_EQ(completed, 10) << "the replaced tween never completes";
+}
+
+TEST_F(WorldTest, ValueTweenWaitsItsDelayAndMovesAtItsSpeed) {
+    Object& o = w.scene_root().add_child("Chips");
+    std::vector<Vec2> seen;
+    bool done = false;
+    w.tweens().value(o, {0, 0}, {100, 0}, 200, 0.25f, [&](Vec2 v) { seen.push_back(v); }, [&] { done = true; });
+    t.run(0.2);
+    EXPECT_TRUE(seen.empty());
+    t.run(0.3);
+    EXPECT_FALSE(done);
+    t.run(0.3);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(seen.back(), (Vec2{100, 0}));
+}
+
+TEST_F(WorldTest, TweensDieWithTheirObject) {
+    Object& o = w.scene_root().add_child("Gone");
+    w.tweens().to(o, TweenKind::Move, {100, 0, 0}, 1);
+    o.destroy();
+    t.frames(1);
+    EXPECT_EQ(w.tweens().size(), 0u);
+}
+
+TEST_F(WorldTest, SceneChangeKeepsPersistentObjectsOnly) {
+    int destroyed = 0;
+    w.register_scene("One", [&](Object& root) {
+        root.add_child("Keep").add<Counter>();
+        root.add_child("Lose").add<Counter>().destroyed = &destroyed;
+    });
+    w.register_scene("Two", [](Object& root) { root.add_child("Fresh"); });
+    w.load_scene("One");
+    EXPECT_EQ(w.active_scene(), "One");
+    Object* keep = w.scene_root().find("Keep");
+    w.keep_across_scenes(*keep);
+    int ticks = 0;
+    w.start_routine(*keep, count_forever(ticks));
+    w.load_scene("Two");
+    EXPECT_EQ(w.active_scene(), "One") << "replaced at the end of the frame";
+    t.frames(1);
+    EXPECT_EQ(w.active_scene(), "Two");
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(w.scene_root().find("Lose"), nullptr);
+    EXPECT_NE(w.scene_root().find("Fresh"), nullptr);
+    EXPECT_EQ(w.persistent_root().find("Keep"), keep);
+    t.run(1.1);
+    EXPECT_EQ(ticks, 2) << "the persistent object's routine goes on";
+}
