@@ -177,12 +177,6 @@ class Accounts {
     return viewer && acct === viewer ? acct._id : acct.uid;
   }
 
-  humans() {
-    const out = [];
-    for (const a of this.byId.values()) if (!a.robot) out.push(a);
-    return out;
-  }
-
   _evictIfFull() {
     let humans = 0;
     for (const a of this.byId.values()) if (!a.robot) humans++;
@@ -365,9 +359,10 @@ class Accounts {
   toJSON() {
     const accounts = [];
     for (const a of this.byId.values()) {
+      if (a.robot) continue; // robots are made afresh at every start
       accounts.push({
         _id: a._id, uid: a.uid, userID: a.userID, un: a.un, pp: a.pp, chips: a.chips, coins: a.coins,
-        gp: a.gp, gw: a.gw, robot: a.robot, sno: a.sno, tId: a.tId, email: a.email,
+        gp: a.gp, gw: a.gw, sno: a.sno, tId: a.tId, email: a.email,
         createdAt: a.createdAt, lastSeen: a.lastSeen,
         friends: [...a.friends], requestsIn: [...a.requestsIn], requestsOut: [...a.requestsOut],
         blocks: [...a.blocks], notifications: a.notifications, history: a.history,
@@ -394,11 +389,11 @@ class Accounts {
     this.nextUserNumber = Number.isInteger(doc.nextUserNumber) ? doc.nextUserNumber : this.nextUserNumber;
     this.dayOffset = Number.isInteger(doc.dayOffset) ? doc.dayOffset : 0;
     for (const r of doc.accounts) {
-      if (!r || typeof r._id !== 'string' || typeof r.uid !== 'string') continue;
+      if (!r || typeof r._id !== 'string' || typeof r.uid !== 'string' || r.robot) continue;
       const acct = {
         _id: r._id, uid: r.uid, userID: r.userID | 0, un: String(r.un || 'Player'), pp: String(r.pp || '/avatars/1.png'),
         chips: Number.isInteger(r.chips) ? r.chips : START_CHIPS, coins: r.coins | 0, gp: r.gp | 0, gw: r.gw | 0,
-        robot: r.robot === true, sno: typeof r.sno === 'string' ? r.sno : null, tId: typeof r.tId === 'string' ? r.tId : null,
+        robot: false, sno: typeof r.sno === 'string' ? r.sno : null, tId: typeof r.tId === 'string' ? r.tId : null,
         email: typeof r.email === 'string' ? r.email : '', createdAt: r.createdAt || this.now(), lastSeen: r.lastSeen || this.now(),
         friends: new Set(r.friends || []), requestsIn: new Set(r.requestsIn || []), requestsOut: new Set(r.requestsOut || []),
         blocks: new Set(r.blocks || []),
@@ -450,4 +445,4 @@ class Accounts {
   }
 }
 
-module.exports = { Accounts, BONUS_AMOUNTS, START_CHIPS, MAX_UPLOAD, isoWithOffset, newId };
+module.exports = { Accounts, BONUS_AMOUNTS, MAX_UPLOAD };

@@ -65,4 +65,4 @@ class Graph {
   }
 }
 
-module.exports = { Graph, TEST_USERS, AVATAR_COUNT };
+module.exports = { Graph, AVATAR_COUNT };

@@ -157,7 +157,7 @@ class HttpRoutes {
       const up = this.accounts.getUpload(m[1]);
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
-    if (req.method === 'POST' && p === '/upp') return this.upload(req, res);
+    if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
     if (get && p === '/me/friends') return this.graphFriends(req, res);
     if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(res, url, m[1]);
@@ -175,6 +175,7 @@ class HttpRoutes {
       if (p === '/debug/flood') return this.debugFlood(res, body);
       if (p === '/debug/day') return this.debugDay(res, body);
       if (p === '/debug/account') return this.debugAccount(res, body);
+      if (p === '/debug/table') return this.debugTable(res, body);
     }
     return sendJson(res, 404, { error: 'not found' });
   }
@@ -236,6 +237,7 @@ class HttpRoutes {
         });
       });
       bb.on('error', () => fail(400, 'unreadable form'));
+      req.on('error', () => fail(400, 'upload broken off'));
       bb.on('close', () => {
         // The uploader's own id is the credential; its value is not logged.
         const acct = this.accounts.get(nonEmpty(userId, 64));
@@ -348,6 +350,8 @@ class HttpRoutes {
           sendJson(res, 409, { error: 'the socket went away', sent });
           return resolve();
         }
+        // Let the transport drain so that memory stays flat for big counts.
+        if (socket.conn.writeBuffer.length > 4000) return setTimeout(step, 1);
         const end = Math.min(count, sent + 1000);
         for (; sent < end; sent++) socket.emit('res', pool[sent % pool.length]);
         if (sent === count) {
@@ -355,9 +359,7 @@ class HttpRoutes {
           sendJson(res, 200, { sent });
           return resolve();
         }
-        // Let the transport drain so that memory stays flat for big counts.
-        if (socket.conn.writeBuffer.length > 4000) socket.conn.once('drain', step);
-        else setImmediate(step);
+        setImmediate(step);
       };
       step();
     });
@@ -382,6 +384,18 @@ class HttpRoutes {
       friends: acct.friends.size, notifications: acct.notifications.length,
     });
   }
+
+  debugTable(res, body) {
+    const room = this.ctx.tables.rooms.get(nonEmpty(body.roomId, 64) || '');
+    if (!room) return sendJson(res, 404, { error: 'no such table' });
+    sendJson(res, 200, {
+      roomId: room.id, boot: room.boot, private: room.isPrivate, phase: room.phase,
+      seats: room.seated().map((s) => ({ slot: s.slot, un: s.acct.un, uid: s.acct.uid, robot: s.acct.robot, chips: s.acct.chips, active: s.active, online: s.acct.robot || Boolean(s.acct.socket) })),
+      watchers: room.watchers.size,
+      results: room.results,
+      chat: room.chat.map((c) => ({ un: c.un, msg: c.msg })),
+    });
+  }
 }
 
-module.exports = { HttpRoutes, PROMOTIONS, sniffPicture };
+module.exports = { HttpRoutes, isLoopback };

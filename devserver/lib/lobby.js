@@ -94,4 +94,4 @@ class Lobby {
   }
 }
 
-module.exports = { Lobby, MAX_REWARD };
+module.exports = { Lobby };

@@ -111,4 +111,4 @@ function tilePng(n, width = 256, height = 128) {
   return encodePng(width, height, px);
 }
 
-module.exports = { encodePng, avatarPng, tilePng, crc32 };
+module.exports = { encodePng, avatarPng, tilePng };

@@ -158,6 +158,7 @@ class Session {
     this.bind(socket, acct);
     acct.lastSeen = Date.now();
     const room = acct.room;
+    this.log(`${acct.un} (${acct.uid}) signed in with ${code}`);
     const seated = Boolean(room && room.seatOf(acct));
     socket.emit('res', {
       en: code,

@@ -85,6 +85,7 @@ class Room {
   }
 
   later(ms, fn) {
+    if (this.closed) return null; // a closed room keeps nothing alive
     const t = setTimeout(() => {
       this.timers.delete(t);
       if (this.closed) return;
@@ -96,6 +97,21 @@ class Room {
     }, ms);
     this.timers.add(t);
     return t;
+  }
+
+  // A step of the deal loop: should one ever fail, the stakes go back and
+  // the table starts a new deal instead of standing still.
+  step(ms, fn) {
+    return this.later(ms, () => {
+      try {
+        fn();
+      } catch (err) {
+        this.hub.log(`room ${this.id}: deal aborted: ${err.stack || err}`);
+        this.refundOpenBets();
+        this.phase = 'starting';
+        this.step(this.T.result, () => this.startDeal());
+      }
+    });
   }
 
   cancel(t) {
@@ -145,8 +161,8 @@ class Room {
     return out;
   }
 
-  broadcast(msg, except = null) {
-    for (const a of this.members()) if (a !== except) this.hub.send(a, msg);
+  broadcast(msg) {
+    for (const a of this.members()) this.hub.send(a, msg);
   }
 
   // A player who sits before the first betting window takes part in this deal.
@@ -175,7 +191,7 @@ class Room {
     }
     if (this.phase === 'idle') {
       this.phase = 'starting';
-      this.later(this.T.result, () => this.startDeal());
+      this.step(this.T.result, () => this.startDeal());
     }
     return seat;
   }
@@ -200,12 +216,22 @@ class Room {
       this.hub.send(m, { en: 'RL', data });
     }
     this.unseat(seat, { watch: type === 'standup' });
-    this.hub.maybeDispose(this);
+    this.afterSeatLeft();
   }
 
   standUp(seat) {
     for (const m of this.members()) this.hub.send(m, { en: 'SU', data: { slot: seat.slot } });
     this.unseat(seat, { watch: true });
+    this.afterSeatLeft();
+  }
+
+  // Clients leave a table that has nobody seated any more, watchers too.
+  afterSeatLeft() {
+    if (this.seated().length === 0) {
+      for (const a of this.watchers.keys()) if (a.room === this) a.room = null;
+      this.watchers.clear();
+    }
+    this.hub.maybeDispose(this);
   }
 
   // ---- what a joining client is told ----
@@ -249,10 +275,10 @@ class Room {
       return;
     }
     for (const s of this.seated()) s.active = true;
-    this.deal = { bid: null, deck: newDeck(this.rng), andar: [], bahar: [], window: 0, windowEnd: 0, bets: new Map(), betWindows: new Map(), winner: null };
+    this.deal = { bid: null, deck: newDeck(this.rng), andar: [], bahar: [], window: 0, windowEnd: 0, bets: new Map(), betWindows: new Map() };
     this.phase = 'countdown';
     this.broadcast({ en: 'GST', data: { time: this.T.countdown } });
-    this.later(this.T.countdown, () => this.drawBid());
+    this.step(this.T.countdown, () => this.drawBid());
   }
 
   drawBid() {
@@ -260,7 +286,7 @@ class Room {
     deal.bid = deal.deck.pop();
     this.phase = 'bid';
     this.broadcast({ en: 'BIDCARD', data: { card: deal.bid } });
-    this.later(this.T.afterBid, () => this.openWindow(1));
+    this.step(this.T.afterBid, () => this.openWindow(1));
   }
 
   openWindow(n) {
@@ -270,7 +296,7 @@ class Room {
     this.phase = n === 1 ? 'window1' : 'window2';
     this.broadcast({ en: n === 1 ? 'FBST' : 'SBST', data: { time: this.T.window } });
     this.robotsBet(n);
-    this.later(this.T.window + this.T.grace, () => {
+    this.step(this.T.window + this.T.grace, () => {
       deal.window = 0;
       this.phase = n === 1 ? 'dealing1' : 'dealing2';
       // One card to each side after the first window, then alternate until a match.
@@ -284,7 +310,7 @@ class Room {
       then();
       return;
     }
-    this.later(this.T.card, () => {
+    this.step(this.T.card, () => {
       const deal = this.deal;
       const side = deal.andar.length <= deal.bahar.length ? ANDAR : BAHAR;
       const card = deal.deck.pop();
@@ -297,7 +323,6 @@ class Room {
 
   finish(winner) {
     const deal = this.deal;
-    deal.winner = winner;
     this.phase = 'result';
     const accounts = this.hub.accounts;
     const lines = [];
@@ -314,7 +339,7 @@ class Room {
       } else if (net < 0) {
         accounts.addHistory(acct, `Lost at ${this.table.tblname}`, -net, 'Debit');
       }
-      accounts.touch();
+      if (!acct.robot) accounts.touch();
       // The client has taken every stake off its balance already and adds
       // winAmount - lostAmount, so a line that pays back reports no loss.
       const seat = this.seatOf(acct);
@@ -327,7 +352,7 @@ class Room {
     if (this.results.length > MAX_RESULTS) this.results.length = MAX_RESULTS;
     this.hub.out(`deal table=${this.isPrivate ? this.id : this.table._id} bid=${deal.bid} winner=${SIDE_NAMES[winner]} cards=${cards}`);
     deal.bets.clear(); // settled
-    this.later(this.T.result, () => this.startDeal());
+    this.step(this.T.result, () => this.startDeal());
   }
 
   // ---- betting ----
@@ -353,7 +378,7 @@ class Room {
     else bet.bahar += amount;
     deal.bets.set(acct, bet);
     acct.chips -= amount;
-    this.hub.accounts.touch();
+    if (!acct.robot) this.hub.accounts.touch(); // robots are not kept in the state file
     this.broadcast({ en: 'SB', data: { slot: seat.slot, bidType: side, bid: amount } });
     return null;
   }
@@ -437,9 +462,9 @@ class Tables {
     this.log = ctx.log;
     this.out = ctx.out;
     this.send = ctx.send;
-    this.T = ctx.fast ? TIMINGS.fast : TIMINGS.normal;
+    // Tests may shorten single phases (the seat grace period) further.
+    this.T = { ...(ctx.fast ? TIMINGS.fast : TIMINGS.normal), ...(ctx.timings || {}) };
     this.rooms = new Map();
-    this.catalogue = CATALOGUE;
   }
 
   start() {
@@ -452,7 +477,7 @@ class Tables {
       room.robotTarget = room.rng.int(2, 3);
       room.phase = 'starting';
       for (let k = 0; k < room.robotTarget; k++) room.sit(room.robots[k]);
-      room.later(i * this.T.stagger, () => room.startDeal());
+      room.step(i * this.T.stagger, () => room.startDeal());
       this.rooms.set(room.id, room);
     });
   }
@@ -485,7 +510,7 @@ class Tables {
   join(acct, room) {
     const here = room.seatOf(acct);
     if (here) {
-      this.cancelDrop(here);
+      this.cancelDrop(room, here);
       this.send(acct, room.joinPayload(acct));
       return true;
     }
@@ -518,14 +543,12 @@ class Tables {
     }
     old.watchers.delete(acct);
     if (acct.room === old) acct.room = null;
-    this.maybeDispose(old);
+    old.afterSeatLeft();
   }
 
-  cancelDrop(seat) {
-    if (seat.dropTimer) {
-      seat.acct.room.cancel(seat.dropTimer);
-      seat.dropTimer = null;
-    }
+  cancelDrop(room, seat) {
+    room.cancel(seat.dropTimer);
+    seat.dropTimer = null;
   }
 
   // The link of acct went away: a seat is kept for the grace period.
@@ -539,7 +562,7 @@ class Tables {
       this.maybeDispose(room);
       return;
     }
-    this.cancelDrop(seat);
+    this.cancelDrop(room, seat);
     seat.dropTimer = room.later(this.T.seatGrace, () => {
       seat.dropTimer = null;
       if (room.seatOf(acct) !== seat) return;
@@ -611,7 +634,8 @@ class Tables {
       if (acct.chips < boot) return this.refuseJoin(acct, `You need at least ${boot} chips for this table.`);
       const room = this.createPrivate(acct, boot);
       if (!room) return this.refuseJoin(acct, 'No private table can be opened right now.');
-      return this.join(acct, room);
+      if (!this.join(acct, room)) this.maybeDispose(room);
+      return undefined;
     }
     this.log(`JT from ${acct.un}: unknown "tt" ${JSON.stringify(d.tt)}`);
     return this.refuseJoin(acct, 'Unknown kind of join.');
@@ -669,7 +693,7 @@ class Tables {
       }
       room.watchers.delete(acct);
       if (acct.room === room) acct.room = null;
-      this.maybeDispose(room);
+      room.afterSeatLeft();
       this.join(acct, target);
       return;
     }
@@ -709,7 +733,7 @@ class Tables {
     const room = acct.room;
     if (type === 2) {
       if (!room || room.id !== text(d.roomId, 64)) return this.log(`GSM from ${acct.un}: not at ${JSON.stringify(d.roomId)}`);
-      room.chat.push({ from: acct._id, msg });
+      room.chat.push({ un: acct.un, msg });
       if (room.chat.length > MAX_CHAT) room.chat.shift();
       // The name comes from the account, never from the request.
       for (const m of room.members()) {
@@ -722,4 +746,4 @@ class Tables {
   }
 }
 
-module.exports = { Tables, Room, CATALOGUE, TIMINGS, RANKS, SUITS, payout, rankOf, SEATS };
+module.exports = { Tables, RANKS, SUITS, payout, rankOf };

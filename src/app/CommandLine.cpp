@@ -25,7 +25,8 @@ std::string CommandLine::default_profile() {
 
 std::string CommandLine::usage() {
     return "usage: kalvo-tenri [--headless] [--server URL] [--profile DIR] [--script FILE|-] [--log FILE]\n"
-           "                   [--seed N] [--time-scale X] [--help] [--version]\n"
+           "                   [--seed N] [--time-scale X] [--ads SPEC] [--narrate]\n"
+           "                   [--help] [--version]\n"
            "\n"
            "  --headless        run without a window\n"
            "  --server URL      the discovery base address (default http://127.0.0.1:8001/)\n"
@@ -34,6 +35,8 @@ std::string CommandLine::usage() {
            "  --log FILE        write the diagnostic log to FILE instead of standard error\n"
            "  --seed N          seed of the random generator\n"
            "  --time-scale X    game time runs X times as fast as real time (default 1)\n"
+           "  --ads SPEC        how the simulated ad networks fill, e.g. video=fill,secondary=nofill\n"
+           "  --narrate         print one plain line per game event (deal, cards, bets, results, balance)\n"
            "  --help            show this text\n"
            "  --version         show the version\n";
 }
@@ -63,6 +66,8 @@ bool CommandLine::parse(int argc, char** argv, std::string& error) {
         std::string_view v;
         if (arg == "--headless" && !has_value) {
             headless = true;
+        } else if (arg == "--narrate" && !has_value) {
+            narrate = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;
         } else if (arg == "--version") {
@@ -99,6 +104,10 @@ bool CommandLine::parse(int argc, char** argv, std::string& error) {
                 return false;
             }
             seed = n;
+        } else if (arg == "--ads") {
+            if (!need(v))
+                return false;
+            ads = std::string(v);
         } else if (arg == "--time-scale") {
             if (!need(v))
                 return false;

@@ -12,6 +12,8 @@ struct CommandLine {
     std::string log;       // default: standard error
     std::optional<std::uint64_t> seed;
     double time_scale = 1.0;
+    std::string ads;       // the simulated advertising networks' fill (AdSimulation); default: the setting
+    bool narrate = false;  // print one plain line per game event on standard output
     bool help = false;
     bool version = false;
 

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/Narrator.h"
 #include "app/SceneList.h"
+#include "platform/AdSimulation.h"
 #include "platform/Backend.h"
 #include "platform/BeastSocketIo.h"
 #include "platform/CurlHttp.h"
@@ -14,15 +16,28 @@
 #include "platform/Log.h"
 #include "platform/LogNotifier.h"
 #include "platform/ScriptDriver.h"
+#include "platform/SimulatedPrimaryAds.h"
+#include "platform/SimulatedSecondaryAds.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/SilentAudio.h"
 #include "platform/Version.h"
 #include "platform/World.h"
+#ifdef KT_HAVE_SDL
+#include "platform/sdl/DesktopNotifier.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlBackend.h"
+#endif
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
+// The automation driver's answers and the narration share standard output.
+void print_line(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +74,20 @@ int main(int argc, char** argv) {
     services.notifier = &notifier;
     services.server_base = cl.server;
 
+    // The simulated advertising networks: filled as the command line says, else as the profile's setting.
+    eng::AdSimulation ad_simulation;
+    if (!ad_simulation.parse(cl.ads.empty() ? settings.get_string("Ad_Simulation") : cl.ads, error)) {
+        if (!cl.ads.empty()) {
+            std::cerr << "kalvo-tenri: --ads: " << error << "\n";
+            return 2;
+        }
+        eng::Log::write("setting Ad_Simulation ignored: " + error);
+    }
+    eng::SimulatedPrimaryAds primary_ads(ad_simulation);
+    eng::SimulatedSecondaryAds secondary_ads(ad_simulation);
+    services.primary_ads = &primary_ads;
+    services.secondary_ads = &secondary_ads;
+
     auto world = std::make_unique<eng::World>(services);
     if (cl.seed)
         world->random().seed(*cl.seed);
@@ -69,21 +98,41 @@ int main(int argc, char** argv) {
     services.socket = &socket;
 
     std::unique_ptr<eng::Backend> backend = std::make_unique<eng::HeadlessBackend>();
+#ifdef KT_HAVE_SDL
+    // A window unless told otherwise or there is no display; sound and desktop notifications come with it.
+    std::unique_ptr<eng::sdl::SdlAudio> sdl_audio;
+    std::unique_ptr<eng::sdl::DesktopNotifier> desktop_notifier;
+    if (!cl.headless) {
+        std::string reason;
+        if (auto window = eng::sdl::SdlBackend::open(reason)) {
+            backend = std::move(window);
+            sdl_audio = eng::sdl::SdlAudio::open();
+            if (sdl_audio)
+                services.audio = sdl_audio.get();
+            desktop_notifier = std::make_unique<eng::sdl::DesktopNotifier>();
+            services.notifier = desktop_notifier.get();
+        } else {
+            eng::Log::write(reason + ": running headless");
+        }
+    }
+#else
     if (!cl.headless)
-        eng::Log::write("no window in this build yet: running headless");
+        eng::Log::write("no window in this build: running headless");
+#endif
 
     std::unique_ptr<eng::ScriptDriver> driver;
     if (!cl.script.empty()) {
-        driver = std::make_unique<eng::ScriptDriver>(*world, *backend, [](const std::string& line) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-        });
+        driver = std::make_unique<eng::ScriptDriver>(*world, *backend, print_line);
         if (!driver->open(cl.script)) {
             std::cerr << "kalvo-tenri: cannot read the script " << cl.script << "\n";
             return 2;
         }
     }
+
+    // Subscribed before any scene, so it tells each message before the game acts on it.
+    std::unique_ptr<Narrator> narrator;
+    if (cl.narrate)
+        narrator = std::make_unique<Narrator>(print_line);
 
     RegisterScenes(*world);
     world->load_scene("Loading");
@@ -98,6 +147,8 @@ int main(int argc, char** argv) {
         const auto now = clock::now();
         world->frame(std::chrono::duration<double>(now - last).count());
         last = now;
+        if (narrator)
+            narrator->tick();
         if (driver) {
             driver->tick();
             if (driver->quit_requested())

@@ -1,8 +1,19 @@
 #include "core/Interstitial.h"
 
+#include "lobby/PrimaryAdsController.h"
+#include "lobby/SecondaryAdsController.h"
 #include "platform/Log.h"
 
 namespace Interstitial {
-// The advertising controllers take this over; until they exist nothing is ever loaded.
-void ShowByRule() { eng::Log::write("interstitial: nothing loaded"); }
+void ShowByRule() {
+    if (auto* primary = PrimaryAdsController::instance; primary && primary->InterstitialLoaded()) {
+        primary->ShowInterstitial();
+        return;
+    }
+    if (auto* secondary = SecondaryAdsController::instance) {
+        secondary->ShowInterstitialPlacement();
+        return;
+    }
+    eng::Log::write("interstitial: no advertising controller");
+}
 } // namespace Interstitial

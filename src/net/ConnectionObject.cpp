@@ -1,6 +1,8 @@
 #include "net/ConnectionObject.h"
 
 #include "core/Game_Config.h"
+#include "lobby/PrimaryAdsController.h"
+#include "lobby/SecondaryAdsController.h"
 #include "lobby/SoundManager.h"
 #include "net/Config.h"
 #include "net/NetworkCheck.h"
@@ -19,6 +21,8 @@ void BuildConnectionObject(Object& root) {
     root.add<SocketEventReceiver>();
     root.add<SocketEventManager>();
     root.add<SoundManager>();
+    root.add<PrimaryAdsController>();
+    root.add<SecondaryAdsController>();
 
     Object& checker = ui::node(root, "NetworkCheck");
     checker.add<NetworkCheck>().g = [](Object& socket_t) { socket_t.set_active(false); };

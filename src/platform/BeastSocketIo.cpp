@@ -1,5 +1,6 @@
 #include "platform/BeastSocketIo.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -9,7 +10,6 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <future>
@@ -41,7 +41,9 @@ constexpr std::chrono::milliseconds kCloseGrace{1000};
 // How long the destructor lets that close run before it stops the network thread outright.
 constexpr std::chrono::milliseconds kDestructorGrace{250};
 
-void log(const std::string& line) { Log::write("socket: " + line); }
+void log(const std::string& line) {
+    Log::write("socket: " + line);
+}
 
 struct Url {
     bool secure = false;
@@ -161,8 +163,8 @@ template <bool Secure> class Session final : public SessionBase {
 public:
     Session(SessionOwner& owner, net::io_context& io, ssl::context& tls, const Url& url,
             const BeastSocketIoOptions& options)
-        : owner_(owner), url_(url), connect_timeout_(options.connect_timeout),
-          verify_(options.verify_certificates), resolver_(io), timer_(io), watchdog_(io) {
+        : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
+          resolver_(io), timer_(io), watchdog_(io) {
         if constexpr (Secure)
             ws_.emplace(io, tls);
         else
@@ -347,8 +349,8 @@ private:
                 break;
             }
             got_open_ = true;
-            ping_window_ = std::chrono::milliseconds(static_cast<long long>(packet.ping_interval_ms) +
-                                                     packet.ping_timeout_ms);
+            ping_window_ =
+                std::chrono::milliseconds(static_cast<long long>(packet.ping_interval_ms) + packet.ping_timeout_ms);
             arm_watchdog();
             send(EngineIoCodec::encode_connect());
             break;
@@ -406,9 +408,8 @@ private:
 
     void write_next() {
         writing_ = true;
-        ws_->async_write(net::buffer(out_.front()), [self = shared()](error_code ec, std::size_t) {
-            self->on_write(ec);
-        });
+        ws_->async_write(net::buffer(out_.front()),
+                         [self = shared()](error_code ec, std::size_t) { self->on_write(ec); });
     }
 
     void on_write(error_code ec) {
@@ -663,9 +664,8 @@ private:
 
     // Any thread: the event runs on the main thread unless close() came first.
     void raise(std::string name, Json data = nullptr) {
-        queue_.post([handlers = handlers_, name = std::move(name), data = std::move(data)] {
-            deliver(*handlers, name, data);
-        });
+        queue_.post(
+            [handlers = handlers_, name = std::move(name), data = std::move(data)] { deliver(*handlers, name, data); });
     }
 
     MainQueue& queue_;
@@ -697,12 +697,20 @@ BeastSocketIo::BeastSocketIo(MainQueue& queue, BeastSocketIoOptions options)
 
 BeastSocketIo::~BeastSocketIo() = default;
 
-void BeastSocketIo::set_url(const std::string& url) { impl_->set_url(url); }
+void BeastSocketIo::set_url(const std::string& url) {
+    impl_->set_url(url);
+}
 
-void BeastSocketIo::on(const std::string& event, Handler handler) { impl_->on(event, std::move(handler)); }
+void BeastSocketIo::on(const std::string& event, Handler handler) {
+    impl_->on(event, std::move(handler));
+}
 
-void BeastSocketIo::emit(const std::string& event, const Json& argument) { impl_->emit(event, argument); }
+void BeastSocketIo::emit(const std::string& event, const Json& argument) {
+    impl_->emit(event, argument);
+}
 
-void BeastSocketIo::close() { impl_->close(); }
+void BeastSocketIo::close() {
+    impl_->close();
+}
 
 } // namespace eng

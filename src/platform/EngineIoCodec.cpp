@@ -60,8 +60,7 @@ EioPacket decode_socket_io(std::string_view s) {
     if (type == '5' || type == '6')
         return invalid("binary packets are not supported");
     if (type < '0' || type > '4')
-        return invalid(std::string("unknown Socket.IO packet type '") + (type >= 32 && type < 127 ? type : '?') +
-                       "'");
+        return invalid(std::string("unknown Socket.IO packet type '") + (type >= 32 && type < 127 ? type : '?') + "'");
     EioPacket p;
     std::size_t i = 1;
     if (i < s.size() && s[i] == '/') {

@@ -25,13 +25,13 @@ struct EioPacket {
         Invalid,      // error says why
     };
     Kind kind = Kind::Invalid;
-    std::string error;           // Invalid: the reason, without the frame's content (it may hold a secret)
-    std::string sid;             // Open, Connect
-    int ping_interval_ms = 0;    // Open
-    int ping_timeout_ms = 0;     // Open
-    std::string nsp = "/";       // Socket.IO packets
-    std::string name;            // Event
-    Json data;                   // Event: first argument or null; ConnectError: the server's error value
+    std::string error;                   // Invalid: the reason, without the frame's content (it may hold a secret)
+    std::string sid;                     // Open, Connect
+    int ping_interval_ms = 0;            // Open
+    int ping_timeout_ms = 0;             // Open
+    std::string nsp = "/";               // Socket.IO packets
+    std::string name;                    // Event
+    Json data;                           // Event: first argument or null; ConnectError: the server's error value
     std::optional<std::uint64_t> ack_id; // Event, Ack: present when the server asked for an answer (ignored)
 };
 
@@ -41,9 +41,15 @@ namespace EngineIoCodec {
 EioPacket decode(std::string_view frame);
 // 42["name",argument]; invalid UTF-8 is replaced rather than thrown on.
 std::string encode_event(std::string_view name, const Json& argument);
-inline std::string encode_pong() { return "3"; }
-inline std::string encode_connect() { return "40"; }    // namespace "/"
-inline std::string encode_disconnect() { return "41"; } // namespace "/"
+inline std::string encode_pong() {
+    return "3";
+}
+inline std::string encode_connect() {
+    return "40";
+} // namespace "/"
+inline std::string encode_disconnect() {
+    return "41";
+} // namespace "/"
 const char* kind_name(EioPacket::Kind kind);
 
 } // namespace EngineIoCodec

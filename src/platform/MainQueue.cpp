@@ -1,5 +1,10 @@
 #include "platform/MainQueue.h"
 
+#include <exception>
+#include <string>
+
+#include "platform/Log.h"
+
 namespace eng {
 
 void MainQueue::post(Task task) {
@@ -13,8 +18,14 @@ void MainQueue::drain() {
         std::lock_guard lock(mutex_);
         batch.swap(tasks_);
     }
-    for (auto& task : batch)
-        task();
+    // A task that throws is logged and the rest of the batch still runs: nothing posted is lost.
+    for (auto& task : batch) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            Log::write(std::string("main queue: a task failed: ") + e.what());
+        }
+    }
 }
 
 bool MainQueue::empty() const {

@@ -68,7 +68,7 @@ Object* Object::find(std::string_view path) const {
         auto step = path.substr(0, slash);
         const Object* next = nullptr;
         for (auto& c : at->children_)
-            if (c->name == step && !c->destroy_pending_) {
+            if (c->name == step) {
                 next = c.get();
                 break;
             }
@@ -84,7 +84,7 @@ Object* Object::find(std::string_view path) const {
 
 Object* Object::find_descendant(std::string_view child_name) const {
     for (auto& c : children_) {
-        if (c->name == child_name && !c->destroy_pending_)
+        if (c->name == child_name)
             return c.get();
         if (auto* found = c->find_descendant(child_name))
             return found;

@@ -5,8 +5,7 @@
 
 namespace eng {
 
-ReconnectBackoff::ReconnectBackoff(std::chrono::milliseconds first, std::chrono::milliseconds max,
-                                   double randomization)
+ReconnectBackoff::ReconnectBackoff(std::chrono::milliseconds first, std::chrono::milliseconds max, double randomization)
     : first_(first), max_(std::max(max, first)), randomization_(std::clamp(randomization, 0.0, 1.0)) {}
 
 std::chrono::milliseconds ReconnectBackoff::next(double unit) {

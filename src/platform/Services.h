@@ -9,6 +9,8 @@ class SocketIoClient;
 class Http;
 class Notifier;
 class Audio;
+class PrimaryAdNetwork;
+class SecondaryAdNetwork;
 
 // The outside services the game uses, each behind its interface. The app wires the desktop implementations,
 // tests wire doubles. Members are never null once the world runs.
@@ -20,6 +22,9 @@ public:
     Http* http = nullptr;
     Notifier* notifier = nullptr;
     Audio* audio = nullptr;
+    // The two advertising networks; null where none is wired (the ad controllers then show nothing).
+    PrimaryAdNetwork* primary_ads = nullptr;
+    SecondaryAdNetwork* secondary_ads = nullptr;
     // The discovery base address the client was started with ("--server").
     std::string server_base = "http://127.0.0.1:8001/";
 };

@@ -97,12 +97,9 @@ void Tweens::step(float dt) {
 }
 
 void Tweens::forget(const Object& target) {
-    for (auto& t : tweens_)
-        if (t.target == &target)
-            t.dead = true;
-    for (auto& v : values_)
-        if (v.owner == &target)
-            v.dead = true;
+    // Never called while stepping: objects go at the end of the frame.
+    std::erase_if(tweens_, [&](const Tween& t) { return t.target == &target; });
+    std::erase_if(values_, [&](const ValueTween& v) { return v.owner == &target; });
 }
 
 bool Tweens::running(const Object& target, TweenKind kind) const {

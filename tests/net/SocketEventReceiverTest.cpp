@@ -19,7 +19,8 @@ struct Dispatcher : ::testing::Test {
     }
     Game_Config& config() { return *Game_Config::Instance; }
     // Delivered the way the connection manager hands it on.
-    void deliver(const std::string& text) { SocketHandler::Instance->TestResponse(Json::parse(text)); }
+    void deliver(const Json& e) { SocketHandler::Instance->TestResponse(e); }
+    void deliver(const char* text) { deliver(Json::parse(text)); }
 };
 } // namespace
 
@@ -43,7 +44,7 @@ TEST_F(Dispatcher, SignInCodesTakeTheRejoinFlagFirstInAnyLetterCase) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.ir);
         config().IsReJoinTable = !c.flag;
-        t.socket.receive(SignInAnswerJson("GSP", c.ir));
+        deliver(SignInAnswerJson("GSP", c.ir));
         EXPECT_EQ(config().IsReJoinTable, c.flag);
         EXPECT_EQ(config()._id, "u1");
         config()._id.clear();
@@ -51,10 +52,9 @@ TEST_F(Dispatcher, SignInCodesTakeTheRejoinFlagFirstInAnyLetterCase) {
 }
 
 TEST_F(Dispatcher, ASignInAnswerWithoutIRIsNotHandled) {
-    Json answer = SignInAnswerJson("\"GSP\"");
+    Json answer = SignInAnswerJson();
     answer.erase("IR");
-    answer["en"] = "GSP";
-    t.socket.receive(answer);
+    deliver(answer);
     EXPECT_TRUE(config().Tables_.empty());
     EXPECT_EQ(config()._id, "");
 }
@@ -71,14 +71,14 @@ TEST_F(Dispatcher, TheCodeIsReadStrippedAndMatchedExactly) {
     deliver(R"({"en":"NOPE","data":{}})");
     deliver(R"({"data":{"chips":5}})");
     EXPECT_GT(eng::Log::lines_written(), before);
-    t.socket.receive(SignInAnswerJson());
+    deliver(SignInAnswerJson());
     EXPECT_EQ(config()._id, "u1");
 }
 
 TEST_F(Dispatcher, AFailingReadStopsTheHandlerAndKeepsWhatItChanged) {
     Json answer = SignInAnswerJson();
     answer["data"]["chips"] = "lots";
-    t.socket.receive(answer);
+    deliver(answer);
     EXPECT_EQ(config().Tables_.size(), 2u);
     EXPECT_EQ(config().ProfilePic, "/avatars/1.png") << "read before the bad member";
     EXPECT_EQ(config().Chips, 0) << "the bad member and what follows are not applied";

@@ -1,0 +1,57 @@
+#include "lobby/IMGLoader.h"
+
+#include "net/Constant.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
+#include "platform/Ui.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+
+void IMGLoader::update() {
+    if (Loader)
+        Loader->set_active(!HasPicture());
+}
+
+bool IMGLoader::HasPicture() const { return PP && PP->texture; }
+
+void IMGLoader::Clear() {
+    if (!PP)
+        return;
+    PP->texture.reset();
+    PP->sprite.clear();
+}
+
+void IMGLoader::LoadIMG(const std::string& address) {
+    URL = address;
+    const std::string url = Constant::CheckURLConnection(address);
+    std::weak_ptr<bool> alive = alive_;
+    eng::world().services().http->get(url, true, [this, alive, url](const eng::HttpResponse& r) {
+        auto a = alive.lock();
+        if (!a || !*a)
+            return; // the widget went away meanwhile
+        if (!r.ok() || !r.image) {
+            // The widget stays usable; its mark keeps showing.
+            eng::Log::write("picture " + url + " not loaded: " + (r.error.empty() ? "no image" : r.error));
+            return;
+        }
+        if (PP) {
+            PP->texture = r.image;
+            PP->sprite = url;
+        }
+    });
+    if (object().name == "0" && OwnSeatRule)
+        OwnSeatRule(object());
+}
+
+IMGLoader& IMGLoader::Build(eng::Object& parent, const std::string& name, float x, float y, float size, bool round) {
+    using namespace eng;
+    Object& root = ui::node(parent, name, {x, y}, {size, size});
+    Object& pp = ui::image(root, "PP", {}, {size, size}, ui::kWhite);
+    pp.get<Image>()->round = round;
+    Object& mark = ui::image(root, "Loader", {}, {size * 0.4f, size * 0.4f}, Color{1, 1, 1, 0.8f}, "spinner");
+    auto& loader = root.add<IMGLoader>();
+    loader.PP = pp.get<Image>();
+    loader.Loader = &mark;
+    return loader;
+}

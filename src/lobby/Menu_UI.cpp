@@ -1,0 +1,229 @@
+#include "lobby/Menu_UI.h"
+
+#include "core/Envelope.h"
+#include "core/Game_Config.h"
+#include "core/Interstitial.h"
+#include "core/Live.h"
+#include "lobby/IMGLoader.h"
+#include "lobby/PrimaryAdsController.h"
+#include "lobby/SecondaryAdsController.h"
+#include "lobby/Select_Table_Pre.h"
+#include "lobby/SoundManager.h"
+#include "lobby/StorePage.h"
+#include "net/SocketEventReceiver.h"
+#include "net/SocketHandler.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+#include "platform/RowList.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+
+using eng::Log;
+
+namespace {
+eng::SettingsStore& settings() { return *eng::world().services().settings; }
+} // namespace
+
+void Menu_UI::start() {
+    if (!Game_Config::Instance) {
+        Log::write("home: no global state; the home screen stays empty");
+        return;
+    }
+    auto& c = *Game_Config::Instance;
+    if (Profile_Picture)
+        Profile_Picture->LoadIMG(c.ProfilePic);
+    Build_Table_List();
+    if (SocketHandler::Instance)
+        SocketHandler::Instance->SendData(Envelope::make("NC", {{"user_id", c._id}}));
+    is_open = false;
+    if (c.After_Game) {
+        if (Win_Loss)
+            Win_Loss->set_active(true);
+        c.After_Game = false;
+    }
+    const int count = SocketEventReceiver::Inst ? SocketEventReceiver::Inst->Notification_Counter : 0;
+    if (Notification_Counter) {
+        Notification_Counter->set_active(count > 0);
+        if (count > 0 && !Notification_Counter->children().empty())
+            if (auto* t = Notification_Counter->children().front()->get<eng::Text>())
+                t->text = std::to_string(count);
+    }
+}
+
+void Menu_UI::Build_Table_List() {
+    if (!Select_Table_Parent || !Game_Config::Instance)
+        return;
+    const auto tables = Game_Config::Instance->Tables_;
+    eng::rebuild_rows(*Select_Table_Parent, Select_Table_Row, "Select_Table_Pre", tables.size(), kRowPitch,
+                      [this, &tables](eng::Object& row, size_t k) {
+                          auto* pre = row.get<Select_Table_Pre>();
+                          if (!pre)
+                              return;
+                          const auto& t = tables[k];
+                          if (pre->Name)
+                              pre->Name->text = std::to_string(k + 1) + ". " + t.Name;
+                          if (pre->Boot_Value)
+                              pre->Boot_Value->text = t.Boot_Value;
+                          if (pre->Select_Btn)
+                              pre->Select_Btn->add_listener([this, id = t.ID] { On_Clk_Tables(id); });
+                      });
+}
+
+bool Menu_UI::Signed_In_With_Facebook() { return settings().get_string("isLoginWithSaved") == "FB"; }
+
+void Menu_UI::update() {
+    if (Game_Config::Instance) {
+        auto& c = *Game_Config::Instance;
+        const std::string chips = std::to_string(c.Chips);
+        if (Chips_Select_Table)
+            Chips_Select_Table->text = chips;
+        if (Profile_Chips)
+            Profile_Chips->text = chips;
+        if (Settng_UID)
+            Settng_UID->text = "User ID : " + c.UserID;
+        if (Profile_Name)
+            Profile_Name->text = c.userName;
+    }
+    if (Vibration_Off)
+        Vibration_Off->set_active(settings().get_int("Vibration", 1) != 1);
+    if (Sound_Off)
+        Sound_Off->set_active(settings().get_int("Sound", 1) != 1);
+    if (FB_Btn)
+        FB_Btn->sprite = Signed_In_With_Facebook() ? Logout_FB : Login_FB;
+    if (eng::world().back_pressed())
+        toggle_alert(!is_open);
+    if (Ad_Btn)
+        Ad_Btn->interactable = RewardedAdAvailable();
+}
+
+void Menu_UI::toggle_alert(bool open) {
+    if (Alert) {
+        const float s = open ? 1.0f : 0.0f;
+        eng::world().tweens().to(*Alert, eng::TweenKind::Scale, {s, s, s}, 0.3f, eng::Ease::InOutExpo);
+    }
+    is_open = open;
+}
+
+bool Menu_UI::RewardedAdAvailable() {
+    auto* p = PrimaryAdsController::instance;
+    auto* s = SecondaryAdsController::instance;
+    return (p && (p->RewardedVideoLoaded() || p->rewardedInterstitialAd)) || (s && s->rewardedLoaded());
+}
+
+void Menu_UI::ShowRewardedAd() {
+    auto* p = PrimaryAdsController::instance;
+    if (p && p->rewardedInterstitialAd) {
+        p->ShowRewardedInterstitialAd();
+        return;
+    }
+    if (p && p->RewardedVideoLoaded()) {
+        p->ShowRewardBasedVideo();
+        return;
+    }
+    if (auto* s = SecondaryAdsController::instance) {
+        s->ShowRewardedPlacement();
+        return;
+    }
+    Log::write("rewarded ad: no advertising controller");
+}
+
+void Menu_UI::InterstitialChance(int value) {
+    if (eng::world().random().range(0, 4) == value)
+        Interstitial::ShowByRule();
+}
+
+void Menu_UI::Main_Options(const std::string& key) {
+    SoundManager::Click();
+    if (key == "Play_Now") {
+        InterstitialChance(2);
+        if (Loader)
+            Loader->set_active(true);
+        auto& c = Live(Game_Config::Instance, "Game_Config");
+        SocketHandler::Send(Envelope::make("JT", {{"user_id", c._id}, {"tt", "DJ"}, {"is_private", 0}}));
+    } else if (key == "Tables") {
+        InterstitialChance(1);
+        if (Select_Table_Screen)
+            Select_Table_Screen->set_active(true);
+    } else if (key == "Private_Table") {
+        InterstitialChance(1);
+        if (Private_Table_Screen)
+            Private_Table_Screen->set_active(true);
+    } else if (key == "Lumo Varki") {
+        StorePage::Open(settings().get_string(StorePage::kCompanionKey, StorePage::kCompanionDefault));
+    } else if (key == "Ad") {
+        ShowRewardedAd();
+    }
+}
+
+void Menu_UI::OnClkPause_Options(const std::string& key) {
+    SoundManager::Click();
+    auto& s = settings();
+    if (key == "V") {
+        const int now = s.get_int("Vibration", 1) == 1 ? 0 : 1;
+        s.set_int("Vibration", now);
+        s.save();
+        if (SoundManager::Inst)
+            SoundManager::Inst->is_Vibration = now == 1;
+    } else if (key == "S") {
+        const bool was_on = s.get_int("Sound", 1) == 1;
+        s.set_int("Sound", was_on ? 0 : 1);
+        s.save();
+        if (SoundManager::Inst)
+            SoundManager::Inst->MuteUnmuteAudio(was_on);
+    } else if (key == "Login_Logout") {
+        if (Signed_In_With_Facebook()) {
+            if (Loader)
+                Loader->set_active(true);
+            s.remove("isLoginWithSaved");
+            s.save();
+            Game_Config::LoadNextScene("Loading");
+        } else if (s.get_int("Facebook_Logged", 0) == 1) {
+            Log::write("home: Facebook sign-in is not available in this build");
+        }
+    } else if (key == "Privacy_Policy") {
+        StorePage::OpenAddress(s.get_string(StorePage::kPrivacyKey));
+    }
+}
+
+void Menu_UI::On_Clk_Tables(const std::string& table_id) {
+    SoundManager::Click();
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    SocketHandler::Send(
+        Envelope::make("JT", {{"user_id", c._id}, {"tt", "TJ"}, {"is_private", 0}, {"tbl_id", table_id}}));
+}
+
+void Menu_UI::Open_Close_Anim(float x) {
+    SoundManager::Click();
+    if (!Menu_Setting)
+        return;
+    const eng::Vec3 at = Menu_Setting->position;
+    eng::world().tweens().to(*Menu_Setting, eng::TweenKind::Move, {x, at.y, at.z}, 0.5f, eng::Ease::InOutExpo);
+}
+
+void Menu_UI::On_Close(eng::Object& widget) {
+    SoundManager::Click();
+    widget.set_active(false);
+}
+
+void Menu_UI::On_IAp() {
+    SoundManager::Click();
+    if (IAP)
+        IAP->set_active(true);
+}
+
+void Menu_UI::Alert_Pop_Op(bool quit) {
+    SoundManager::Click();
+    if (quit) {
+        eng::world().services().app->quit();
+        return;
+    }
+    toggle_alert(false);
+}
+
+void Menu_UI::On_Clk_Winloss_Close() {
+    SoundManager::Click();
+    if (Win_Loss)
+        Win_Loss->set_active(false);
+}

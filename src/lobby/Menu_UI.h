@@ -1,0 +1,85 @@
+#pragma once
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Object.h"
+
+namespace eng {
+class Text;
+class Image;
+class Button;
+} // namespace eng
+class IMGLoader;
+
+// The home screen: header, the three ways to a table, the side menu with the settings, the exit popup, the busy
+// overlay, the win/loss summary and the rewarded-advertisement button. The hub the other lobby screens reach.
+class Menu_UI : public eng::Behaviour {
+public:
+    static inline Menu_UI* Inst = nullptr;
+
+    IMGLoader* Profile_Picture = nullptr;
+    eng::Text* Profile_Name = nullptr;
+    eng::Text* Profile_Chips = nullptr;
+    eng::Object* Select_Table_Screen = nullptr;
+    eng::Template Select_Table_Row;
+    eng::Object* Select_Table_Parent = nullptr;
+    eng::Text* Chips_Select_Table = nullptr;
+    eng::Text* Settng_UID = nullptr;
+    eng::Object* Menu_Setting = nullptr;
+    eng::Object* IAP = nullptr;
+    eng::Object* Vibration_Off = nullptr;
+    eng::Object* Sound_Off = nullptr;
+    std::string Login_FB = "fb_login";
+    std::string Logout_FB = "fb_logout";
+    eng::Image* FB_Btn = nullptr;
+    eng::Object* Loader = nullptr;
+    eng::Object* Leaderboard_Screen = nullptr;
+    eng::Object* Leader_board_Parent = nullptr;
+    eng::Template Leader_board_Row;
+    eng::Object* Friend_List_Screen = nullptr;
+    eng::Object* Friend_List_Parent = nullptr;
+    eng::Template Friend_List_Row;
+    eng::Object* Private_Table_Screen = nullptr;
+    eng::Object* Friend_Request_Counter = nullptr;
+    eng::Object* Notification_Counter = nullptr;
+    eng::Object* Profile_ = nullptr;
+    eng::Object* Alert = nullptr;
+    bool is_open = false;
+    eng::Object* Win_Loss = nullptr;
+    eng::Button* Ad_Btn = nullptr;
+    eng::Image* img1 = nullptr;
+    eng::Image* img2 = nullptr;
+
+    // Row pitch of the table list.
+    static constexpr float kRowPitch = 84;
+    // The side menu's local x when open and when closed.
+    static constexpr float kMenuOpenX = 430;
+    static constexpr float kMenuClosedX = 1300;
+
+    void awake() override { bind_instance(Inst); }
+    void start() override;
+    void update() override;
+
+    void Main_Options(const std::string& key);
+    void OnClkPause_Options(const std::string& key);
+    void On_Clk_Tables(const std::string& table_id);
+    void Open_Close_Anim(float x);
+    void On_Close(eng::Object& widget);
+    void On_IAp();
+    void Alert_Pop_Op(bool quit);
+    void On_Clk_Winloss_Close();
+
+    // Rebuilds the table list from the catalogue.
+    void Build_Table_List();
+    // Whether one of the three rewarded formats would show something now.
+    static bool RewardedAdAvailable();
+    // Shows a rewarded advertisement: the rewarded interstitial, else the rewarded video, else the secondary one.
+    static void ShowRewardedAd();
+    // The 1-in-4 interstitial of a home option: shown when a draw from 0 to 3 equals `value`.
+    static void InterstitialChance(int value);
+    // Signed in with Facebook: the remembered login is the Facebook one.
+    static bool Signed_In_With_Facebook();
+
+private:
+    void toggle_alert(bool open);
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+
+#include "platform/Http.h"
+#include "platform/MainQueue.h"
+
+namespace eng {
+
+// Limits of CurlHttp; tests shorten them.
+struct CurlHttpOptions {
+    long connect_timeout_ms = 10000;
+    long timeout_ms = 30000;                 // the whole request
+    std::size_t max_body = 10 * 1024 * 1024; // a longer body is an error
+    long max_redirects = 5;
+    long max_image_pixels = 16 * 1024 * 1024; // a larger picture is refused before it is decoded
+};
+
+// HTTP(S) with libcurl's multi interface on one worker thread of its own; pictures are decoded there too.
+// Completions run on the main thread through the queue; none runs after the destructor.
+class CurlHttp : public Http {
+public:
+    explicit CurlHttp(MainQueue& queue, CurlHttpOptions options = {});
+    // Stops the worker promptly; transfers under way and completions not yet run are dropped.
+    ~CurlHttp() override;
+    CurlHttp(const CurlHttp&) = delete;
+    CurlHttp& operator=(const CurlHttp&) = delete;
+
+    void get(const std::string& url, bool decode_image, Done done) override;
+    void post_form(const std::string& url, const std::vector<FormField>& fields, Done done) override;
+
+private:
+    class Impl; // keeps curl out of this header
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace eng

@@ -1,0 +1,219 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+#include "platform/sdl/Affine.h"
+
+namespace eng::sdl {
+
+// The 1280 x 720 reference canvas fitted into a window of w x h pixels, letterboxed and centred.
+struct Viewport {
+    static constexpr float kWidth = 1280;
+    static constexpr float kHeight = 720;
+
+    int width = 1280;
+    int height = 720;
+    float scale = 1;  // pixels per canvas unit
+    float left = 0;   // the canvas's left edge, in pixels
+    float top = 0;    // the canvas's top edge, in pixels
+
+    static Viewport fit(int w, int h) {
+        Viewport v;
+        v.width = std::max(w, 1);
+        v.height = std::max(h, 1);
+        v.scale = std::min(static_cast<float>(v.width) / kWidth, static_cast<float>(v.height) / kHeight);
+        v.left = (static_cast<float>(v.width) - kWidth * v.scale) / 2;
+        v.top = (static_cast<float>(v.height) - kHeight * v.scale) / 2;
+        return v;
+    }
+    // Canvas space (origin at the centre, y up) to window pixels (origin top left, y down).
+    Affine canvas_to_pixels() const {
+        return Affine::translate(left + kWidth / 2 * scale, top + kHeight / 2 * scale) * Affine::scale(scale, -scale);
+    }
+};
+
+// A pixel rectangle that drawing is limited to.
+struct ClipRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const {
+        return p.x >= static_cast<float>(x) && p.y >= static_cast<float>(y) && p.x < static_cast<float>(x + w) &&
+               p.y < static_cast<float>(y + h);
+    }
+    friend bool operator==(const ClipRect&, const ClipRect&) = default;
+};
+
+// One shown object as drawn this frame, in draw order.
+struct CanvasEntry {
+    const Object* object = nullptr;
+    Affine transform;             // the object's local space (rectangle centred at 0, y up) to pixels
+    Color tint{1, 1, 1, 1};       // multiplies every colour of the object (disabled and pressed buttons)
+    int clip = -1;                // index into CanvasFrame::clips, -1 for none
+    // The local rectangle, -size/2 .. size/2.
+    bool contains_local(Vec2 p) const {
+        return std::fabs(p.x) <= object->size.x / 2 && std::fabs(p.y) <= object->size.y / 2;
+    }
+};
+
+// The world as a list of shown objects in draw order: the scene first, then the persistent objects (popups,
+// toast) over it; within a tree, a parent before its children, children in order.
+struct CanvasFrame {
+    std::vector<CanvasEntry> entries;
+    std::vector<ClipRect> clips;
+};
+
+// What a click can land on.
+enum class Target { None, Button, Field, Slider };
+
+class Canvas {
+public:
+    static constexpr Color kDisabledTint{0.55f, 0.55f, 0.55f, 0.75f};
+    static constexpr Color kPressedTint{0.8f, 0.8f, 0.8f, 1.0f};
+
+    // `pressed`: the button held down under the pointer, drawn darker.
+    static void collect(const World& world, const Viewport& view, const Object* pressed, CanvasFrame& out) {
+        out.entries.clear();
+        out.clips.clear();
+        const Affine root = view.canvas_to_pixels();
+        World& w = const_cast<World&>(world);
+        for (auto& c : w.scene_root().children())
+            walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, out);
+        for (auto& c : w.persistent_root().children())
+            walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, out);
+    }
+
+    static Target target_of(const Object& o) {
+        if (o.get<Button>())
+            return Target::Button;
+        if (o.get<InputField>())
+            return Target::Field;
+        if (o.get<Slider>())
+            return Target::Slider;
+        return Target::None;
+    }
+
+    // The topmost object under pixel `p` that takes clicks (a button, a text field or a slider), following the
+    // draw order; a button that is not interactable still covers what lies below it. `local` gets the point in
+    // the object's local space.
+    static const CanvasEntry* hit(const CanvasFrame& frame, Vec2 p, Vec2* local = nullptr) {
+        for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
+            if (target_of(*it->object) == Target::None)
+                continue;
+            Vec2 q;
+            if (!local_point(frame, *it, p, q))
+                continue;
+            if (local)
+                *local = q;
+            return &*it;
+        }
+        return nullptr;
+    }
+
+    // The innermost scroll view under `p`.
+    static const CanvasEntry* scroll_at(const CanvasFrame& frame, Vec2 p) {
+        for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
+            if (!it->object->get<ScrollView>())
+                continue;
+            Vec2 q;
+            if (local_point(frame, *it, p, q))
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    // How far a scroll view can scroll: the extent of its shown content below its bottom edge, in its units.
+    static float max_scroll(const Object& view) {
+        float lowest = -view.size.y / 2;
+        for (auto& c : view.children())
+            lowest = std::min(lowest, lowest_point(*c, Affine{}));
+        return std::max(0.0f, -view.size.y / 2 - lowest);
+    }
+
+    static Affine local_transform(const Object& o) {
+        return Affine::translate(o.position.x, o.position.y) * Affine::rotate(o.rotation.z) *
+               Affine::scale(o.scale.x, o.scale.y);
+    }
+
+    // A clip for a transformed rectangle, inside `parent` (-1: none); returns its index.
+    static int clip_to(CanvasFrame& out, const Affine& m, Vec2 size, int parent) { return add_clip(out, m, size, parent); }
+
+    static bool local_point(const CanvasFrame& frame, const CanvasEntry& e, Vec2 p, Vec2& q) {
+        if (e.clip >= 0 && !frame.clips[static_cast<size_t>(e.clip)].contains(p))
+            return false;
+        Affine inv;
+        if (!e.transform.invert(inv))
+            return false;
+        q = inv.apply(p);
+        return e.contains_local(q);
+    }
+
+private:
+    static Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+    static void walk(const Object& o, const Affine& parent, Color tint, int clip, const Object* pressed,
+                     CanvasFrame& out) {
+        if (!o.active() || o.destroy_pending())
+            return;
+        const Affine m = parent * local_transform(o);
+        if (auto* b = o.get<Button>()) {
+            if (!b->interactable)
+                tint = mul(tint, kDisabledTint);
+            else if (&o == pressed)
+                tint = mul(tint, kPressedTint);
+        }
+        out.entries.push_back({&o, m, tint, clip});
+        if (o.children().empty())
+            return;
+        Affine child_base = m;
+        if (auto* sv = o.get<ScrollView>()) {
+            clip = add_clip(out, m, o.size, clip);
+            child_base = m * Affine::translate(0, sv->scroll);
+        }
+        for (auto& c : o.children())
+            walk(*c, child_base, tint, clip, pressed, out);
+    }
+
+    // The pixel bounding box of a transformed rectangle, within the enclosing clip.
+    static int add_clip(CanvasFrame& out, const Affine& m, Vec2 size, int parent) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (Vec2 corner : {Vec2{-size.x / 2, -size.y / 2}, Vec2{size.x / 2, -size.y / 2},
+                            Vec2{size.x / 2, size.y / 2}, Vec2{-size.x / 2, size.y / 2}}) {
+            const Vec2 p = m.apply(corner);
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        ClipRect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
+        int right = static_cast<int>(std::ceil(x1)), bottom = static_cast<int>(std::ceil(y1));
+        if (parent >= 0) {
+            const ClipRect& p = out.clips[static_cast<size_t>(parent)];
+            r.x = std::max(r.x, p.x);
+            r.y = std::max(r.y, p.y);
+            right = std::min(right, p.x + p.w);
+            bottom = std::min(bottom, p.y + p.h);
+        }
+        r.w = std::max(0, right - r.x);
+        r.h = std::max(0, bottom - r.y);
+        out.clips.push_back(r);
+        return static_cast<int>(out.clips.size()) - 1;
+    }
+
+    static float lowest_point(const Object& o, const Affine& parent) {
+        if (!o.active() || o.destroy_pending())
+            return 1e9f;
+        const Affine m = parent * local_transform(o);
+        float lowest = 1e9f;
+        for (Vec2 corner : {Vec2{-o.size.x / 2, -o.size.y / 2}, Vec2{o.size.x / 2, -o.size.y / 2},
+                            Vec2{o.size.x / 2, o.size.y / 2}, Vec2{-o.size.x / 2, o.size.y / 2}})
+            lowest = std::min(lowest, m.apply(corner).y);
+        for (auto& c : o.children())
+            lowest = std::min(lowest, lowest_point(*c, m));
+        return lowest;
+    }
+};
+
+} // namespace eng::sdl

@@ -1,0 +1,548 @@
+#include "platform/sdl/SpriteAtlas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/sdl/Bitmap.h"
+#include "platform/sdl/TextCache.h"
+
+namespace eng::sdl {
+namespace {
+
+constexpr long kKeepFrames = 120;
+const char* const kRanks[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+const char kSuits[] = {'s', 'c', 'h', 'd'};
+
+Color grey(float v, float a = 1) { return {v, v, v, a}; }
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// A text centred on (cx, cy); `flip` turns it upside down (the lower corner of a card).
+void text_onto(Bitmap& bm, TextCache& fonts, const std::string& text, int px, bool bold, Color color, float cx,
+               float cy, bool flip = false) {
+    SDL_Surface* raw = fonts.render_line(text, px, bold, color);
+    if (!raw)
+        return;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s)
+        return;
+    SDL_LockSurface(s);
+    const int x0 = static_cast<int>(std::lround(cx - static_cast<float>(s->w) / 2));
+    const int y0 = static_cast<int>(std::lround(cy - static_cast<float>(s->h) / 2));
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            const Uint8* p = row + x * 4;
+            if (!p[3])
+                continue;
+            const int dx = flip ? s->w - 1 - x : x, dy = flip ? s->h - 1 - y : y;
+            bm.blend(x0 + dx, y0 + dy, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1}, p[3] / 255.0f);
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+}
+
+// A suit symbol filling a box of `size` centred on (cx, cy); `flip` turns it upside down.
+void suit_onto(Bitmap& bm, char suit, float cx, float cy, float size, Color c, bool flip = false) {
+    const float k = flip ? -1.0f : 1.0f;
+    auto P = [&](float x, float y) { return Vec2{cx + x * size, cy + k * y * size}; };
+    auto disc = [&](float x, float y, float r) {
+        const Vec2 p = P(x, y);
+        bm.circle(p.x, p.y, r * size, c);
+    };
+    switch (suit) {
+    case 'h':
+        disc(-0.24f, -0.2f, 0.27f);
+        disc(0.24f, -0.2f, 0.27f);
+        bm.polygon({P(-0.5f, -0.12f), P(0.5f, -0.12f), P(0, 0.48f)}, c);
+        break;
+    case 'd':
+        bm.polygon({P(0, -0.5f), P(0.38f, 0), P(0, 0.5f), P(-0.38f, 0)}, c);
+        break;
+    case 's':
+        disc(-0.24f, 0.1f, 0.26f);
+        disc(0.24f, 0.1f, 0.26f);
+        bm.polygon({P(-0.49f, 0.03f), P(0.49f, 0.03f), P(0, -0.5f)}, c);
+        bm.polygon({P(0, 0.05f), P(-0.18f, 0.5f), P(0.18f, 0.5f)}, c);
+        break;
+    case 'c':
+        disc(0, -0.24f, 0.22f);
+        disc(-0.25f, 0.08f, 0.22f);
+        disc(0.25f, 0.08f, 0.22f);
+        disc(0, 0, 0.13f);
+        bm.polygon({P(0, -0.02f), P(-0.18f, 0.5f), P(0.18f, 0.5f)}, c);
+        break;
+    default:
+        break;
+    }
+}
+
+// Colour of see-through pixels taken from their neighbours, so that scaling shows no dark fringe.
+void bleed(Bitmap& bm) {
+    auto& px = bm.rgba();
+    const int w = bm.width(), h = bm.height();
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<std::uint8_t> next = px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                if (px[i + 3] != 0 || px[i] || px[i + 1] || px[i + 2])
+                    continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                            continue;
+                        const size_t j = (static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx)) * 4;
+                        if (px[j + 3] == 0 && !px[j] && !px[j + 1] && !px[j + 2])
+                            continue;
+                        r += px[j];
+                        g += px[j + 1];
+                        b += px[j + 2];
+                        ++n;
+                    }
+                if (n) {
+                    next[i] = static_cast<std::uint8_t>(r / n);
+                    next[i + 1] = static_cast<std::uint8_t>(g / n);
+                    next[i + 2] = static_cast<std::uint8_t>(b / n);
+                }
+            }
+        px.swap(next);
+    }
+}
+
+// Repeatable grain for the felt.
+float grain(int x, int y) {
+    std::uint32_t v = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+    v = (v ^ (v >> 13)) * 1274126177u;
+    return static_cast<float>((v ^ (v >> 16)) & 0xffff) / 65535.0f;
+}
+
+Bitmap rounded(int w, int h, float radius, const Bitmap::Paint& paint) {
+    Bitmap bm(w, h);
+    bm.rounded_rect(0, 0, static_cast<float>(w), static_cast<float>(h), radius, paint);
+    return bm;
+}
+
+Bitmap framed(int w, int h, float radius, float line, Color fill, Color edge) {
+    Bitmap bm(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    bm.rounded_rect(0, 0, fw, fh, radius, edge);
+    bm.rounded_rect(line, line, fw - line, fh - line, std::max(0.0f, radius - line), fill);
+    return bm;
+}
+
+Bitmap coin(Color face, const std::string& letter, TextCache& fonts) {
+    Bitmap bm(96, 96);
+    bm.circle(48, 48, 47, grey(0.62f));
+    bm.ellipse(48, 48, 44, 44, [](float, float y) { return grey(1.0f - 0.25f * y / 96); });
+    bm.ring(48, 48, 38, 34, grey(0.7f));
+    bm.ellipse(48, 48, 34, 34, [face](float, float y) { return shade(face, 1.0f - 0.2f * y / 96); });
+    if (!letter.empty())
+        text_onto(bm, fonts, letter, 40, true, grey(1), 48, 48);
+    else
+        bm.polygon({{48, 22}, {55, 40}, {74, 40}, {59, 52}, {65, 71}, {48, 59}, {31, 71}, {37, 52}, {22, 40}, {41, 40}},
+                   grey(1));
+    return bm;
+}
+
+} // namespace
+
+SpriteAtlas::SpriteAtlas(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {
+    const Uint32 t0 = SDL_GetTicks();
+    generate();
+    cards();
+    Log::write("sprites: " + std::to_string(sprites_.size()) + " drawn in " + std::to_string(SDL_GetTicks() - t0) +
+               " ms");
+}
+
+SpriteAtlas::~SpriteAtlas() {
+    for (auto& [name, k] : sprites_) {
+        SDL_DestroyTexture(k.sprite.texture);
+        if (k.round.texture)
+            SDL_DestroyTexture(k.round.texture);
+    }
+    for (auto& [key, d] : pictures_) {
+        SDL_DestroyTexture(d.sprite.texture);
+        if (d.round.texture)
+            SDL_DestroyTexture(d.round.texture);
+    }
+}
+
+SDL_Texture* SpriteAtlas::upload(const Bitmap& bm) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bm.rgba().data()), bm.width(),
+                                                        bm.height(), 32, bm.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (t)
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    else
+        Log::write(std::string("sprites: texture not made: ") + SDL_GetError());
+    return t;
+}
+
+void SpriteAtlas::add(const std::string& name, Bitmap bm, Vec2 border, int border_px) {
+    bleed(bm);
+    Kept k;
+    k.sprite.texture = upload(bm);
+    k.sprite.w = bm.width();
+    k.sprite.h = bm.height();
+    k.sprite.border = border;
+    if (border_px > 0)
+        k.sprite.border_uv = {static_cast<float>(border_px) / static_cast<float>(bm.width()),
+                              static_cast<float>(border_px) / static_cast<float>(bm.height())};
+    k.bitmap = std::make_unique<Bitmap>(std::move(bm));
+    if (!k.sprite.texture)
+        return;
+    auto old = sprites_.find(name);
+    if (old != sprites_.end())
+        SDL_DestroyTexture(old->second.sprite.texture);
+    sprites_[name] = std::move(k);
+}
+
+const Sprite* SpriteAtlas::find(const std::string& name, bool round) {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end())
+        return nullptr;
+    Kept& k = it->second;
+    if (!round)
+        return &k.sprite;
+    if (!k.round.texture && k.bitmap) {
+        Bitmap copy = *k.bitmap;
+        copy.mask_round();
+        k.round = {upload(copy), copy.width(), copy.height(), {}, {}};
+    }
+    return k.round.texture ? &k.round : &k.sprite;
+}
+
+const Sprite* SpriteAtlas::picture(const std::shared_ptr<const ImageData>& image, bool round) {
+    if (!image || image->width <= 0 || image->height <= 0 ||
+        image->rgba.size() < static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
+        return nullptr;
+    auto it = pictures_.find(image.get());
+    if (it != pictures_.end() && it->second.source.lock() != image) {
+        // The address was reused by another picture.
+        SDL_DestroyTexture(it->second.sprite.texture);
+        if (it->second.round.texture)
+            SDL_DestroyTexture(it->second.round.texture);
+        pictures_.erase(it);
+        it = pictures_.end();
+    }
+    if (it == pictures_.end()) {
+        Bitmap bm(image->width, image->height);
+        bm.rgba() = image->rgba;
+        bm.rgba().resize(static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4);
+        Downloaded d;
+        d.source = image;
+        d.sprite = {upload(bm), bm.width(), bm.height(), {}, {}};
+        if (!d.sprite.texture)
+            return nullptr;
+        it = pictures_.emplace(image.get(), std::move(d)).first;
+    }
+    Downloaded& d = it->second;
+    if (!round)
+        return &d.sprite;
+    if (!d.round.texture) {
+        Bitmap bm(image->width, image->height);
+        bm.rgba() = image->rgba;
+        bm.rgba().resize(static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4);
+        bm.mask_round();
+        d.round = {upload(bm), bm.width(), bm.height(), {}, {}};
+    }
+    return d.round.texture ? &d.round : &d.sprite;
+}
+
+void SpriteAtlas::end_frame() {
+    if (++frame_ % kKeepFrames != 0)
+        return;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.source.expired()) {
+            SDL_DestroyTexture(it->second.sprite.texture);
+            if (it->second.round.texture)
+                SDL_DestroyTexture(it->second.round.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Surface* SpriteAtlas::icon_surface() const {
+    auto it = sprites_.find("Ah_hl");
+    if (it == sprites_.end() || !it->second.bitmap)
+        return nullptr;
+    const Bitmap& bm = *it->second.bitmap;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, bm.width(), bm.height(), 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+        SDL_LockSurface(s);
+        for (int y = 0; y < bm.height(); ++y)
+            std::copy_n(bm.rgba().data() + static_cast<size_t>(y) * static_cast<size_t>(bm.width()) * 4,
+                        bm.width() * 4, static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        SDL_UnlockSurface(s);
+    }
+    return s;
+}
+
+void SpriteAtlas::generate() {
+    // Backgrounds drawn light and neutral: the scenes tint them with their colour.
+    {
+        Bitmap felt(480, 270);
+        felt.fill([](float x, float y) {
+            const float dx = (x - 240) / 240, dy = (y - 135) / 135;
+            const float v = (0.9f + 0.1f * grain(static_cast<int>(x), static_cast<int>(y))) *
+                            (1.0f - 0.42f * (dx * dx * 0.6f + dy * dy));
+            return grey(v);
+        });
+        add("felt", std::move(felt));
+    }
+    {
+        Bitmap home(480, 270);
+        home.fill([](float x, float y) {
+            const float dx = (x - 240) / 240, dy = (y - 100) / 170;
+            const bool lattice = (static_cast<int>((x + y) / 24) + static_cast<int>((x - y + 1000) / 24)) % 2 == 0;
+            const float v = (lattice ? 1.0f : 0.93f) * (1.0f - 0.4f * (dx * dx * 0.5f + dy * dy));
+            return grey(v);
+        });
+        add("home", std::move(home));
+    }
+    {
+        // The table: a wooden rail round an oval of felt, over the room's felt; see-through outside.
+        const float k = 0.75f; // pixels per canvas unit
+        Bitmap table(960, 540);
+        auto X = [&](float cx) { return (cx + 640) * k; };
+        auto Y = [&](float cy) { return (360 - cy) * k; };
+        const float x0 = X(-575), x1 = X(575), y0 = Y(292), y1 = Y(-215);
+        const float r = (y1 - y0) / 2;
+        for (int i = 8; i >= 1; --i)
+            table.rounded_rect(x0 - static_cast<float>(i), y0 + 10 - static_cast<float>(i), x1 + static_cast<float>(i),
+                               y1 + 10 + static_cast<float>(i), r + static_cast<float>(i), Color{0, 0, 0, 0.06f});
+        table.rounded_rect(x0, y0, x1, y1, r, [&](float, float y) {
+            const float t = (y - y0) / (y1 - y0);
+            return Color{0.5f - 0.18f * t, 0.29f - 0.12f * t, 0.14f - 0.06f * t, 1};
+        });
+        const float rail = 22;
+        table.rounded_rect(x0 + rail, y0 + rail, x1 - rail, y1 - rail, r - rail, Color{0.2f, 0.1f, 0.04f, 1});
+        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        table.rounded_rect(x0 + rail + 3, y0 + rail + 3, x1 - rail - 3, y1 - rail - 3, r - rail - 3,
+                           [&](float x, float y) {
+                               const float dx = (x - cx) / (x1 - x0), dy = (y - cy) / (y1 - y0);
+                               const float v = 1.0f - 0.9f * (dx * dx + dy * dy) +
+                                               0.05f * (grain(static_cast<int>(x), static_cast<int>(y)) - 0.5f);
+                               return Color{0.07f * v, 0.46f * v, 0.26f * v, 1};
+                           });
+        Bitmap line(table.width(), table.height());
+        line.rounded_rect(x0 + rail + 14, y0 + rail + 14, x1 - rail - 14, y1 - rail - 14, r - rail - 14,
+                          Color{0.9f, 0.75f, 0.35f, 1});
+        line.rounded_rect(x0 + rail + 16, y0 + rail + 16, x1 - rail - 16, y1 - rail - 16, r - rail - 16,
+                          Color{0, 0, 0, 1});
+        for (int y = 0; y < table.height(); ++y)
+            for (int x = 0; x < table.width(); ++x) {
+                const Color c = line.get(x, y);
+                if (c.a > 0 && (c.r > 0.1f))
+                    table.blend(x, y, Color{0.9f, 0.75f, 0.35f, 0.55f}, c.a);
+            }
+        add("table", std::move(table));
+    }
+
+    // Frames, sliced so that their corners keep their size: white, tinted by the scenes.
+    add("button",
+        rounded(96, 64, 18,
+                [](float, float y) {
+                    if (y < 3)
+                        return grey(1);
+                    if (y > 58)
+                        return grey(0.62f);
+                    return grey(0.97f - 0.22f * y / 64);
+                }),
+        {18, 18}, 24);
+    add("panel", framed(96, 96, 22, 3, grey(0.86f), grey(1)), {22, 22}, 30);
+    add("banner", framed(104, 52, 26, 3, grey(0.82f), grey(1)), {24, 24}, 26);
+    add("badge", framed(64, 32, 16, 2, grey(0.92f), grey(1)), {12, 12}, 16);
+    add("bubble", framed(64, 64, 16, 2, grey(1), grey(0.7f)), {14, 14}, 20);
+    add("input", framed(64, 64, 10, 2, grey(1), grey(0.55f)), {10, 10}, 14);
+    add("lane", framed(64, 64, 14, 2, grey(0.9f), grey(1)), {14, 14}, 18);
+    add("row", framed(64, 64, 12, 2, grey(0.95f), grey(1)), {12, 12}, 16);
+    add("tile", framed(64, 64, 18, 3, grey(0.95f), grey(1)), {18, 18}, 22);
+    add("slider", rounded(48, 24, 12, [](float, float y) { return grey(0.75f + 0.25f * y / 24); }), {12, 12}, 12);
+    {
+        Bitmap footer(8, 80);
+        footer.fill([](float, float y) { return y < 3 ? grey(1) : grey(0.95f - 0.25f * y / 80); });
+        add("footer", std::move(footer));
+    }
+
+    // Round things.
+    {
+        Bitmap disc(128, 128);
+        disc.circle(64, 64, 63.5f, grey(1));
+        add("circle", std::move(disc));
+    }
+    const struct {
+        const char* name;
+        Color color;
+    } rings[] = {{"ring_green", {0.25f, 0.9f, 0.35f, 1}},
+                 {"ring_yellow", {1.0f, 0.82f, 0.2f, 1}},
+                 {"ring_red", {0.95f, 0.25f, 0.2f, 1}}};
+    for (auto& r : rings) {
+        Bitmap ring(128, 128);
+        ring.ring(64, 64, 63, 54, r.color);
+        ring.ring(64, 64, 54, 52, Color{0, 0, 0, 0.35f});
+        add(r.name, std::move(ring));
+    }
+    {
+        Bitmap frame(128, 128);
+        frame.ring(64, 64, 63, 56, grey(1));
+        frame.ring(64, 64, 56, 54, grey(0.55f));
+        add("avatar_frame", std::move(frame));
+    }
+    {
+        Bitmap spinner(96, 96);
+        for (int i = 0; i < 12; ++i) {
+            const float a = static_cast<float>(i) * 6.2831853f / 12;
+            spinner.circle(48 + 34 * std::sin(a), 48 - 34 * std::cos(a), 6.5f,
+                           grey(1, 0.15f + 0.85f * static_cast<float>(i) / 11));
+        }
+        add("spinner", std::move(spinner));
+    }
+    // Simple avatars for a seat whose picture has not come.
+    const Color backs[] = {{0.45f, 0.55f, 0.75f, 1}, {0.7f, 0.45f, 0.5f, 1}, {0.45f, 0.65f, 0.5f, 1},
+                           {0.7f, 0.6f, 0.35f, 1},   {0.55f, 0.45f, 0.7f, 1}, {0.4f, 0.6f, 0.65f, 1}};
+    for (int i = 0; i < 6; ++i) {
+        Bitmap av(128, 128);
+        av.circle(64, 64, 63.5f, backs[i]);
+        av.circle(64, 50, 23, grey(0.96f));
+        av.ellipse(64, 120, 44, 36, [](float, float) { return grey(0.96f); });
+        av.mask_round();
+        const std::string name = i == 0 ? "avatar" : "avatar_" + std::to_string(i);
+        if (i == 0) {
+            Bitmap copy = av;
+            add("avatar_small", std::move(copy));
+        }
+        add(name, std::move(av));
+    }
+    {
+        Bitmap invite(128, 128);
+        invite.circle(64, 64, 62, Color{0, 0, 0, 0.35f});
+        for (int i = 0; i < 24; i += 2) {
+            const float a0 = static_cast<float>(i) * 6.2831853f / 24, a1 = a0 + 6.2831853f / 24;
+            std::vector<Vec2> arc;
+            for (int s = 0; s <= 4; ++s) {
+                const float a = a0 + (a1 - a0) * static_cast<float>(s) / 4;
+                arc.push_back({64 + 61 * std::sin(a), 64 - 61 * std::cos(a)});
+            }
+            for (int s = 4; s >= 0; --s) {
+                const float a = a0 + (a1 - a0) * static_cast<float>(s) / 4;
+                arc.push_back({64 + 55 * std::sin(a), 64 - 55 * std::cos(a)});
+            }
+            invite.polygon(arc, grey(1, 0.85f));
+        }
+        invite.rounded_rect(58, 30, 70, 72, 3, grey(1, 0.9f));
+        invite.rounded_rect(43, 45, 85, 57, 3, grey(1, 0.9f));
+        text_onto(invite, text_, "INVITE", 17, true, grey(1), 64, 90);
+        add("invite", std::move(invite));
+    }
+    {
+        Bitmap sit(128, 128);
+        sit.circle(64, 64, 62, Color{0.15f, 0.6f, 0.3f, 0.75f});
+        sit.ring(64, 64, 62, 56, grey(1));
+        text_onto(sit, text_, "SIT", 30, true, grey(1), 64, 52);
+        text_onto(sit, text_, "HERE", 20, true, grey(1), 64, 80);
+        add("sit_here", std::move(sit));
+    }
+    {
+        Bitmap win(180, 80);
+        win.rounded_rect(0, 0, 180, 80, 20, grey(0.55f));
+        win.rounded_rect(4, 4, 176, 76, 16, [](float, float y) { return grey(1.0f - 0.15f * y / 80); });
+        text_onto(win, text_, "WIN", 44, true, grey(0.12f), 90, 40);
+        add("win", std::move(win));
+    }
+    {
+        Bitmap off(64, 64);
+        off.ring(32, 32, 30, 24, Color{0.9f, 0.2f, 0.2f, 1});
+        off.polygon({{14, 18}, {18, 14}, {50, 46}, {46, 50}}, Color{0.9f, 0.2f, 0.2f, 1});
+        add("off", std::move(off));
+        Bitmap mark(64, 64);
+        mark.ring(32, 32, 30, 24, grey(1));
+        mark.polygon({{14, 18}, {18, 14}, {50, 46}, {46, 50}}, grey(1));
+        add("off_mark", std::move(mark));
+    }
+    add("coin", coin(grey(0.9f), "", text_));
+    add("coin_andar", coin({0.9f, 0.2f, 0.2f, 1}, "A", text_));
+    add("coin_bahar", coin({0.25f, 0.45f, 0.95f, 1}, "B", text_));
+    {
+        Bitmap pile(128, 128);
+        for (int i = 0; i < 4; ++i) {
+            const float y = 100 - static_cast<float>(i) * 16;
+            pile.ellipse(64, y + 6, 46, 18, [](float, float) { return grey(0.55f); });
+            pile.ellipse(64, y, 46, 18, [](float, float) { return grey(0.95f); });
+            pile.ellipse(64, y, 34, 12, [](float, float) { return grey(0.78f); });
+        }
+        add("coin_pile", std::move(pile));
+    }
+    for (const char* name : {"fb_login", "fb_logout"}) {
+        Bitmap fb = rounded(400, 80, 20, [](float, float y) { return grey(1.0f - 0.12f * y / 80); });
+        fb.rounded_rect(14, 12, 70, 68, 10, grey(0.25f));
+        text_onto(fb, text_, "f", 46, true, grey(1), 44, 42);
+        text_onto(fb, text_, std::string(name) == "fb_login" ? "Sign in with Facebook" : "Log out of Facebook", 26,
+                  true, grey(0.12f), 230, 40);
+        add(name, std::move(fb));
+    }
+    {
+        Bitmap back(120, 168);
+        back.rounded_rect(0, 0, 120, 168, 10, grey(0.97f));
+        back.rounded_rect(6, 6, 114, 162, 6, Color{0.12f, 0.2f, 0.5f, 1});
+        for (int y = 10; y < 160; y += 12)
+            for (int x = 10; x < 112; x += 12)
+                back.polygon({{static_cast<float>(x) + 6, static_cast<float>(y)},
+                              {static_cast<float>(x) + 12, static_cast<float>(y) + 6},
+                              {static_cast<float>(x) + 6, static_cast<float>(y) + 12},
+                              {static_cast<float>(x), static_cast<float>(y) + 6}},
+                             Color{0.25f, 0.38f, 0.75f, 1});
+        add("card_back", std::move(back));
+    }
+}
+
+void SpriteAtlas::cards() {
+    const int w = 120, h = 168;
+    for (bool hl : {false, true})
+        for (char s : kSuits)
+            for (const char* rank : kRanks) {
+                const Color ink = (s == 'h' || s == 'd') ? Color{0.8f, 0.08f, 0.12f, 1} : Color{0.08f, 0.08f, 0.12f, 1};
+                Bitmap card(w, h);
+                if (hl) {
+                    // The highlighted face: gold all over with a heavy frame and stars, unmistakable at a glance.
+                    card.rounded_rect(0, 0, w, h, 12, Color{0.8f, 0.45f, 0.02f, 1});
+                    card.rounded_rect(6, 6, w - 6, h - 6, 7, [](float, float y) {
+                        return Color{1.0f, 0.95f - 0.12f * y / 168, 0.62f - 0.3f * y / 168, 1};
+                    });
+                    for (Vec2 c : {Vec2{100, 20}, Vec2{20, 148}}) {
+                        std::vector<Vec2> star;
+                        for (int i = 0; i < 10; ++i) {
+                            const float a = static_cast<float>(i) * 3.14159265f / 5;
+                            const float r = i % 2 ? 5.0f : 12.0f;
+                            star.push_back({c.x + r * std::sin(a), c.y - r * std::cos(a)});
+                        }
+                        card.polygon(star, Color{0.85f, 0.5f, 0.02f, 1});
+                    }
+                } else {
+                    card.rounded_rect(0, 0, w, h, 10, grey(0.62f));
+                    card.rounded_rect(2, 2, w - 2, h - 2, 8, grey(0.99f));
+                }
+                const bool wide = std::string(rank) == "10";
+                text_onto(card, text_, rank, wide ? 30 : 34, true, ink, 22, 24);
+                suit_onto(card, s, 22, 52, 20, ink);
+                text_onto(card, text_, rank, wide ? 30 : 34, true, ink, w - 22, h - 24, true);
+                suit_onto(card, s, w - 22, h - 52, 20, ink, true);
+                suit_onto(card, s, w / 2.0f + 6, h / 2.0f + 4, 56, ink);
+                add(std::string(rank) + s + (hl ? "_hl" : ""), std::move(card));
+            }
+}
+
+} // namespace eng::sdl

@@ -1,0 +1,28 @@
+#include "table/BetAnswer.h"
+
+#include "core/Inbound.h"
+#include "core/Live.h"
+#include "platform/Object.h"
+#include "platform/World.h"
+#include "table/Player_Manager.h"
+#include "table/SeatWidget.h"
+#include "table/SlotRule.h"
+#include "table/Time_Manager.h"
+
+void BetAnswer::Handle(const eng::Json& e) {
+    const int slot = SlotRule::Read(e, "data.slot");
+    auto& players = Live(Player_Manager::Inst, "Player_Manager");
+    for (size_t i = 0; i < players.Players.size(); ++i) {
+        SeatWidget* seat = players.Widget(i);
+        if (!seat || seat->slot_No != slot)
+            continue;
+        if (auto* timer = players.Timer(i))
+            timer->paused = true;
+        const int type = Inbound::integer(e, "data.bidType");
+        if (type != 0 && type != 1)
+            continue;
+        // The coin belongs to its seat, so it goes with the table instead of outliving it.
+        eng::world().start_routine(seat->object(), seat->Bet_Coin_Anim(type == 0 ? "A" : "B",
+                                                                        Inbound::integer(e, "data.bid")));
+    }
+}

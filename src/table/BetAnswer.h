@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/Json.h"
+
+// "SB" from the server: a bet placed at the table, the player's own included.
+class BetAnswer {
+public:
+    static void Handle(const eng::Json& e);
+};

@@ -1,0 +1,92 @@
+#include "table/DealAnswers.h"
+
+#include "core/Game_Config.h"
+#include "core/Inbound.h"
+#include "core/Live.h"
+#include "lobby/SoundManager.h"
+#include "net/SocketEventReceiver.h"
+#include "platform/App.h"
+#include "platform/Notifier.h"
+#include "platform/Services.h"
+#include "platform/World.h"
+#include "table/Bet_Handler.h"
+#include "table/CardCode.h"
+#include "table/Game_Controller.h"
+#include "table/Player_Manager.h"
+#include "table/SeatWidget.h"
+#include "table/SlotRule.h"
+#include "table/Time_Manager.h"
+
+namespace {
+eng::Object& receiver_object() { return Live(SocketEventReceiver::Inst, "SocketEventReceiver").object(); }
+} // namespace
+
+void DealAnswers::StartTimer(const eng::Json& e) {
+    Live(Bet_Handler::Inst, "Bet_Handler").Hard_Reset();
+    const int t = Seconds(Inbound::integer(e, "data.time"));
+    eng::world().start_routine(receiver_object(), Game_Controller::Game_Start_Timer(t));
+    Live(Player_Manager::Inst, "Player_Manager").Hard_Reset();
+}
+
+void DealAnswers::BidCard(const eng::Json& e) {
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    c.Bid_Card = Inbound::text(e, "data.card");
+    const CardCode card = CardCode::Split(c.Bid_Card);
+    Live(Game_Controller::Inst, "Game_Controller").Set_Bid_Card(card.suit, card.rank);
+}
+
+void DealAnswers::BettingWindow(const eng::Json& e) {
+    const int t_ms = Inbound::integer(e, "data.time");
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    auto& players = Live(Player_Manager::Inst, "Player_Manager");
+    SeatWidget* own = players.Widget(0);
+    if (own && own->Active_ && c.is_Playing) {
+        auto& panel = Live(Bet_Handler::Inst, "Bet_Handler");
+        panel.Reset();
+        panel.Open_Close_Anim("Open");
+        auto& services = eng::world().services();
+        if (SoundManager::Inst && SoundManager::Inst->is_Vibration)
+            services.app->vibrate();
+        if (SocketEventReceiver::Inst && SocketEventReceiver::Inst->isPaused)
+            services.notifier->post("Kalvo-Tenri", "Take Your Turn");
+        if (SoundManager::Inst)
+            SoundManager::Inst->PlaySFX(3);
+    }
+    if (eng::world().active_scene() != "Game")
+        return;
+    for (size_t i = 0; i < players.Players.size(); ++i) {
+        SeatWidget* seat = players.Widget(i);
+        Time_Manager* timer = players.Timer(i);
+        if (seat && timer && seat->Active_)
+            timer->Set_timer_img(Seconds(t_ms));
+    }
+}
+
+void DealAnswers::DealtCard(const eng::Json& e) {
+    const CardCode card = CardCode::Split(Inbound::text(e, "data.card"));
+    const int side = Inbound::integer(e, "data.type");
+    const auto& c = Live(Game_Config::Instance, "Game_Config");
+    if (c.Bid_Card.empty())
+        throw InboundError("a dealt card before any bid card");
+    auto& table = Live(Game_Controller::Inst, "Game_Controller");
+    if (card.rank == CardCode::RankOf(c.Bid_Card)) {
+        if (side == 0 || side == 1)
+            table.Throw_Wining_Card(side == 0, card.suit, card.rank);
+        return;
+    }
+    table.Throw_Cards1(card.suit, card.rank, side);
+}
+
+void DealAnswers::Result(const eng::Json& e) {
+    auto& players = Live(Player_Manager::Inst, "Player_Manager");
+    std::vector<For_Win> lines;
+    for (auto& line : Inbound::array(e, "data.winnerInfo")) {
+        For_Win w;
+        w.Slot = SlotRule::Read(line, "slot");
+        w.Win_Amount = Inbound::integer(line, "winAmount");
+        w.Loss_Amount = Inbound::integer(line, "lostAmount");
+        players.After_Win.push_back(w);
+        lines.push_back(w);
+    }
+    eng::world().start_routine(receiver_object(), Player_Manager::Set_Data_After_Win(lines, players.Deal_Number));
+}

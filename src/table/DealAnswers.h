@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/Json.h"
+
+// The deal's phases as the server announces them: "GST" (countdown), "BIDCARD", "FBST" and "SBST" (the two
+// betting windows), "TC" (a dealt card) and "WIN" (the result).
+class DealAnswers {
+public:
+    static void StartTimer(const eng::Json& e);
+    static void BidCard(const eng::Json& e);
+    static void BettingWindow(const eng::Json& e);
+    static void DealtCard(const eng::Json& e);
+    static void Result(const eng::Json& e);
+
+    // Milliseconds on the wire to whole seconds, truncating.
+    static int Seconds(int milliseconds) { return milliseconds / 1000; }
+};

@@ -1,0 +1,303 @@
+#include "table/Game_Controller.h"
+
+#include <algorithm>
+
+#include "core/Game_Config.h"
+#include "core/Live.h"
+#include "lobby/SoundManager.h"
+#include "net/SocketEventReceiver.h"
+#include "platform/LineLayout.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+#include "table/CardCode.h"
+
+namespace {
+
+void play(int clip) {
+    if (SoundManager::Inst)
+        SoundManager::Inst->PlaySFX(clip);
+}
+
+eng::Image* picture_of(eng::Object* o) { return o ? o->get<eng::Image>() : nullptr; }
+
+eng::Object* banner() {
+    auto* table = Game_Controller::Inst;
+    return table && table->Timer_Txt ? table->Timer_Txt->object().parent() : nullptr;
+}
+
+} // namespace
+
+void Game_Controller::start() {
+    auto* config = Game_Config::Instance;
+    if (SwitchTableButton)
+        SwitchTableButton->set_active(!(SocketEventReceiver::Inst && SocketEventReceiver::Inst->isPrivateTable));
+    if (Footer && !Footer->active())
+        Footer->set_active(true);
+
+    // The rebuild of a deal that was already running when the table was joined.
+    if (!config || !config->Is_Game_Started) {
+        Andar_Cards_Counter = Bahar_Cards_Counter = Rotate_Counter_A = Rotate_Counter_B = 0;
+        return;
+    }
+    Andar_Cards_Counter = static_cast<int>(config->Andar_card_List.size());
+    Bahar_Cards_Counter = static_cast<int>(config->Bahar_card_List.size());
+    const CardCode bid = CardCode::Split(config->Bid_Card);
+    Set_Bid_Card_After_Start(bid.suit, bid.rank);
+    Set_Cards_After_Started();
+}
+
+void Game_Controller::update() {
+    auto& w = eng::world();
+    if (w.back_pressed()) {
+        SoundManager::Click();
+        Open_Close_Anim(0);
+    }
+    if (Chips && Game_Config::Instance)
+        Chips->text = std::to_string(Game_Config::Instance->Chips);
+    auto& settings = *w.services().settings;
+    if (Vibration_Off)
+        Vibration_Off->set_active(settings.get_int("Vibration", 1) != 1);
+    if (Sound_Off)
+        Sound_Off->set_active(settings.get_int("Sound", 1) != 1);
+    const float first = Positions_Cards.empty() ? 0 : Positions_Cards.front();
+    if (Andar)
+        eng::lay_out_line(*Andar, {first, 0}, {kCardPitch, 0});
+    if (Bahar)
+        eng::lay_out_line(*Bahar, {first, 0}, {kCardPitch, 0});
+}
+
+const std::vector<CardPicture>* Game_Controller::Plain(const std::string& suit) const {
+    if (suit == "s")
+        return &Spades;
+    if (suit == "c")
+        return &Clubs;
+    if (suit == "h")
+        return &Hearts;
+    if (suit == "d")
+        return &Diomonds;
+    return nullptr;
+}
+
+const std::vector<CardPicture>* Game_Controller::Highlighted(const std::string& suit) const {
+    if (suit == "s")
+        return &Selected_Spades;
+    if (suit == "c")
+        return &Selected_Clubs;
+    if (suit == "h")
+        return &Selected_Hearts;
+    if (suit == "d")
+        return &Selected_Diomonds;
+    return nullptr;
+}
+
+std::vector<std::string> Game_Controller::Pictures_Of(const std::vector<CardPicture>* list,
+                                                      const std::string& rank) {
+    std::vector<std::string> found;
+    if (list)
+        for (auto& p : *list)
+            if (p.name == rank)
+                found.push_back(p.sprite);
+    return found;
+}
+
+float Game_Controller::Place(int n) const {
+    if (Positions_Cards.empty())
+        return 0;
+    return Positions_Cards[static_cast<size_t>(std::clamp(n, 0, static_cast<int>(Positions_Cards.size()) - 1))];
+}
+
+void Game_Controller::Set_Bid_Card(const std::string& suit, const std::string& rank) {
+    play(4);
+    if (auto* b = banner())
+        b->set_active(false);
+    auto* image = picture_of(Main_Card);
+    if (!image)
+        return;
+    for (auto& sprite : Pictures_Of(Highlighted(suit), rank))
+        image->sprite = sprite;
+    image->enabled = true;
+    // The bid card flies in from the dealer, turning over.
+    eng::Object& card = *Main_Card;
+    card.position = {0, 180, 0};
+    card.scale = {0.6f, 0.6f, 0.6f};
+    card.rotation = {0, 0, 180};
+    auto& tweens = eng::world().tweens();
+    tweens.to(card, eng::TweenKind::Rotate, {0, 0, 0}, 1.0f, eng::Ease::InOutExpo);
+    tweens.to(card, eng::TweenKind::Move, {-295, 99, 0}, 1.0f, eng::Ease::InOutExpo);
+    tweens.to(card, eng::TweenKind::Scale, {1, 1, 1}, 1.0f, eng::Ease::InOutExpo);
+}
+
+void Game_Controller::Throw_Cards1(const std::string& suit, const std::string& rank, int choice) {
+    play(2);
+    if (choice == 0)
+        Throw_Cards2(true, suit, rank);
+    else if (choice == 1)
+        Throw_Cards2(false, suit, rank);
+}
+
+void Game_Controller::Throw_Cards2(bool isAndar, const std::string& suit, const std::string& rank) {
+    for (auto& sprite : Pictures_Of(Plain(suit), rank))
+        eng::world().start_routine(object(), Card_Throw_Anim(isAndar, sprite));
+}
+
+void Game_Controller::Throw_Wining_Card(bool isAndar, const std::string& suit, const std::string& rank) {
+    play(10);
+    for (auto& sprite : Pictures_Of(Highlighted(suit), rank))
+        eng::world().start_routine(object(), Card_Throw_Anim(isAndar, sprite));
+}
+
+eng::Routine Game_Controller::Card_Throw_Anim(bool isAndar, std::string picture) {
+    if (!For_card_anim)
+        co_return;
+    auto& tweens = eng::world().tweens();
+    eng::Object& flying = *For_card_anim;
+    flying.position = {0, 201, 0};
+    flying.scale = {0.6f, 0.6f, 0.6f};
+    flying.rotation = {0, 0, 180};
+    if (auto* image = picture_of(&flying)) {
+        image->sprite = picture;
+        image->enabled = true;
+    }
+    flying.set_active(true);
+    tweens.to(flying, eng::TweenKind::Scale, {1, 1, 1}, 0.5f, eng::Ease::Linear);
+
+    int& n = isAndar ? Andar_Cards_Counter : Bahar_Cards_Counter;
+    int& k = isAndar ? Rotate_Counter_A : Rotate_Counter_B;
+    eng::Object* row = isAndar ? Andar : Bahar;
+    const float y = isAndar ? kAndarY : kBaharY;
+    if (n <= 4) {
+        tweens.to(flying, eng::TweenKind::Move, {Place(n), y, 0}, 0.5f, eng::Ease::Linear);
+    } else {
+        ++k;
+        if (row) {
+            // One shift at a time per row: the newer one takes over from where the row is.
+            tweens.forget(*row);
+            auto step = [this, isAndar](eng::Vec2 p) {
+                if (isAndar)
+                    MoveBallTitle_Andar(p);
+                else
+                    MoveBallTitle_Bahar(p);
+            };
+            tweens.value(*row, {row->position.x, row->position.y}, {-kCardPitch * static_cast<float>(k), 0},
+                         kCardPitch, 0.1f, step);
+        }
+        tweens.to(flying, eng::TweenKind::Move, {Place(5), y, 0}, 0.5f, eng::Ease::Linear);
+    }
+    ++n;
+    co_await eng::wait(0.5);
+    if (row)
+        New_Card(*row, picture);
+    flying.set_active(false);
+}
+
+void Game_Controller::MoveBallTitle_Andar(eng::Vec2 position) {
+    if (Andar)
+        Andar->position = {position.x, position.y, 0};
+}
+
+void Game_Controller::MoveBallTitle_Bahar(eng::Vec2 position) {
+    if (Bahar)
+        Bahar->position = {position.x, position.y, 0};
+}
+
+eng::Object& Game_Controller::New_Card(eng::Object& row, const std::string& picture) {
+    eng::Object& card = eng::world().instantiate(Card_Template, row, "Card");
+    if (auto* image = card.get<eng::Image>()) {
+        image->sprite = picture;
+        image->enabled = !picture.empty();
+    }
+    const float first = Positions_Cards.empty() ? 0 : Positions_Cards.front();
+    eng::lay_out_line(row, {first, 0}, {kCardPitch, 0});
+    return card;
+}
+
+void Game_Controller::Set_Bid_Card_After_Start(const std::string& suit, const std::string& rank) {
+    auto* image = picture_of(Main_Card);
+    if (!image)
+        return;
+    Main_Card->position = {-295, 99, 0};
+    Main_Card->scale = {1, 1, 1};
+    Main_Card->rotation = {};
+    for (auto& sprite : Pictures_Of(Highlighted(suit), rank))
+        image->sprite = sprite;
+    image->enabled = true;
+}
+
+void Game_Controller::Set_Cards_After_Started() {
+    auto* config = Game_Config::Instance;
+    if (!config)
+        return;
+    for (auto& code : config->Andar_card_List)
+        if (Andar)
+            Get_Cards_(CardCode::Split(code).suit, CardCode::Split(code).rank, *Andar);
+    for (auto& code : config->Bahar_card_List)
+        if (Bahar)
+            Get_Cards_(CardCode::Split(code).suit, CardCode::Split(code).rank, *Bahar);
+}
+
+void Game_Controller::Get_Cards_(const std::string& suit, const std::string& rank, eng::Object& row) {
+    // One card per code, so that the rows match their counters; a rank without a picture shows an empty place.
+    const auto pictures = Pictures_Of(Plain(suit), rank);
+    New_Card(row, pictures.empty() ? std::string() : pictures.back());
+}
+
+void Game_Controller::Clear_Card_Area() {
+    if (auto* image = picture_of(Main_Card)) {
+        image->sprite.clear();
+        image->enabled = false;
+    }
+    auto& tweens = eng::world().tweens();
+    for (eng::Object* row : {Andar, Bahar}) {
+        if (!row)
+            continue;
+        for (auto& card : row->children())
+            card->destroy();
+        // Every deal's shifts count from a row at rest.
+        tweens.forget(*row);
+        row->position = {};
+    }
+    Andar_Cards_Counter = Bahar_Cards_Counter = Rotate_Counter_A = Rotate_Counter_B = 0;
+}
+
+eng::Routine Game_Controller::Game_Start_Timer(int time) {
+    if (auto* b = banner())
+        b->set_active(true);
+    if (auto* config = Game_Config::Instance)
+        for (auto& record : config->Currently_Playing)
+            record.Is_Active = true;
+    for (int i = time; i >= 0; --i) {
+        if (Inst && Inst->Timer_Txt)
+            Inst->Timer_Txt->text = "Game will start in " + std::to_string(i) + " Sec";
+        co_await eng::wait(1.0);
+    }
+    if (auto* b = banner())
+        b->set_active(false);
+}
+
+void Game_Controller::Open_Close_Anim(float x) {
+    if (!Menu_Popup)
+        return;
+    eng::world().tweens().to(*Menu_Popup, eng::TweenKind::Move, {x, Menu_Popup->position.y, 0}, 0.5f,
+                             eng::Ease::InOutExpo);
+}
+
+void Game_Controller::OnClkPause_Options(const std::string& s) {
+    auto& settings = *eng::world().services().settings;
+    if (s == "V") {
+        const int now = settings.get_int("Vibration", 1) == 1 ? 0 : 1;
+        settings.set_int("Vibration", now);
+        if (SoundManager::Inst)
+            SoundManager::Inst->is_Vibration = now == 1;
+    } else if (s == "S") {
+        const bool mute = settings.get_int("Sound", 1) == 1;
+        settings.set_int("Sound", mute ? 0 : 1);
+        if (SoundManager::Inst)
+            SoundManager::Inst->MuteUnmuteAudio(mute);
+    } else {
+        return;
+    }
+    settings.save();
+}

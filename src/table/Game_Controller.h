@@ -1,0 +1,84 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+#include "platform/Vec.h"
+#include "table/CardPicture.h"
+
+namespace eng {
+class Text;
+} // namespace eng
+
+// The table controller: the bid card, the two rows of dealt cards and their animation, the start countdown,
+// the side menu, the settings marks and the balance label.
+class Game_Controller : public eng::Behaviour {
+public:
+    static inline Game_Controller* Inst = nullptr;
+
+    // Card faces of each suit, named by rank; the Selected_ lists hold the highlighted faces.
+    std::vector<CardPicture> Spades, Clubs, Hearts, Diomonds;
+    std::vector<CardPicture> Selected_Spades, Selected_Clubs, Selected_Hearts, Selected_Diomonds;
+    eng::Object* Andar = nullptr; // the rows; each lays its cards out left to right at the card pitch
+    eng::Object* Bahar = nullptr;
+    eng::Object* For_card_anim = nullptr; // the one flying card
+    eng::Template Card_Template;          // one dealt card: a picture
+    int Andar_Cards_Counter = 0;
+    int Bahar_Cards_Counter = 0;
+    int Rotate_Counter_A = 0;
+    int Rotate_Counter_B = 0;
+    std::vector<float> Positions_Cards; // local x of a row's six landing places
+    eng::Object* Main_Card = nullptr;   // the bid card
+    eng::Text* Timer_Txt = nullptr;     // the countdown; its parent is the countdown banner
+
+    eng::Text* Chips = nullptr;
+    eng::Object* Menu_Popup = nullptr;
+    eng::Object* Vibration_Off = nullptr;
+    eng::Object* Sound_Off = nullptr;
+    eng::Object* Loader = nullptr;
+    eng::Object* Footer = nullptr;
+    eng::Object* StendUpButton = nullptr;
+    eng::Object* SwitchTableButton = nullptr;
+    bool isImSetting = false;
+
+    static constexpr float kCardPitch = 55;
+    static constexpr float kAndarY = 114.4f;
+    static constexpr float kBaharY = 12.8f;
+    static constexpr float kMenuShutX = -1300;
+
+    void awake() override { bind_instance(Inst); }
+    void start() override;
+    void update() override;
+
+    void Set_Bid_Card(const std::string& suit, const std::string& rank);
+    void Throw_Cards1(const std::string& suit, const std::string& rank, int choice);
+    void Throw_Wining_Card(bool isAndar, const std::string& suit, const std::string& rank);
+    void Throw_Cards2(bool isAndar, const std::string& suit, const std::string& rank);
+    eng::Routine Card_Throw_Anim(bool isAndar, std::string picture);
+    void MoveBallTitle_Andar(eng::Vec2 position);
+    void MoveBallTitle_Bahar(eng::Vec2 position);
+    void Set_Bid_Card_After_Start(const std::string& suit, const std::string& rank);
+    void Set_Cards_After_Started();
+    void Get_Cards_(const std::string& suit, const std::string& rank, eng::Object& row);
+    // The card-area part of the full reset at the start of a deal.
+    void Clear_Card_Area();
+
+    // The start countdown; runs on the event receiver and writes to whichever table is live.
+    static eng::Routine Game_Start_Timer(int time);
+
+    void Open_Close_Anim(float x);
+    void OnClkPause_Options(const std::string& s);
+
+    // The plain or highlighted list of a suit letter; null for any other letter.
+    const std::vector<CardPicture>* Plain(const std::string& suit) const;
+    const std::vector<CardPicture>* Highlighted(const std::string& suit) const;
+    // Every picture of `list` named `rank`, in list order.
+    static std::vector<std::string> Pictures_Of(const std::vector<CardPicture>* list, const std::string& rank);
+    // Landing place n of a row, clamped to the authored places.
+    float Place(int n) const;
+
+private:
+    eng::Object& New_Card(eng::Object& row, const std::string& picture);
+};

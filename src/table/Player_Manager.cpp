@@ -1,0 +1,131 @@
+#include "table/Player_Manager.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/Game_Config.h"
+#include "core/Live.h"
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/World.h"
+#include "table/Opp_Profile_Img.h"
+#include "table/Player_Profile_Img.h"
+#include "table/SeatWidget.h"
+#include "table/Time_Manager.h"
+
+void Player_Manager::start() {
+    // The seat widgets clear themselves when they start, which is after this controller (it wakes first):
+    // fill them once every start of this frame is done.
+    eng::world().invoke(object(), 0, [this] { Rotation_Indexes(); }, "Rotation_Indexes");
+}
+
+SeatWidget* Player_Manager::Widget(size_t seat) const {
+    if (seat >= Players.size() || !Players[seat])
+        return nullptr;
+    eng::Object& o = *Players[seat];
+    if (o.name == "0")
+        return o.get<Player_Profile_Img>();
+    return o.get<Opp_Profile_Img>();
+}
+
+Time_Manager* Player_Manager::Timer(size_t seat) const {
+    return seat < Players.size() && Players[seat] ? Players[seat]->get<Time_Manager>() : nullptr;
+}
+
+int Player_Manager::Seat_Of_Slot(int slot) const {
+    if (slot < 0 || static_cast<size_t>(slot) >= Positions_List.size())
+        return -1;
+    const int seat = Positions_List[static_cast<size_t>(slot)];
+    if (seat < 0 || static_cast<size_t>(seat) >= Players.size()) {
+        eng::Log::write("slot " + std::to_string(slot) + " maps to seat " + std::to_string(seat) +
+                        ", which this table does not have");
+        return -1;
+    }
+    return seat;
+}
+
+void Player_Manager::Rotation_Indexes() {
+    auto* config = Game_Config::Instance;
+    if (!config)
+        return;
+    const int own = config->Slot_Number;
+    const int total = config->Total_Players;
+    if (own < 0 || static_cast<size_t>(own) >= Positions_List.size() || total <= 0) {
+        eng::Log::write("own slot " + std::to_string(own) + " has no entry in the seat rotation");
+    } else {
+        Positions_List[static_cast<size_t>(own)] = 0;
+        for (int i = 1; i < total; ++i) {
+            const size_t slot = static_cast<size_t>((own + i) % total);
+            if (slot < Positions_List.size())
+                Positions_List[slot] = i;
+        }
+    }
+    Set_Data();
+}
+
+void Player_Manager::Set_Data() {
+    auto& config = Live(Game_Config::Instance, "Game_Config");
+    for (auto& record : config.Currently_Playing) {
+        const int seat = Seat_Of_Slot(record.slot_Number);
+        SeatWidget* widget = seat < 0 ? nullptr : Widget(static_cast<size_t>(seat));
+        if (!widget)
+            continue;
+        widget->Fill(record);
+        if (config.Is_Game_Started) {
+            if (record.Andar_Bid > 0)
+                SeatWidget::Show_Badge(widget->Andar_Bid, record.Andar_Bid);
+            if (record.Bahar_Bid > 0)
+                SeatWidget::Show_Badge(widget->Bahar_Bid, record.Bahar_Bid);
+        }
+        widget->Set_Data();
+    }
+}
+
+void Player_Manager::Set_New_User_Join_Data() {
+    auto& config = Live(Game_Config::Instance, "Game_Config");
+    if (config.Currently_Playing.empty())
+        return;
+    const auto& record = config.Currently_Playing.back();
+    const int seat = Seat_Of_Slot(record.slot_Number);
+    SeatWidget* widget = seat < 0 ? nullptr : Widget(static_cast<size_t>(seat));
+    if (!widget)
+        return;
+    if (widget->Sit_here_Anim)
+        widget->Sit_here_Anim->set_active(false);
+    widget->Fill(record);
+    widget->Set_Data();
+}
+
+void Player_Manager::Hard_Reset() {
+    After_Win.clear();
+    ++Deal_Number;
+    for (size_t i = 0; i < Players.size(); ++i)
+        if (auto* timer = Timer(i); timer && timer->Win)
+            timer->Win->set_active(false);
+}
+
+eng::Routine Player_Manager::Set_Data_After_Win(std::vector<For_Win> lines, int deal) {
+    co_await eng::wait(1.5);
+    auto* self = Inst;
+    auto* config = Game_Config::Instance;
+    if (!self || !config) {
+        eng::Log::write("deal result: the table is gone; nothing to mark");
+        co_return;
+    }
+    // A deal reset since "WIN" means the marks would land on the next deal; the balance is settled anyway.
+    const bool mark = self->Deal_Number == deal;
+    for (const For_Win& line : lines) {
+        for (size_t i = 0; i < self->Players.size(); ++i) {
+            SeatWidget* widget = self->Widget(i);
+            if (!widget || line.Slot != widget->slot_No || line.Win_Amount < 1)
+                continue;
+            if (mark)
+                if (auto* timer = self->Timer(i); timer && timer->Win)
+                    timer->Win->set_active(true);
+            if (self->Players[i]->name == "0") {
+                const long long chips = static_cast<long long>(config->Chips) + line.Win_Amount - line.Loss_Amount;
+                config->Chips = static_cast<int>(std::clamp<long long>(chips, INT_MIN, INT_MAX));
+            }
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <vector>
+
+#include "core/For_Win.h"
+#include "platform/Behaviour.h"
+#include "platform/Routine.h"
+
+namespace eng {
+class Object;
+} // namespace eng
+class SeatWidget;
+class Time_Manager;
+
+// The seat manager: turns the ring so that the player sits at seat 0 and keeps the seat widgets in step with
+// the seated players.
+class Player_Manager : public eng::Behaviour {
+public:
+    static inline Player_Manager* Inst = nullptr;
+
+    std::vector<int> Positions_List;      // by server slot: the seat showing that slot
+    std::vector<eng::Object*> Players;    // the seats in ring order; element 0 is the own seat, named "0"
+    std::vector<For_Win> After_Win;       // the lines of the last "WIN"
+    int Deal_Number = 0;                  // counts the deal resets, so a late result marks no newer deal
+
+    void awake() override { bind_instance(Inst); }
+    void start() override;
+
+    void Rotation_Indexes();
+    void Set_Data();
+    void Set_New_User_Join_Data();
+    void Hard_Reset();
+    // 1.5 s after "WIN": win marks on the winners' seats, the own balance settled. Runs on the event receiver
+    // with the lines it was given, so a new deal's reset within those 1.5 s cannot drop the settlement.
+    static eng::Routine Set_Data_After_Win(std::vector<For_Win> lines, int deal);
+
+    // The widget of seat i: the own-seat widget on the seat named "0", the opponent widget otherwise.
+    SeatWidget* Widget(size_t seat) const;
+    Time_Manager* Timer(size_t seat) const;
+    // The seat showing `slot`, or -1 when the slot or its seat does not exist.
+    int Seat_Of_Slot(int slot) const;
+};

@@ -1,0 +1,197 @@
+#include "table/SeatAnswers.h"
+
+#include <algorithm>
+
+#include "core/Game_Config.h"
+#include "core/Inbound.h"
+#include "core/Interstitial.h"
+#include "core/Live.h"
+#include "core/PLaying_Players_Info.h"
+#include "lobby/Menu_UI.h"
+#include "net/SocketEventReceiver.h"
+#include "platform/Object.h"
+#include "platform/Toast.h"
+#include "platform/World.h"
+#include "table/Bet_Handler.h"
+#include "table/Game_Controller.h"
+#include "table/Opp_Profile_Img.h"
+#include "table/Player_Manager.h"
+#include "table/Player_Profile_Img.h"
+#include "table/SlotRule.h"
+
+namespace {
+
+PLaying_Players_Info seat_record(const eng::Json& p, bool with_bets) {
+    PLaying_Players_Info r;
+    r.ID = Inbound::text(p, "uid");
+    r.U_name = Inbound::text(p, "playerInfo.un");
+    r.Chips = Inbound::text(p, "playerInfo.chips");
+    r.Profile_Img = Inbound::text(p, "playerInfo.pp");
+    r.Is_Active = Inbound::boolean(p, "active");
+    r.slot_Number = SlotRule::Read(p, "slot");
+    if (with_bets) {
+        r.Is_Robot = Inbound::boolean(p, "is_robot");
+        r.Andar_Bid = Inbound::integer(p, "andarCardBid");
+        r.Bahar_Bid = Inbound::integer(p, "baharCardBid");
+    }
+    return r;
+}
+
+void remove_records(Game_Config& c, int slot) {
+    std::erase_if(c.Currently_Playing, [slot](const PLaying_Players_Info& r) { return r.slot_Number == slot; });
+}
+
+// Empties every opponent seat showing `slot`; a watcher also sees the sit-here marker on it.
+void free_opponent_seats(int slot, bool show_marker) {
+    auto& players = Live(Player_Manager::Inst, "Player_Manager");
+    for (size_t i = 1; i < players.Players.size(); ++i) {
+        SeatWidget* seat = players.Widget(i);
+        if (!seat || seat->slot_No != slot)
+            continue;
+        seat->Reset_Seat();
+        if (show_marker && seat->Sit_here_Anim)
+            seat->Sit_here_Anim->set_active(true);
+    }
+}
+
+SeatWidget& own_seat() {
+    auto* seat = Live(Player_Manager::Inst, "Player_Manager").Widget(0);
+    return Live(seat, "Player_Profile_Img");
+}
+
+void close_bet_panel() {
+    if (auto* panel = Bet_Handler::Inst; panel && panel->isFooterIsShowing)
+        panel->Open_Close_Anim("Close");
+}
+
+void leave_table(Game_Config& c) {
+    c.is_Playing = false;
+    c.Is_in_Table = false;
+    c.Currently_Playing.clear();
+    c.ResetTableState();
+}
+
+// A player alone at a table who stands up or leaves goes home.
+void empty_table_rule(Game_Config& c) {
+    if (!c.Currently_Playing.empty())
+        return;
+    leave_table(c);
+    Game_Config::LoadNextScene("Home");
+}
+
+} // namespace
+
+void SeatAnswers::JoinTable(const eng::Json& e) {
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    c.Currently_Playing.clear();
+    if (Inbound::has(e, "Message")) {
+        eng::Toast::show(Inbound::text(e, "Message"));
+        if (eng::world().active_scene() == "Home") {
+            if (auto* home = Menu_UI::Inst; home && home->Loader)
+                home->Loader->set_active(false);
+        } else {
+            Game_Config::LoadNextScene("Home");
+        }
+        if (!Inbound::has(e, "data"))
+            return;
+    }
+    if (Inbound::has(e, "data._id"))
+        c.RoomID = Inbound::text(e, "data._id");
+    if (Inbound::has(e, "data.is_private")) {
+        const int is_private = Inbound::integer(e, "data.is_private");
+        if (is_private == 1 || is_private == 0)
+            Live(SocketEventReceiver::Inst, "SocketEventReceiver").isPrivateTable = is_private == 1;
+    }
+    for (auto& p : Inbound::array(e, "data.players")) {
+        if (Inbound::text(p, "uid") == c._id)
+            c.Slot_Number = SlotRule::Read(p, "slot");
+        c.Currently_Playing.push_back(seat_record(p, true));
+    }
+    c.Table_ID = Inbound::text(e, "data.tinfo._id");
+    c.boot_Value = Inbound::integer(e, "data.tinfo.tblbet_value");
+    if (Inbound::has(e, "data.igs"))
+        c.Is_Game_Started = Inbound::boolean(e, "data.igs");
+    if (c.Is_Game_Started) {
+        c.Bid_Card = Inbound::text(e, "data.bidCard");
+        // The running deal's cards replace whatever an earlier join left: a rejoin, a switch or sitting down
+        // again would otherwise show the old deal's cards beside the new ones.
+        std::vector<std::string> andar, bahar;
+        for (auto& code : Inbound::array(e, "data.andarCard"))
+            andar.push_back(Inbound::text_of(code));
+        for (auto& code : Inbound::array(e, "data.baharCard"))
+            bahar.push_back(Inbound::text_of(code));
+        c.Andar_card_List = std::move(andar);
+        c.Bahar_card_List = std::move(bahar);
+    }
+    c.is_Playing = true;
+    c.Is_in_Table = true;
+    Game_Config::LoadNextScene("Game");
+}
+
+void SeatAnswers::NewUser(const eng::Json& e) {
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    c.Currently_Playing.push_back(seat_record(Inbound::member(e, "data"), false));
+    Live(Player_Manager::Inst, "Player_Manager").Set_New_User_Join_Data();
+}
+
+void SeatAnswers::RoomLeave(const eng::Json& e) {
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    const std::string slot = Inbound::text(e, "data.slot");
+    const std::string type = Inbound::text(e, "data.type");
+    if (slot.empty() && type.empty()) {
+        c.is_Playing = false;
+        c.Is_in_Table = false;
+        Game_Config::LoadNextScene("Home");
+        return;
+    }
+    const int s = SlotRule::Of(slot);
+    if (s == c.Slot_Number) {
+        c.is_Playing = false;
+        if (type == "remove") {
+            leave_table(c);
+            c.Chips_After_Game = Inbound::integer(e, "data.chips");
+            c.After_Game = true;
+            Game_Config::LoadNextScene("Home");
+        } else if (type == "standup") {
+            remove_records(c, s);
+            SeatWidget& own = own_seat();
+            own.Reset_Seat();
+            if (own.Sit_here_Anim)
+                own.Sit_here_Anim->set_active(true);
+            if (auto* table = Game_Controller::Inst; table && table->Footer)
+                table->Footer->set_active(false);
+        }
+        close_bet_panel();
+        Interstitial::ShowByRule();
+    } else {
+        free_opponent_seats(s, !c.is_Playing);
+        remove_records(c, s);
+    }
+    empty_table_rule(c);
+}
+
+void SeatAnswers::StandUp(const eng::Json& e) {
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    const int s = SlotRule::Read(e, "data.slot");
+    if (s == c.Slot_Number) {
+        c.is_Playing = false;
+        remove_records(c, s);
+        SeatWidget& own = own_seat();
+        if (own.ID == c._id) {
+            if (auto* table = Game_Controller::Inst) {
+                if (table->StendUpButton)
+                    table->StendUpButton->set_active(false);
+                if (table->Footer)
+                    table->Footer->set_active(false);
+            }
+        }
+        own.Reset_Seat();
+        if (own.Sit_here_Anim)
+            own.Sit_here_Anim->set_active(true);
+        close_bet_panel();
+    } else {
+        free_opponent_seats(s, false);
+        remove_records(c, s);
+    }
+    empty_table_rule(c);
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "e2e/support/E2eSession.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+struct Run {
+    int status;
+    std::vector<std::string> out;
+};
+Run run(std::vector<std::string> args, const std::string& input) {
+    Process p;
+    args.insert(args.begin(), KT_CLIENT_BINARY);
+    const std::string dir = temp_dir("cli");
+    p.start(args, {}, dir + "/stderr.log");
+    for (std::istringstream in(input); !in.eof();) {
+        std::string line;
+        std::getline(in, line);
+        if (!line.empty())
+            p.write_line(line);
+    }
+    p.close_stdin();
+    Run r{};
+    while (auto line = p.read_line(10s))
+        r.out.push_back(*line);
+    auto st = p.wait(10s);
+    r.status = st ? *st : p.stop();
+    return r;
+}
+} // namespace
+
+TEST(CommandLine, DumpPrintsTheLoadingSceneWithTheConnectionObject) {
+    const std::string profile = temp_dir("profile");
+    // No server is needed to show the start screen; the port is closed.
+    Run r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
+                "dump\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_GE(r.out.size(), 3u);
+    EXPECT_EQ(r.out.back(), "ok");
+    bool socket_io = false, chooser = false;
+    for (size_t i = 0; i + 2 < r.out.size(); ++i) {
+        auto j = Json::parse(r.out[i], nullptr, false);
+        ASSERT_TRUE(j.is_object()) << r.out[i];
+        ASSERT_TRUE(j.contains("path") && j.contains("name") && j.contains("shown"));
+        socket_io |= j["path"] == "SocketIO";
+        chooser |= j["path"] == "CheckLoginType/LoginTypePopup";
+    }
+    EXPECT_TRUE(socket_io);
+    EXPECT_TRUE(chooser);
+}
+
+TEST(CommandLine, ScriptErrorsNameTheLineAndTheClientGoesOn) {
+    const std::string profile = temp_dir("profile");
+    Run r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
+                "bogus\npress LoginTypePopup/Guest\npress Nowhere\nwait 0.1\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), 5u);
+    EXPECT_EQ(r.out[0].rfind("error line 1: unknown command", 0), 0u) << r.out[0];
+    EXPECT_NE(r.out[1].find("line 2"), std::string::npos);
+    EXPECT_NE(r.out[1].find("hidden"), std::string::npos) << "a hidden button cannot be pressed";
+    EXPECT_NE(r.out[2].find("line 3"), std::string::npos);
+    EXPECT_EQ(r.out[3], "ok");
+    EXPECT_EQ(r.out[4], "ok");
+}
+
+TEST(CommandLine, BadOptionsAreAUsageErrorAndHelpAndVersionAnswer) {
+    EXPECT_EQ(run({"--bogus"}, "").status, 2);
+    EXPECT_EQ(run({"--seed", "x"}, "").status, 2);
+    EXPECT_EQ(run({"--time-scale"}, "").status, 2);
+    Run help = run({"--help"}, "");
+    EXPECT_EQ(help.status, 0);
+    ASSERT_FALSE(help.out.empty());
+    EXPECT_EQ(help.out[0].rfind("usage: kalvo-tenri", 0), 0u);
+    Run version = run({"--version"}, "");
+    EXPECT_EQ(version.status, 0);
+    ASSERT_EQ(version.out.size(), 1u);
+    EXPECT_EQ(version.out[0].rfind("kalvo-tenri ", 0), 0u);
+}

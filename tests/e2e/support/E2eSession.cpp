@@ -1,0 +1,367 @@
+#include "e2e/support/E2eSession.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string source_dir() { return KT_SOURCE_DIR; }
+
+std::string temp_dir(const std::string& tag) {
+    static int counter = 0;
+    fs::path p = fs::temp_directory_path() /
+                 ("kt-e2e-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+}
+
+Process::~Process() {
+    if (running())
+        stop(std::chrono::milliseconds(1000));
+    if (in_ >= 0)
+        ::close(in_);
+    if (out_ >= 0)
+        ::close(out_);
+}
+
+bool Process::start(const std::vector<std::string>& argv, const std::string& dir, const std::string& stderr_file) {
+    int to_child[2], from_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, to_child[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, from_child[1], 1);
+    if (!stderr_file.empty())
+        posix_spawn_file_actions_addopen(&fa, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (!dir.empty())
+        posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int rc = posix_spawnp(&pid_, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    in_ = to_child[1];
+    out_ = from_child[0];
+    if (rc != 0) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> Process::read_line(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto nl = buffer_.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = buffer_.substr(0, nl);
+            buffer_.erase(0, nl + 1);
+            return line;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || out_ < 0)
+            return std::nullopt;
+        pollfd p{out_, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::read(out_, chunk, sizeof chunk);
+        if (n <= 0) {
+            ::close(out_);
+            out_ = -1;
+            if (!buffer_.empty()) {
+                std::string rest = std::move(buffer_);
+                buffer_.clear();
+                return rest;
+            }
+            return std::nullopt;
+        }
+        buffer_.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+bool Process::write_line(const std::string& line) {
+    if (in_ < 0)
+        return false;
+    std::string data = line + "\n";
+    size_t off = 0;
+    while (off < data.size()) {
+        const ssize_t n = ::write(in_, data.data() + off, data.size() - off);
+        if (n <= 0)
+            return false;
+        off += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void Process::close_stdin() {
+    if (in_ >= 0)
+        ::close(in_);
+    in_ = -1;
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0)
+        return std::nullopt;
+    if (exited_)
+        return status_;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int st = 0;
+        const pid_t r = ::waitpid(pid_, &st, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+            return status_;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int Process::stop(std::chrono::milliseconds grace) {
+    if (pid_ <= 0)
+        return -1;
+    if (!exited_) {
+        ::kill(pid_, SIGTERM);
+        if (!wait(grace)) {
+            ::kill(pid_, SIGKILL);
+            wait(std::chrono::milliseconds(5000));
+        }
+    }
+    return status_;
+}
+
+DevServer::DevServer(int seed, int port, std::vector<std::string> extra) {
+    std::vector<std::string> argv{"node", "server.js", "--port", std::to_string(port), "--fast",
+                                  "--seed", std::to_string(seed)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const std::string err = temp_dir("server") + "/stderr.log";
+    if (!proc_.start(argv, source_dir() + "/devserver", err))
+        return;
+    auto first = proc_.read_line(std::chrono::seconds(20));
+    const std::string prefix = "listening ";
+    if (!first || first->rfind(prefix, 0) != 0)
+        return;
+    base_ = first->substr(prefix.size());
+    if (!base_.empty() && base_.back() != '/')
+        base_ += '/';
+    auto colon = base_.rfind(':');
+    port_ = std::atoi(base_.c_str() + colon + 1);
+    reader_ = std::thread([this] { drain(); });
+}
+
+void DevServer::drain() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+        }
+        auto line = proc_.read_line(std::chrono::milliseconds(100));
+        if (!line) {
+            if (!proc_.running())
+                return;
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        lines_.push_back(*line);
+        if (lines_.size() > 5000)
+            lines_.erase(lines_.begin(), lines_.begin() + 1000);
+    }
+}
+
+std::vector<std::string> DevServer::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void DevServer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    if (reader_.joinable())
+        reader_.join();
+    proc_.stop();
+}
+
+DevServer::~DevServer() { stop(); }
+
+Client::Client(const std::string& server_base, std::string profile, std::vector<std::string> extra)
+    : profile_(std::move(profile)) {
+    if (profile_.empty()) {
+        profile_ = temp_dir("profile");
+        own_profile_ = true;
+    }
+    log_ = profile_ + "/client.log";
+    std::vector<std::string> argv{KT_CLIENT_BINARY, "--headless", "--server", server_base, "--profile", profile_,
+                                  "--script", "-", "--log", log_};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    proc_.start(argv, {}, profile_ + "/stderr.log");
+}
+
+Client::~Client() {
+    if (proc_.running()) {
+        proc_.write_line("quit");
+        if (!proc_.wait(std::chrono::seconds(5)))
+            proc_.stop();
+    }
+}
+
+Reply Client::cmd(const std::string& line, std::chrono::milliseconds timeout) {
+    Reply r;
+    if (!proc_.write_line(line)) {
+        r.status = "error client not running";
+        return r;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto got = proc_.read_line(std::max(left, std::chrono::milliseconds(1)));
+        if (!got) {
+            r.status = "error no answer to: " + line;
+            return r;
+        }
+        if (*got == "ok" || got->rfind("error", 0) == 0) {
+            r.status = *got;
+            r.ok = *got == "ok";
+            return r;
+        }
+        r.data.push_back(*got);
+    }
+}
+
+Json Client::state() {
+    Reply r = cmd("state");
+    if (!r.ok || r.data.empty())
+        return Json();
+    return Json::parse(r.data.back(), nullptr, false);
+}
+
+std::vector<Json> Client::dump(const std::string& path) {
+    std::vector<Json> out;
+    Reply r = cmd(path.empty() ? "dump" : "dump " + path);
+    for (auto& l : r.data)
+        out.push_back(Json::parse(l, nullptr, false));
+    return out;
+}
+
+Json Client::object(const std::string& path) {
+    auto lines = dump(path);
+    return lines.empty() ? Json() : lines.front();
+}
+
+bool Client::wait_state(const std::function<bool(const Json&)>& pred, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Json s = state();
+        if (!s.is_null() && pred(s))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool Client::wait_object(const std::string& path, const std::function<bool(const Json&)>& pred, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Json o = object(path);
+        if (!o.is_null() && pred(o))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+int Client::quit() {
+    cmd("quit", std::chrono::seconds(5));
+    auto st = proc_.wait(std::chrono::seconds(10));
+    return st ? *st : proc_.stop();
+}
+
+std::string Client::log() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int Client::count_log(const std::string& text) const {
+    std::istringstream in(log());
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+int http_post(const std::string& url, const std::string& body, std::string* response) {
+    // http://HOST:PORT/PATH on loopback only.
+    auto host_start = url.find("://") + 3;
+    auto path_start = url.find('/', host_start);
+    std::string authority = url.substr(host_start, path_start - host_start);
+    std::string path = url.substr(path_start);
+    auto colon = authority.find(':');
+    std::string host = authority.substr(0, colon);
+    int port = std::atoi(authority.c_str() + colon + 1);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.c_str(), &addr.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    std::string req = "POST " + path + " HTTP/1.1\r\nHost: " + authority +
+                      "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + body;
+    ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buf[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            break;
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        answer.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (response) {
+        auto split = answer.find("\r\n\r\n");
+        *response = split == std::string::npos ? std::string() : answer.substr(split + 4);
+    }
+    if (answer.rfind("HTTP/1.", 0) != 0)
+        return 0;
+    return std::atoi(answer.c_str() + 9);
+}
+
+} // namespace e2e
