@@ -12,6 +12,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
+#include "table/Custom_Adds.h"
 
 using namespace eng;
 
@@ -26,22 +27,25 @@ const std::vector<std::string> kPrivateBootValues{"100", "500", "1000", "5000", 
 
 // A popup's close button: hides the popup.
 void close_button(Menu_UI& menu, Object& popup, Vec2 pos) {
-    ui::button(popup, "Close", "X", pos, {64, 64}, [&menu, &popup] { menu.On_Close(popup); }, kGrey);
+    ui::button(
+        popup, "Close", "X", pos, {64, 64}, [&menu, &popup] { menu.On_Close(popup); }, kGrey);
 }
 
 void build_header(Object& parent, Menu_UI& menu) {
     Object& header = ui::image(parent, "Header", {0, 310}, {1280, 100}, Color{0, 0, 0, 0.35f});
     menu.Profile_Picture = &IMGLoader::Build(header, "Profile_Picture", -580, 0, 80);
     menu.img1 = ui::image(header, "img1", {-580, 0}, {92, 92}, ui::kGold, "avatar_frame").get<Image>();
-    menu.Profile_Name = ui::text(header, "Profile_Name", "", {-410, 18}, {240, 36}, 26, ui::kWhite, Align::Left)
-                            .get<Text>();
+    menu.Profile_Name =
+        ui::text(header, "Profile_Name", "", {-410, 18}, {240, 36}, 26, ui::kWhite, Align::Left).get<Text>();
     Object& coin = ui::image(header, "Chips_Icon", {-515, -22}, {30, 30}, ui::kGold, "coin");
     coin.add<Rotate>();
-    menu.Profile_Chips = ui::text(header, "Profile_Chips", "", {-400, -22}, {200, 34}, 26, ui::kGold, Align::Left)
-                             .get<Text>();
-    ui::button(header, "Store", "Store", {390, 0}, {150, 60}, [&menu] { menu.On_IAp(); }, kGreen);
-    ui::button(header, "Menu_Open", "Menu", {560, 0}, {130, 60},
-               [&menu] { menu.Open_Close_Anim(Menu_UI::kMenuOpenX); }, kGrey);
+    menu.Profile_Chips =
+        ui::text(header, "Profile_Chips", "", {-400, -22}, {200, 34}, 26, ui::kGold, Align::Left).get<Text>();
+    ui::button(
+        header, "Store", "Store", {390, 0}, {150, 60}, [&menu] { menu.On_IAp(); }, kGreen);
+    ui::button(
+        header, "Menu_Open", "Menu", {560, 0}, {130, 60}, [&menu] { menu.Open_Close_Anim(Menu_UI::kMenuOpenX); },
+        kGrey);
     Object& badge = ui::image(header, "Notification_Counter", {615, 30}, {34, 34}, ui::kButton, "badge");
     ui::text(badge, "Count", "0", {}, {34, 34}, 20);
     badge.set_active(false);
@@ -50,9 +54,10 @@ void build_header(Object& parent, Menu_UI& menu) {
 
 void build_main_options(Object& parent, Menu_UI& menu) {
     Object& options = ui::node(parent, "Main_Options", {0, 0}, {1280, 520});
-    auto option = [&](const std::string& name, const std::string& key, const std::string& caption, Vec2 pos,
-                      Vec2 size, Color color) -> Object& {
-        return ui::button(options, name, caption, pos, size, [&menu, key] { menu.Main_Options(key); }, color);
+    auto option = [&](const std::string& name, const std::string& key, const std::string& caption, Vec2 pos, Vec2 size,
+                      Color color) -> Object& {
+        return ui::button(
+            options, name, caption, pos, size, [&menu, key] { menu.Main_Options(key); }, color);
     };
     option("Play_Now", "Play_Now", "Play Now", {-340, 40}, {300, 220}, ui::kButton);
     option("Tables", "Tables", "Tables", {0, 40}, {300, 220}, kBlue);
@@ -102,11 +107,14 @@ void build_private_table(Object& parent, Menu_UI& menu) {
     sli.max = static_cast<float>(manager.Value_List.size() - 1);
     sli.whole_numbers = true;
     manager.Sli = &sli;
-    ui::button(body, "Boot_Down", "-", {-270, -60}, {60, 60}, [&manager] { manager.Step(-1); }, kGrey);
-    ui::button(body, "Boot_Up", "+", {270, -60}, {60, 60}, [&manager] { manager.Step(1); }, kGrey);
-    ui::button(body, "Create", "Create Table", {0, -160}, {300, 70}, [&manager] { manager.On_Clk_Create_Table(); },
-               kGreen);
-    ui::button(body, "Close", "X", {340, 190}, {64, 64}, [&manager] { manager.On_Clk_Close(); }, kGrey);
+    ui::button(
+        body, "Boot_Down", "-", {-270, -60}, {60, 60}, [&manager] { manager.Step(-1); }, kGrey);
+    ui::button(
+        body, "Boot_Up", "+", {270, -60}, {60, 60}, [&manager] { manager.Step(1); }, kGrey);
+    ui::button(
+        body, "Create", "Create Table", {0, -160}, {300, 70}, [&manager] { manager.On_Clk_Create_Table(); }, kGreen);
+    ui::button(
+        body, "Close", "X", {340, 190}, {64, 64}, [&manager] { manager.On_Clk_Close(); }, kGrey);
     screen.set_active(false);
     menu.Private_Table_Screen = &screen;
 }
@@ -118,22 +126,24 @@ void build_side_menu(Object& parent, Menu_UI& menu) {
     menu.img2 = ui::image(side, "img2", {0, 230}, {90, 90}, ui::kWhite, "avatar_small").get<Image>();
     menu.Settng_UID = ui::text(side, "Settng_UID", "", {0, 160}, {380, 34}, 22).get<Text>();
     auto setting = [&](const std::string& key, const std::string& caption, float y) -> Object& {
-        return ui::button(side, key, caption, {0, y}, {320, 64}, [&menu, key] { menu.OnClkPause_Options(key); },
-                          kBlue);
+        return ui::button(
+            side, key, caption, {0, y}, {320, 64}, [&menu, key] { menu.OnClkPause_Options(key); }, kBlue);
     };
     Object& sound = setting("S", "Sound", 80);
     menu.Sound_Off = &ui::image(sound, "Sound_Off", {130, 0}, {40, 40}, ui::kButton, "off_mark");
     Object& vibration = setting("V", "Vibration", 0);
     menu.Vibration_Off = &ui::image(vibration, "Vibration_Off", {130, 0}, {40, 40}, ui::kButton, "off_mark");
-    Object& fb = ui::button(side, "FB_Btn", "", {0, -80}, {320, 64},
-                            [&menu] { menu.OnClkPause_Options("Login_Logout"); }, Color{0.23f, 0.35f, 0.6f, 1});
+    Object& fb = ui::button(
+        side, "FB_Btn", "", {0, -80}, {320, 64}, [&menu] { menu.OnClkPause_Options("Login_Logout"); },
+        Color{0.23f, 0.35f, 0.6f, 1});
     menu.FB_Btn = fb.get<Image>();
     menu.FB_Btn->sprite = menu.Login_FB;
     // The privacy policy address is a setting, empty by default: no button until there is somewhere to go.
     if (!world().services().settings->get_string(StorePage::kPrivacyKey).empty())
         setting("Privacy_Policy", "Privacy Policy", -160);
-    ui::button(side, "Menu_Close", "Close", {0, -300}, {200, 60},
-               [&menu] { menu.Open_Close_Anim(Menu_UI::kMenuClosedX); }, kGrey);
+    ui::button(
+        side, "Menu_Close", "Close", {0, -300}, {200, 60}, [&menu] { menu.Open_Close_Anim(Menu_UI::kMenuClosedX); },
+        kGrey);
 }
 
 void build_store(Object& parent, Menu_UI& menu) {
@@ -150,13 +160,13 @@ void build_store(Object& parent, Menu_UI& menu) {
                           {"400,000", "+40,000 elite", "19.99"}};
     Object& tiles = ui::node(store, "Tiles", {0, -20}, {960, 360});
     for (int i = 0; i < 4; ++i) {
-        Object& tile = ui::image(tiles, "IAP_Tile_Indi_" + std::to_string(i + 1), {-360.0f + 240.0f * i, 0},
-                                 {220, 340}, kRow, "tile");
+        Object& tile = ui::image(tiles, "IAP_Tile_Indi_" + std::to_string(i + 1), {-360.0f + 240.0f * i, 0}, {220, 340},
+                                 kRow, "tile");
         auto& t = tile.add<IAP_Tile_Indi>();
         t.Coin_Symbol = ui::image(tile, "Coin_Symbol", {0, 90}, {90, 90}, ui::kGold, "coin_pile").get<Image>();
         t.Chips_Amount = ui::text(tile, "Chips_Amount", packs[i].chips, {0, 10}, {200, 40}, 28, ui::kGold).get<Text>();
-        t.Elite_Player_Chips = ui::text(tile, "Elite_Player_Chips", packs[i].elite, {0, -30}, {200, 30}, 20)
-                                   .get<Text>();
+        t.Elite_Player_Chips =
+            ui::text(tile, "Elite_Player_Chips", packs[i].elite, {0, -30}, {200, 30}, 20).get<Text>();
         t.Amount = ui::text(tile, "Amount", packs[i].price, {0, -75}, {200, 34}, 24).get<Text>();
         // Display only: there is no purchase, so the button is shown disabled.
         t.Buy_Now = ui::button(tile, "Buy_Now", "Soon", {0, -130}, {160, 50}, nullptr, kGrey).get<Button>();
@@ -169,19 +179,11 @@ void build_store(Object& parent, Menu_UI& menu) {
 
 void build_win_loss(Object& parent, Menu_UI& menu) {
     Object& popup = ui::popup(parent, "Win_Loss", {820, 520});
-    Object& content = ui::node(popup, "Custom_Adds", {}, {820, 520});
-    ui::text(content, "Heder", "", {0, 170}, {760, 60}, 32);
-    ui::text(content, "More_Games", "More games", {0, 80}, {400, 34}, 22, ui::kGold);
-    Object& tiles = ui::node(content, "Pre_", {0, -60}, {760, 220});
-    for (int i = 0; i < 3; ++i) {
-        // A tile: a button whose first child is a picture with a button, and whose second child is its caption.
-        Object& tile = ui::button(tiles, "Tile_" + std::to_string(i + 1), "", {-250.0f + 250.0f * i, 0}, {220, 200},
-                                  nullptr, kRow);
-        IMGLoader& photo = IMGLoader::Build(tile, "Photo", 0, 20, 140, false);
-        photo.object().add<Button>();
-        ui::text(tile, "Name", "", {0, -80}, {210, 34}, 22);
-    }
-    ui::button(popup, "Close", "OK", {0, -210}, {200, 64}, [&menu] { menu.On_Clk_Winloss_Close(); }, kGreen);
+    Object& content = ui::node(popup, "Custom_Adds", {0, 40}, {820, 400});
+    Custom_Adds::Build(content, 3);
+    ui::text(content, "More_Games", "More games", {0, 72}, {400, 30}, 22, ui::kGold);
+    ui::button(
+        popup, "Close", "OK", {0, -200}, {200, 64}, [&menu] { menu.On_Clk_Winloss_Close(); }, kGreen);
     popup.set_active(false);
     menu.Win_Loss = &popup;
 }
@@ -190,7 +192,8 @@ void build_alert(Object& parent, Menu_UI& menu) {
     Object& alert = ui::popup(parent, "Alert", {560, 260});
     ui::text(alert, "Title", "Exit the game?", {0, 60}, {500, 50}, 34, ui::kGold);
     ui::button(alert, "Yes", "Yes", {-120, -60}, {180, 64}, [&menu] { menu.Alert_Pop_Op(true); });
-    ui::button(alert, "No", "No", {120, -60}, {180, 64}, [&menu] { menu.Alert_Pop_Op(false); }, kGrey);
+    ui::button(
+        alert, "No", "No", {120, -60}, {180, 64}, [&menu] { menu.Alert_Pop_Op(false); }, kGrey);
     // Closed by scaling: it rests at scale 0 until the back key opens it.
     alert.scale = {0, 0, 0};
     menu.Alert = &alert;

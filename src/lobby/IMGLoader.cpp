@@ -13,7 +13,9 @@ void IMGLoader::update() {
         Loader->set_active(!HasPicture());
 }
 
-bool IMGLoader::HasPicture() const { return PP && PP->texture; }
+bool IMGLoader::HasPicture() const {
+    return PP && PP->texture;
+}
 
 void IMGLoader::Clear() {
     if (!PP)

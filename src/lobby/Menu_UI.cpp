@@ -23,7 +23,9 @@
 using eng::Log;
 
 namespace {
-eng::SettingsStore& settings() { return *eng::world().services().settings; }
+eng::SettingsStore& settings() {
+    return *eng::world().services().settings;
+}
 } // namespace
 
 void Menu_UI::start() {
@@ -71,7 +73,9 @@ void Menu_UI::Build_Table_List() {
                       });
 }
 
-bool Menu_UI::Signed_In_With_Facebook() { return settings().get_string("isLoginWithSaved") == "FB"; }
+bool Menu_UI::Signed_In_With_Facebook() {
+    return settings().get_string("isLoginWithSaved") == "FB";
+}
 
 void Menu_UI::update() {
     if (Game_Config::Instance) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "lobby/RewardChips.h"
 #include "lobby/AdSetting.h"
+#include "lobby/RewardChips.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Toast.h"
@@ -65,7 +65,9 @@ void PrimaryAdsController::on_destroy() {
     }
 }
 
-eng::PrimaryAdNetwork* PrimaryAdsController::network() const { return eng::world().services().primary_ads; }
+eng::PrimaryAdNetwork* PrimaryAdsController::network() const {
+    return eng::world().services().primary_ads;
+}
 
 eng::AdRequest PrimaryAdsController::StandardRequest() {
     return eng::AdRequest::Builder()
@@ -162,9 +164,13 @@ void PrimaryAdsController::RequestBanner() {
     bannerView->load(StandardRequest());
 }
 
-bool PrimaryAdsController::InterstitialLoaded() const { return interstitial && interstitial->is_loaded(); }
+bool PrimaryAdsController::InterstitialLoaded() const {
+    return interstitial && interstitial->is_loaded();
+}
 
-bool PrimaryAdsController::RewardedVideoLoaded() const { return rewardBasedVideo && rewardBasedVideo->is_loaded(); }
+bool PrimaryAdsController::RewardedVideoLoaded() const {
+    return rewardBasedVideo && rewardBasedVideo->is_loaded();
+}
 
 void PrimaryAdsController::ShowInterstitial() {
     if (InterstitialLoaded())
@@ -202,8 +208,7 @@ void PrimaryAdsController::userEarnedRewardCallback(const eng::AdReward&) {
 }
 
 void PrimaryAdsController::HandleRewardBasedVideoRewarded(const eng::AdReward& reward) {
-    Log::write("HandleRewardBasedVideoRewarded event received for " + amount_text(reward.amount) + " " +
-               reward.type);
+    Log::write("HandleRewardBasedVideoRewarded event received for " + amount_text(reward.amount) + " " + reward.type);
     if (iscompleteWatch) {
         // The same showing reported twice: it was paid already.
         Log::write("rewarded video: reward already requested for this showing");

@@ -12,7 +12,6 @@ void Send() {
         eng::Log::write("reward chips not requested: no global state or connection");
         return;
     }
-    SocketHandler::Instance->SendData(
-        Envelope::make("URC", {{"user_id", Game_Config::Instance->_id}, {"rc", kChips}}));
+    SocketHandler::Instance->SendData(Envelope::make("URC", {{"user_id", Game_Config::Instance->_id}, {"rc", kChips}}));
 }
 } // namespace RewardChips

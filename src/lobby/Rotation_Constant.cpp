@@ -3,4 +3,6 @@
 #include "platform/Object.h"
 #include "platform/World.h"
 
-void Rotation_Constant::update() { object().rotation.z += spinSpeed * eng::world().delta_time(); }
+void Rotation_Constant::update() {
+    object().rotation.z += spinSpeed * eng::world().delta_time();
+}

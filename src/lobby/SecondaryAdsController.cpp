@@ -1,7 +1,7 @@
 #include "lobby/SecondaryAdsController.h"
 
-#include "lobby/RewardChips.h"
 #include "lobby/AdSetting.h"
+#include "lobby/RewardChips.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
@@ -28,7 +28,9 @@ void SecondaryAdsController::on_destroy() {
         net->remove_listener(this);
 }
 
-eng::SecondaryAdNetwork* SecondaryAdsController::network() const { return eng::world().services().secondary_ads; }
+eng::SecondaryAdNetwork* SecondaryAdsController::network() const {
+    return eng::world().services().secondary_ads;
+}
 
 void SecondaryAdsController::InitialiseAdvertisment() {
     auto* net = network();
@@ -96,9 +98,13 @@ void SecondaryAdsController::HideBanner() {
         net->hide_banner(false);
 }
 
-void SecondaryAdsController::on_ready(const std::string& placement) { Log::write("Ads are ready. " + placement); }
+void SecondaryAdsController::on_ready(const std::string& placement) {
+    Log::write("Ads are ready. " + placement);
+}
 
-void SecondaryAdsController::on_error(const std::string& message) { Log::write("ERROR : " + message); }
+void SecondaryAdsController::on_error(const std::string& message) {
+    Log::write("ERROR : " + message);
+}
 
 void SecondaryAdsController::on_start(const std::string& placement) {
     Log::write("Video Ads started. " + placement);

@@ -34,7 +34,9 @@ void SoundManager::PlaySFX(int clipID) {
     isStopSFX = true;
 }
 
-void SoundManager::StopSFX() { eng::world().services().audio->stop(); }
+void SoundManager::StopSFX() {
+    eng::world().services().audio->stop();
+}
 
 void SoundManager::MuteUnmuteAudio(bool tag) {
     eng::world().services().audio->set_mute(tag);

@@ -35,7 +35,9 @@ void SocketHandler::Create() {
     socketState = SocketState::None;
     if (!socket)
         socket = w.services().socket;
-    socket->set_url(Live(Config::Inst, "Config").ServerURL);
+    // The address is handed over in Init, once the handlers are there: a loopback server can open the
+    // connection within a frame, and a missed first "open" would hold the sign-in for good.
+    pending_url_ = Live(Config::Inst, "Config").ServerURL;
     w.invoke(object(), 0.001, [this] { Init(); }, "Init");
     w.start_routine(object(), CheckLoginType::_checkLogin(object()));
 }
@@ -49,6 +51,8 @@ void SocketHandler::Init() {
     socket->on("error", [this](const eng::Json& e) { TestError(e); });
     socket->on("close", [this](const eng::Json& e) { TestClose(e); });
     socket->on("disconnect", [this](const eng::Json& e) { TestDisconnect(e); });
+    if (!pending_url_.empty())
+        socket->set_url(pending_url_);
 }
 
 void SocketHandler::update() {

@@ -69,4 +69,5 @@ public:
 
 private:
     std::vector<eng::Json> held_;
+    std::string pending_url_;
 };

@@ -77,7 +77,9 @@ AdSimulation::Fill AdSimulation::lookup(const std::string& key, const std::strin
     return it != modes_.end() ? it->second : Fill::NoFill;
 }
 
-AdSimulation::Fill AdSimulation::primary(const std::string& format) const { return lookup(format, "primary"); }
+AdSimulation::Fill AdSimulation::primary(const std::string& format) const {
+    return lookup(format, "primary");
+}
 
 AdSimulation::Fill AdSimulation::secondary(const std::string& placement) const {
     return lookup(kPlacementPrefix + placement, "secondary");

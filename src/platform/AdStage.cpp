@@ -22,10 +22,12 @@ AdStage* AdStage::ensure() {
             ui::text(overlay, "Ad_Label", "Advertisement (simulated)", {0, 40}, {860, 40}, 26);
             stage.watch_button_ = &ui::button(overlay, "Ad_Watch_End", "Watch to the end", {0, -80}, {380, 70},
                                               [&stage] { stage.watch_end(); });
-            stage.skip_button_ = &ui::button(overlay, "Ad_Skip", "Skip", {-240, -200}, {220, 64},
-                                             [&stage] { stage.skip(); }, Color{0.3f, 0.3f, 0.35f, 1});
-            ui::button(overlay, "Ad_Close", "Close", {240, -200}, {220, 64}, [&stage] { stage.close(); },
-                       Color{0.3f, 0.3f, 0.35f, 1});
+            stage.skip_button_ = &ui::button(
+                overlay, "Ad_Skip", "Skip", {-240, -200}, {220, 64}, [&stage] { stage.skip(); },
+                Color{0.3f, 0.3f, 0.35f, 1});
+            ui::button(
+                overlay, "Ad_Close", "Close", {240, -200}, {220, 64}, [&stage] { stage.close(); },
+                Color{0.3f, 0.3f, 0.35f, 1});
             overlay.set_active(false);
             stage.overlay_ = &overlay;
             Object& banner = ui::image(r, "Ad_Banner", {0, -315}, {728, 90}, Color{0.9f, 0.9f, 0.95f, 1});
@@ -37,7 +39,9 @@ AdStage* AdStage::ensure() {
     return root.get<AdStage>();
 }
 
-Object& AdStage::anchor() { return ensure()->object(); }
+Object& AdStage::anchor() {
+    return ensure()->object();
+}
 
 bool AdStage::present(Showing showing) {
     AdStage* s = ensure();
@@ -70,7 +74,9 @@ void AdStage::show_banner(const std::string& caption) {
     s->banner_->set_active(true);
 }
 
-void AdStage::hide_banner() { ensure()->banner_->set_active(false); }
+void AdStage::hide_banner() {
+    ensure()->banner_->set_active(false);
+}
 
 void AdStage::withdraw(const void* owner) {
     auto* w = World::current_or_null();

@@ -123,8 +123,7 @@ public:
     virtual RewardBasedVideo& reward_based_video() = 0;
     virtual void load_rewarded_interstitial(const std::string& unit_id, const AdRequest& request,
                                             RewardedInterstitialLoaded done) = 0;
-    virtual std::shared_ptr<BannerView> create_banner(const std::string& unit_id, AdSize size,
-                                                      AdPosition position) = 0;
+    virtual std::shared_ptr<BannerView> create_banner(const std::string& unit_id, AdSize size, AdPosition position) = 0;
 };
 
 enum class AdShowResult { Finished, Skipped, Failed };

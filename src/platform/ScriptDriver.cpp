@@ -109,11 +109,16 @@ Object* ScriptDriver::resolve(World& world, const std::string& path, std::string
         reason = "no path given";
         return nullptr;
     }
-    if (path.find('/') != std::string::npos) {
+    if (const auto slash = path.find('/'); slash != std::string::npos) {
         if (Object* o = world.scene_root().find(path))
             return o;
         if (Object* o = world.persistent_root().find(path))
             return o;
+        // Or a path below a uniquely named object ("LoginTypePopup/Guest").
+        std::string ignored;
+        if (Object* head = resolve(world, path.substr(0, slash), ignored))
+            if (Object* o = head->find(path.substr(slash + 1)))
+                return o;
         reason = "no object at " + path;
         return nullptr;
     }

@@ -246,7 +246,9 @@ std::shared_ptr<InterstitialAd> SimulatedPrimaryAds::create_interstitial(const s
     return std::make_shared<SimInterstitial>(*this, unit_id);
 }
 
-RewardBasedVideo& SimulatedPrimaryAds::reward_based_video() { return *video_; }
+RewardBasedVideo& SimulatedPrimaryAds::reward_based_video() {
+    return *video_;
+}
 
 void SimulatedPrimaryAds::load_rewarded_interstitial(const std::string& unit_id, const AdRequest& request,
                                                      RewardedInterstitialLoaded done) {

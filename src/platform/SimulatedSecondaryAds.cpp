@@ -35,7 +35,9 @@ void SimulatedSecondaryAds::add_listener(SecondaryAdListener* listener) {
         listeners_.push_back(listener);
 }
 
-void SimulatedSecondaryAds::remove_listener(SecondaryAdListener* listener) { std::erase(listeners_, listener); }
+void SimulatedSecondaryAds::remove_listener(SecondaryAdListener* listener) {
+    std::erase(listeners_, listener);
+}
 
 void SimulatedSecondaryAds::each_listener(const std::function<void(SecondaryAdListener&)>& fn) {
     // A listener may remove itself meanwhile.
@@ -46,8 +48,7 @@ void SimulatedSecondaryAds::each_listener(const std::function<void(SecondaryAdLi
 }
 
 void SimulatedSecondaryAds::initialize(const std::string& game_id, bool test_mode) {
-    Log::write("ads (simulated): secondary network initialising, game " + game_id +
-               (test_mode ? ", test mode" : ""));
+    Log::write("ads (simulated): secondary network initialising, game " + game_id + (test_mode ? ", test mode" : ""));
     if (initialized_ || initializing_)
         return;
     if (game_id.empty()) {

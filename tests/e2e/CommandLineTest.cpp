@@ -8,11 +8,11 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
-struct Run {
+struct Outcome {
     int status;
     std::vector<std::string> out;
 };
-Run run(std::vector<std::string> args, const std::string& input) {
+Outcome run(std::vector<std::string> args, const std::string& input) {
     Process p;
     args.insert(args.begin(), KT_CLIENT_BINARY);
     const std::string dir = temp_dir("cli");
@@ -24,7 +24,7 @@ Run run(std::vector<std::string> args, const std::string& input) {
             p.write_line(line);
     }
     p.close_stdin();
-    Run r{};
+    Outcome r{};
     while (auto line = p.read_line(10s))
         r.out.push_back(*line);
     auto st = p.wait(10s);
@@ -36,7 +36,7 @@ Run run(std::vector<std::string> args, const std::string& input) {
 TEST(CommandLine, DumpPrintsTheLoadingSceneWithTheConnectionObject) {
     const std::string profile = temp_dir("profile");
     // No server is needed to show the start screen; the port is closed.
-    Run r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
+    Outcome r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
                 "dump\nquit\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_GE(r.out.size(), 3u);
@@ -55,7 +55,7 @@ TEST(CommandLine, DumpPrintsTheLoadingSceneWithTheConnectionObject) {
 
 TEST(CommandLine, ScriptErrorsNameTheLineAndTheClientGoesOn) {
     const std::string profile = temp_dir("profile");
-    Run r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
+    Outcome r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
                 "bogus\npress LoginTypePopup/Guest\npress Nowhere\nwait 0.1\nquit\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 5u);
@@ -71,11 +71,11 @@ TEST(CommandLine, BadOptionsAreAUsageErrorAndHelpAndVersionAnswer) {
     EXPECT_EQ(run({"--bogus"}, "").status, 2);
     EXPECT_EQ(run({"--seed", "x"}, "").status, 2);
     EXPECT_EQ(run({"--time-scale"}, "").status, 2);
-    Run help = run({"--help"}, "");
+    Outcome help = run({"--help"}, "");
     EXPECT_EQ(help.status, 0);
     ASSERT_FALSE(help.out.empty());
     EXPECT_EQ(help.out[0].rfind("usage: kalvo-tenri", 0), 0u);
-    Run version = run({"--version"}, "");
+    Outcome version = run({"--version"}, "");
     EXPECT_EQ(version.status, 0);
     ASSERT_EQ(version.out.size(), 1u);
     EXPECT_EQ(version.out[0].rfind("kalvo-tenri ", 0), 0u);

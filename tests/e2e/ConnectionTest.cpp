@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "e2e/support/E2eSession.h"
 
 using namespace e2e;
@@ -28,7 +30,7 @@ TEST(Connection, FreshProfileChoosesGuestAndArrivesHomeWithTheServersAccount) {
     ASSERT_TRUE(c.cmd("until-shown LoginTypePopup 20").ok) << c.log();
     // One second before the saved-login check and two more before the chooser.
     EXPECT_GE(std::chrono::steady_clock::now() - started, 2900ms);
-    EXPECT_EQ(c.count_log("\"en\":\"GSP\""), 0) << "nothing is sent before a choice";
+    EXPECT_EQ(c.count_log(";{\"en\":\"GSP\""), 0) << "nothing is sent before a choice";
     ASSERT_TRUE(c.cmd("press Guest").ok);
     ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
     Json s = c.state();
@@ -51,11 +53,12 @@ TEST(Connection, ARememberedGuestSignsInWithoutTheChooser) {
         first_id = c.state()["_id"];
         profile = c.profile();
         c.quit();
+        std::remove(c.log_path().c_str());
     }
     Client again(server.base(), profile);
     ASSERT_TRUE(again.cmd("until Home 15").ok) << again.log();
     EXPECT_EQ(again.state()["_id"], first_id) << "the same device signs in to the same account";
-    EXPECT_EQ(again.count_log("\"en\":\"GSP\""), 1);
+    EXPECT_EQ(again.count_log(";{\"en\":\"GSP\""), 1);
     EXPECT_FALSE(shown(again, "LoginTypePopup"));
 }
 
@@ -70,7 +73,7 @@ TEST(Connection, ADroppedLinkAtHomeReconnectsWithoutRejoin) {
     // The client reconnects by itself and the popup goes away.
     ASSERT_TRUE(c.wait_object("SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 20))
         << c.log();
-    EXPECT_EQ(c.count_log("\"en\":\"RJ\""), 0) << "no rejoin outside the table";
+    EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 0) << "no rejoin outside the table";
     EXPECT_EQ(c.state()["IsReJoinTable"], true) << "every reopening after the first marks a rejoin";
 }
 
@@ -93,7 +96,7 @@ TEST(Connection, AServerRestartAtHomeIsSurvived) {
     ASSERT_TRUE(server->ok());
     ASSERT_TRUE(c.wait_object("SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 30))
         << c.log();
-    EXPECT_EQ(c.count_log("\"en\":\"RJ\""), 0);
+    EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 0);
     EXPECT_EQ(c.cmd("until Home 1").ok, true) << "still at home";
 }
 

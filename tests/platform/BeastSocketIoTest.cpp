@@ -116,13 +116,11 @@ TEST_F(BeastSocketIoTest, ConnectsEmitsAndReceivesInOrder) {
                               R"(,"text":"h)"
                               "\xc3\xa9"
                               R"("})");
-    auto lines = server.lines();
-    int seen = 0;
-    for (auto& l : lines)
-        if (l.rfind("event echo ", 0) == 0) {
-            EXPECT_EQ(l, "event echo {\"i\":" + std::to_string(seen++) + ",\"text\":\"h\xc3\xa9\"}");
-        }
-    EXPECT_EQ(seen, 100);
+    for (int i = 0; i < 100; ++i) {
+        auto line = server.wait_for("event echo ");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, "event echo {\"i\":" + std::to_string(i) + ",\"text\":\"h\xc3\xa9\"}");
+    }
 
     // From the server: a burst keeps its order, and an event that asks for an acknowledgement still arrives.
     events.clear();
@@ -171,7 +169,8 @@ TEST_F(BeastSocketIoTest, ReconnectsAfterTheServerRestartsAndDropsEmitsMeanwhile
     socket->emit("echo", Json{{"late", true}});
     ASSERT_TRUE(pump_until([&] { return has("res"); }));
     EXPECT_EQ(res_events(), (Names{R"({"late":true})"}));
-    EXPECT_EQ(server->count("event "), 1);
+    auto first = server->wait_for("event ");
+    EXPECT_EQ(first.value_or(""), R"(event echo {"late":true})") << "the emit made while down was dropped";
 }
 
 TEST_F(BeastSocketIoTest, ReconnectsAfterTheServerLeavesOrClosesTheLink) {
@@ -185,7 +184,7 @@ TEST_F(BeastSocketIoTest, ReconnectsAfterTheServerLeavesOrClosesTheLink) {
         server.send(command);
         ASSERT_TRUE(pump_until([&] { return has("connect", 2); }));
         EXPECT_EQ(names(), (Names{"open", "connect", "close", "disconnect", "open", "connect"}));
-        EXPECT_EQ(server.count("connect"), 2);
+        EXPECT_TRUE(server.wait_for("connect") && server.wait_for("connect"));
     }
 }
 
@@ -261,7 +260,7 @@ TEST_P(BeastSocketIoFailedAttempt, RaisesErrorAndTriesAgain) {
     EXPECT_NE(events[0].find(c.error), std::string::npos) << events[0];
     EXPECT_EQ(count("open") + count("connect") + count("close") + count("disconnect"), 0);
     if (peer && c.script == "ws_peer.js") {
-        EXPECT_GE(peer->count("connect"), 2);
+        EXPECT_TRUE(peer->wait_for("connect") && peer->wait_for("connect"));
     }
 }
 
