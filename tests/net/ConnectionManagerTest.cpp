@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "core/Game_Config.h"
+#include "net/CheckLoginType.h"
+#include "net/Config.h"
+#include "net/Constant.h"
+#include "net/SocketHandler.h"
+#include "platform/Widgets.h"
+#include "support/TestWorld.h"
+
+using eng::Json;
+
+namespace {
+
+const std::string kDiscovery = "http://127.0.0.1:8001/chooseServer/android/0.1.0";
+
+struct Loading : ::testing::Test {
+    TestWorld t;
+    void start(const std::string& body) {
+        t.http->route_body(kDiscovery, body);
+        t.world->load_scene("Loading");
+    }
+    bool popup_shown() { return t.find("SocketIO/NoInteretPopup")->active(); }
+    SocketHandler& handler() { return *SocketHandler::Instance; }
+};
+
+} // namespace
+
+TEST_F(Loading, DiscoveryFormsTheServerAddressFromNumberOrTextPort) {
+    for (const char* port : {"8001", "\"8001\""}) {
+        SCOPED_TRACE(port);
+        TestWorld fresh;
+        fresh.http->route_body(kDiscovery, std::string(R"({"info":{"proto":"http","host":"10.1.2.3","port":)") +
+                                               port + R"(,"ads":[]}})");
+        fresh.world->load_scene("Loading");
+        ASSERT_TRUE(fresh.run_until([&] { return fresh.socket.url == "http://10.1.2.3:8001"; }, 2));
+        EXPECT_TRUE(Game_Config::Instance->Custom_AD_List.empty());
+    }
+}
+
+TEST_F(Loading, DiscoveryAppendsTilesAndStopsAtABadAnswer) {
+    struct {
+        const char* body;
+        size_t tiles;
+        bool connects;
+    } cases[] = {
+        {R"({"info":{"proto":"http","host":"h","port":1,"ads":[{"name":"A","pn":"p.a","url":"/a.png"},{"name":"B","pn":"p.b","url":"/b.png"}]}})",
+         2, true},
+        {R"({"info":{"proto":"http","host":"h","port":1}})", 0, false},
+        {R"({"info":{"proto":"http","port":1,"ads":[]}})", 0, false},
+        {R"({"info":{"proto":"http","host":"h","port":1,"ads":[{"name":"A","pn":"p.a","url":"/a.png"},{"name":"B"}]}})",
+         2, false}, // the tile read before the failure stays, half filled
+        {"<html>not json</html>", 0, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        TestWorld fresh;
+        fresh.http->route_body(kDiscovery, c.body);
+        fresh.world->load_scene("Loading");
+        fresh.run(2.5);
+        EXPECT_EQ(Game_Config::Instance->Custom_AD_List.size(), c.tiles);
+        EXPECT_EQ(!fresh.socket.url.empty(), c.connects);
+        EXPECT_EQ(fresh.world->active_scene(), "Loading");
+        EXPECT_EQ(fresh.http->requests.size(), 1u) << "a bad answer is not asked again";
+    }
+}
+
+TEST_F(Loading, AFailingRequestIsRepeatedWithTheSameAddressAfterGrowingPauses) {
+    t.world->load_scene("Loading"); // no route: every request is refused
+    t.run(10);
+    const auto& r = t.http->requests;
+    ASSERT_GE(r.size(), 6u);
+    for (auto& url : r)
+        EXPECT_EQ(url, kDiscovery);
+    // 0.1 + 0.2 + 0.4 + 0.8 + 1.6 + 3.2 = 6.3 s, then 5 s pauses: no hot loop against a refusing server.
+    EXPECT_LE(r.size(), 9u);
+    t.http->route_body(kDiscovery, DiscoveryBody());
+    ASSERT_TRUE(t.run_until([&] { return !t.socket.url.empty(); }, 6));
+}
+
+TEST_F(Loading, NoNetworkWaitsBeforeAskingAnything) {
+    t.app.reachable = false;
+    start(DiscoveryBody());
+    t.run(2);
+    EXPECT_TRUE(t.http->requests.empty());
+    EXPECT_EQ(t.find("SocketIO/NetworkCheck/socketT"), nullptr);
+    t.app.reachable = true;
+    ASSERT_TRUE(t.run_until([&] { return !t.socket.url.empty(); }, 2));
+    EXPECT_NE(t.find("SocketIO/NetworkCheck/socketT"), nullptr);
+}
+
+TEST_F(Loading, ChooserAppearsThreeSecondsAfterTheConnectionStarts) {
+    start(DiscoveryBody());
+    ASSERT_TRUE(t.run_until([&] { return t.socket.handlers.count("open") > 0; }, 2));
+    t.socket.raise("open");
+    t.run(2.9);
+    EXPECT_FALSE(t.find("LoginTypePopup")->active());
+    t.run(0.2);
+    EXPECT_TRUE(t.find("LoginTypePopup")->active());
+    EXPECT_TRUE(t.socket.sent.empty());
+    t.press("Guest");
+    ASSERT_EQ(t.socket.sent_with("GSP").size(), 1u);
+    const Json& gsp = t.socket.sent.back();
+    EXPECT_EQ(gsp.dump(), R"({"en":"GSP","data":{"sno":"test-device-0001","det":"android","ver":"0.1.0","ult":"guest"}})");
+    EXPECT_EQ(t.settings.get_string("isLoginWithSaved"), "GSP");
+}
+
+TEST_F(Loading, ARememberedLoginIsSentOneSecondInAndHeldUntilTheFirstOpen) {
+    t.settings.set_string("isLoginWithSaved", "FB");
+    start(DiscoveryBody());
+    t.run(1.2);
+    EXPECT_TRUE(t.socket.sent.empty()) << "not open yet: held, not lost";
+    t.socket.raise("open");
+    ASSERT_EQ(t.socket.sent_with("TPSP").size(), 1u);
+    EXPECT_EQ(t.socket.sent.back()["data"].dump(),
+              R"({"sno":"test-device-0001","tId":"","un":"","det":"android","ver":"0.1.0","ult":"fb","pp":"","email":""})");
+    t.run(3);
+    EXPECT_FALSE(t.find("LoginTypePopup")->active());
+}
+
+TEST_F(Loading, SupervisionShowsAndHidesThePopupAndRejoinsOnceAtTheTable) {
+    t.sign_in_to_home(SignInAnswerJson());
+    auto& config = *Game_Config::Instance;
+    EXPECT_FALSE(config.IsReJoinTable) << "the first open marks no rejoin";
+    // "error" twice: the popup is raised once; hidden by hand in between, it stays hidden.
+    t.socket.raise("error");
+    t.frames(1);
+    EXPECT_TRUE(popup_shown());
+    t.find("SocketIO/NoInteretPopup")->set_active(false);
+    t.socket.raise("error");
+    t.frames(1);
+    EXPECT_FALSE(popup_shown());
+    // "close" raises it every frame.
+    t.socket.raise("close");
+    t.frames(1);
+    t.find("SocketIO/NoInteretPopup")->set_active(false);
+    t.frames(1);
+    EXPECT_TRUE(popup_shown());
+    // A reconnection at home: the flag is set, the popup hides, nothing is sent.
+    const size_t sent = t.socket.sent.size();
+    t.socket.raise("open");
+    t.frames(1);
+    EXPECT_TRUE(config.IsReJoinTable);
+    EXPECT_FALSE(popup_shown());
+    EXPECT_EQ(t.socket.sent.size(), sent);
+    // In the table scene: exactly one "RJ" for the current room.
+    config.RoomID = "ROOM-7";
+    t.world->load_scene("Game");
+    t.frames(3);
+    auto rj = t.socket.sent_with("RJ");
+    ASSERT_EQ(rj.size(), 1u);
+    EXPECT_EQ(rj[0]["data"].dump(), R"({"user_id":"u1","roomId":"ROOM-7"})");
+    // A drop that raises only "close": no second rejoin until an "error" clears the mark.
+    t.socket.raise("close");
+    t.frames(1);
+    t.socket.raise("open");
+    t.frames(2);
+    EXPECT_EQ(t.socket.sent_with("RJ").size(), 1u);
+    t.socket.raise("error");
+    t.socket.raise("open");
+    t.frames(2);
+    EXPECT_EQ(t.socket.sent_with("RJ").size(), 2u);
+}
+
+TEST_F(Loading, SignInAnswerFillsTheStateOnceAndRejoinsWhenAsked) {
+    t.sign_in_to_home(SignInAnswerJson("GSP", "true"));
+    auto& c = *Game_Config::Instance;
+    EXPECT_EQ(c.Tables_.size(), 2u);
+    EXPECT_EQ(c.Tables_[1].Boot_Value, "100");
+    EXPECT_EQ(c.Chips, 5000);
+    EXPECT_EQ(t.settings.get_int("Coins"), 5000);
+    EXPECT_EQ(c.Total_Played, 3);
+    auto rj = t.socket.sent_with("RJ");
+    ASSERT_EQ(rj.size(), 1u);
+    EXPECT_EQ(rj[0]["data"].dump(), R"({"user_id":"u1","roomId":"R9"})");
+    // A second answer replaces the catalogue and reloads home.
+    Json again = SignInAnswerJson("TPSP", "false");
+    again["gameTableInfo"] = Json::parse(R"([{"_id":"T9","tblname":"Gold","tblbet_value":"1000"}])");
+    SocketHandler::Instance->TestResponse(again);
+    ASSERT_EQ(c.Tables_.size(), 1u);
+    EXPECT_EQ(c.Tables_[0].ID, "T9");
+    EXPECT_EQ(t.socket.sent_with("RJ").size(), 1u);
+}
+
+TEST_F(Loading, ForcedLogoutReturnsToTheChooser) {
+    t.sign_in_to_home(SignInAnswerJson());
+    SocketHandler::Instance->TestResponse(Json::parse(R"({"en":"logout"})"));
+    t.frames(1);
+    EXPECT_EQ(t.world->active_scene(), "Loading");
+    EXPECT_TRUE(t.find("SocketIO/Logout_Popup")->active());
+    EXPECT_FALSE(t.settings.has("isLoginWithSaved"));
+    t.run(3.1);
+    EXPECT_TRUE(t.find("LoginTypePopup")->active());
+    t.press("SocketIO/Logout_Popup/Close");
+    EXPECT_FALSE(t.find("SocketIO/Logout_Popup")->active());
+}
+
+TEST(CheckURLConnection, CompletesServerPathsAndKeepsAnythingWithHttps) {
+    TestWorld t;
+    t.services.server_base = "http://127.0.0.1:8001/";
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"/avatars/1.png", "http://127.0.0.1:8001/avatars/1.png"},
+        {"https://cdn.example/p.png", "https://cdn.example/p.png"},
+        {"/proxy?u=https-ish", "/proxy?u=https-ish"}, // "https" anywhere counts
+        {"", "http://127.0.0.1:8001"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(Constant::CheckURLConnection(c.in), c.out) << c.in;
+}
