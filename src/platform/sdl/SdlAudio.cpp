@@ -3,12 +3,38 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/Log.h"
 #include "platform/sdl/SoundSynth.h"
 
 namespace eng::sdl {
+namespace {
+
+// Whether this machine has anything to play sound on; probing a missing device makes the sound libraries write
+// pages of complaints to the terminal.
+bool audio_present() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d)
+        return true;
+    if (const char* p = std::getenv("PULSE_SERVER"); p && *p)
+        return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (fs::exists(fs::path(run) / socket, ec))
+                return true;
+    return fs::exists("/dev/snd", ec);
+}
+
+} // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
+    if (!audio_present()) {
+        Log::write("sound off: no audio device found");
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::write(std::string("sound off: no audio (") + SDL_GetError() + ")");
         return nullptr;

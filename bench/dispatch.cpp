@@ -1,0 +1,52 @@
+// Decode and dispatch of recorded inbound envelopes: the JSON text as it comes off the socket, parsed and handed
+// to the dispatcher at the table, as the connection manager does. Prints messages per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "net/SocketHandler.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+// A deal's worth of table traffic, as the server writes it.
+const std::vector<std::string> kRecorded = {
+    R"({"en":"GST","data":{"time":5000}})",
+    R"({"en":"BIDCARD","data":{"card":"7h"}})",
+    R"({"en":"FBST","data":{"time":10000}})",
+    R"({"en":"SB","data":{"slot":"2","side":0,"chips":100,"user_id":"KTa1b2c3d4"}})",
+    R"({"en":"SB","data":{"slot":"3","side":1,"chips":"200","user_id":"KTe5f6g7h8"}})",
+    R"({"en":"GSM","data":{"slot":"4","msg":"Good luck!","sender_name":"Robo"}})",
+    R"({"en":"TC","data":{"card":"Ks","side":0}})",
+    R"({"en":"TC","data":{"card":"2d","side":1}})",
+    R"({"en":"SBST","data":{"time":10000}})",
+    R"({"en":"TC","data":{"card":"9c","side":0}})",
+    R"({"en":"TC","data":{"card":"7s","side":1}})",
+    R"({"en":"WIN","data":[{"slot":"2","winAmount":0,"lostAmount":100},{"slot":"3","winAmount":400,"lostAmount":0}]})",
+    R"({"en":"NU","data":{"uid":"KTz9y8x7w6","un":"Robo","chips":"5000","pp":"/avatars/4.png","slot":"1"}})",
+    R"({"en":"NOPE","data":{}})",
+};
+
+void BM_DecodeAndDispatch(benchmark::State& state) {
+    TestWorld t;
+    t.sign_in_to_home(SignInAnswerJson());
+    eng::Log::set_quiet(true);
+    size_t i = 0;
+    for (auto _ : state) {
+        eng::Json e = eng::Json::parse(kRecorded[i]);
+        SocketHandler::Instance->TestResponse(e);
+        if (++i == kRecorded.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeAndDispatch);
+
+} // namespace
+
+BENCHMARK_MAIN();

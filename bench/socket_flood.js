@@ -1,0 +1,198 @@
+#!/usr/bin/env node
+// Receive-path benchmark: the local server floods 100,000 "res" table events to (a) our headless client and
+// (b) the socket.io-client package in Node, alternating, three runs each. Prints CPU seconds per 1,000
+// messages, the rate, the peak resident memory, and the ratios.
+//   node bench/socket_flood.js [--client PATH] [--count N] [--runs N]
+'use strict';
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const http = require('node:http');
+
+const root = path.resolve(__dirname, '..');
+const args = process.argv.slice(2);
+const opt = (name, def) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : def;
+};
+const clientBin = opt('--client', path.join(root, 'build/release/kalvo-tenri'));
+const count = Number(opt('--count', 100000));
+const runs = Number(opt('--runs', 3));
+const TICK = 100; // USER_HZ: /proc times are in 1/100 s
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const proc = spawn('node', ['server.js', '--port', '0', '--seed', '1'], {
+      cwd: path.join(root, 'devserver'),
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    let buf = '';
+    proc.stdout.on('data', (d) => {
+      buf += d;
+      const m = buf.match(/listening (http:\/\/\S+)/);
+      if (m && !proc.base) {
+        proc.base = m[1].endsWith('/') ? m[1] : m[1] + '/';
+        resolve(proc);
+      }
+    });
+    proc.on('exit', () => reject(new Error('server ended')));
+  });
+}
+
+function post(base, p, body) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(base + p, { method: 'POST', headers: { 'content-type': 'application/json' } }, (res) => {
+      let s = '';
+      res.on('data', (d) => (s += d));
+      res.on('end', () => resolve({ status: res.statusCode, body: s }));
+    });
+    req.on('error', reject);
+    req.end(JSON.stringify(body));
+  });
+}
+
+function procStats(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  const cpu = (Number(fields[11]) + Number(fields[12])) / TICK;
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  const hwm = Number((status.match(/VmHWM:\s+(\d+)/) || [0, 0])[1]) * 1024;
+  return { cpu, hwm };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(pred, seconds, what) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if (await pred()) return;
+    await sleep(20);
+  }
+  throw new Error('timed out waiting for ' + what);
+}
+
+// Our client: signed in as a remembered guest, at home, every inbound message decoded and dispatched.
+async function runOurs(base) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-bench-'));
+  fs.writeFileSync(path.join(profile, 'settings.json'), JSON.stringify({ isLoginWithSaved: 'GSP' }));
+  const log = path.join(profile, 'client.log');
+  const proc = spawn(clientBin, ['--headless', '--server', base, '--profile', profile, '--script', '-', '--log', log], {
+    stdio: ['pipe', 'pipe', 'ignore'],
+  });
+  let out = '';
+  proc.stdout.on('data', (d) => (out += d));
+  const command = async (line) => {
+    const before = out.length;
+    proc.stdin.write(line + '\n');
+    await until(() => /(^|\n)(ok|error[^\n]*)\n/.test(out.slice(before)), 30, line);
+    return out.slice(before);
+  };
+  if (!/ok/.test(await command('until Home 20'))) throw new Error('our client did not reach home');
+  const state = JSON.parse((await command('state')).split('\n')[0]);
+  const start = procStats(proc.pid);
+  const t0 = process.hrtime.bigint();
+  const answer = post(base, 'debug/flood', { user_id: state._id, count });
+  // The dispatcher writes one line per message; the last one names FLOOD_END.
+  await until(() => {
+    try {
+      const fd = fs.openSync(log, 'r');
+      const size = fs.fstatSync(fd).size;
+      const tail = Buffer.alloc(Math.min(4096, size));
+      fs.readSync(fd, tail, 0, tail.length, size - tail.length);
+      fs.closeSync(fd);
+      return tail.toString().includes('FLOOD_END');
+    } catch {
+      return false;
+    }
+  }, 300, 'our client to take the flood');
+  const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
+  const end = procStats(proc.pid);
+  await answer;
+  proc.stdin.write('quit\n');
+  await new Promise((r) => proc.on('exit', r));
+  fs.rmSync(profile, { recursive: true, force: true });
+  return { cpu: end.cpu - start.cpu, seconds, hwm: end.hwm };
+}
+
+// The reference client in Node, with the same work per message: parse, read the code, dispatch by code.
+async function runJs(base) {
+  const script = `
+    const { io } = require(${JSON.stringify(path.join(root, 'devserver/node_modules/socket.io-client'))});
+    const handlers = {};
+    let n = 0;
+    for (const c of ['TC','SB','GSM','NU','GST','BIDCARD','FBST','SBST','WIN']) handlers[c] = (e) => { n++; };
+    const url = process.argv[1];
+    const s = io(url, { transports: ['websocket'] });
+    s.on('connect', () => s.emit('req', { en: 'GSP', data: { sno: 'bench-js-' + process.pid, det: 'android', ver: '0.1.0', ult: 'guest' } }));
+    s.on('res', (e) => {
+      const code = String(e.en).replace(/^"+|"+$/g, '');
+      console.error('Receive : ' + code + ' : ' + JSON.stringify(e));
+      if (code === 'GSP') { process.stdout.write(JSON.stringify({ id: e.data._id }) + '\\n'); return; }
+      if (code === 'FLOOD_END') {
+        const u = process.resourceUsage();
+        process.stdout.write(JSON.stringify({ done: true, n, maxRSS: u.maxRSS * 1024 }) + '\\n');
+        s.close();
+        return;
+      }
+      const h = handlers[code];
+      if (h) h(e);
+    });`;
+  const info = await startServerInfo(base);
+  const proc = spawn('node', ['-e', script, info], { stdio: ['ignore', 'pipe', fs.openSync('/dev/null', 'w')] });
+  let out = '';
+  proc.stdout.on('data', (d) => (out += d));
+  await until(() => /"id"/.test(out), 20, 'the JS client to sign in');
+  const id = JSON.parse(out.split('\n')[0]).id;
+  const start = procStats(proc.pid);
+  const t0 = process.hrtime.bigint();
+  await post(base, 'debug/flood', { user_id: id, count });
+  await until(() => /"done"/.test(out), 300, 'the JS client to take the flood');
+  const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
+  const end = procStats(proc.pid);
+  proc.kill();
+  return { cpu: end.cpu - start.cpu, seconds, hwm: end.hwm };
+}
+
+async function startServerInfo(base) {
+  const r = await new Promise((resolve, reject) => {
+    http.get(base + 'chooseServer/android/0.1.0', (res) => {
+      let s = '';
+      res.on('data', (d) => (s += d));
+      res.on('end', () => resolve(JSON.parse(s)));
+    }).on('error', reject);
+  });
+  return `${r.info.proto}://${r.info.host}:${r.info.port}`;
+}
+
+(async () => {
+  if (!fs.existsSync(clientBin)) {
+    console.error(`no client at ${clientBin}: build it first (./play builds build/release)`);
+    process.exit(2);
+  }
+  const server = await startServer();
+  const results = { ours: [], js: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      results.ours.push(await runOurs(server.base));
+      results.js.push(await runJs(server.base));
+    }
+  } finally {
+    server.kill();
+  }
+  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const row = (name, rs) => {
+    const cpu = median(rs.map((r) => (r.cpu / count) * 1000));
+    const rate = median(rs.map((r) => count / r.seconds));
+    const rss = Math.max(...rs.map((r) => r.hwm));
+    console.log(`${name.padEnd(22)} cpu ${(cpu * 1000).toFixed(3)} ms/1000 msgs   rate ${Math.round(rate)} msgs/s   peak RSS ${(rss / 1048576).toFixed(1)} MiB`);
+    return { cpu, rate, rss };
+  };
+  console.log(`${count} "res" events, ${runs} runs each, alternating (median CPU and rate, highest peak RSS)`);
+  const a = row('kalvo-tenri (C++)', results.ours);
+  const b = row('socket.io-client (JS)', results.js);
+  console.log(`ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= 0.25), peak RSS ${(a.rss / b.rss).toFixed(3)} (target <= 0.333)`);
+})().catch((e) => {
+  console.error(e.message);
+  process.exit(1);
+});
