@@ -1,9 +1,9 @@
 // Decode and dispatch of recorded inbound envelopes: the JSON text as it comes off the socket, parsed and handed
 // to the dispatcher at the table, as the connection manager does. Prints messages per second.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "net/SocketHandler.h"
 #include "platform/Json.h"
@@ -42,8 +42,8 @@ void BM_DecodeAndDispatch(benchmark::State& state) {
             i = 0;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["msgs_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeAndDispatch);
 

@@ -111,6 +111,8 @@ async function main() {
     process.stderr.write(`${USAGE}\n`);
     process.exit(err.message === 'help' ? 0 : 2);
   }
+  // Whoever reads the deal lines may go away (a pipe closed early); the game goes on without them.
+  process.stdout.on('error', () => {});
   // A fault in one handler is logged; the server goes on serving the others.
   process.on('uncaughtException', (err) => process.stderr.write(`devserver: uncaught ${err.stack || err}\n`));
   process.on('unhandledRejection', (err) => process.stderr.write(`devserver: unhandled ${err && err.stack ? err.stack : err}\n`));

@@ -7,13 +7,13 @@
 struct CommandLine {
     bool headless = false;
     std::string server = "http://127.0.0.1:8001/";
-    std::string profile;   // default: $XDG_CONFIG_HOME/kalvo-tenri (or ~/.config/kalvo-tenri)
-    std::string script;    // FILE, or "-" for standard input
-    std::string log;       // default: standard error
+    std::string profile; // default: $XDG_CONFIG_HOME/kalvo-tenri (or ~/.config/kalvo-tenri)
+    std::string script;  // FILE, or "-" for standard input
+    std::string log;     // default: standard error
     std::optional<std::uint64_t> seed;
     double time_scale = 1.0;
-    std::string ads;       // the simulated advertising networks' fill (AdSimulation); default: the setting
-    bool narrate = false;  // print one plain line per game event on standard output
+    std::string ads;      // the simulated advertising networks' fill (AdSimulation); default: the setting
+    bool narrate = false; // print one plain line per game event on standard output
     bool help = false;
     bool version = false;
 

@@ -8,15 +8,21 @@
 #include "table/SlotRule.h"
 
 namespace {
-std::string side_name(int side) { return side == 0 ? "Andar" : side == 1 ? "Bahar" : "no side"; }
-int seconds(int ms) { return ms / 1000; }
+std::string side_name(int side) {
+    return side == 0 ? "Andar" : side == 1 ? "Bahar" : "no side";
+}
+int seconds(int ms) {
+    return ms / 1000;
+}
 } // namespace
 
 Narrator::Narrator(Output out) : out_(std::move(out)) {
     SocketHandler::Subscribe(this, [this](const eng::Json& e) { tell(e); });
 }
 
-Narrator::~Narrator() { SocketHandler::Unsubscribe(this); }
+Narrator::~Narrator() {
+    SocketHandler::Unsubscribe(this);
+}
 
 std::string Narrator::chips(long long amount) {
     std::string digits = std::to_string(amount < 0 ? -amount : amount);
@@ -71,8 +77,8 @@ void Narrator::tell_unchecked(const eng::Json& e) {
             players += players.empty() ? "" : ", ";
             players += Inbound::text(p, "playerInfo.un");
         }
-        out_("joined a table (boot value " + chips(Inbound::integer(e, "data.tinfo.tblbet_value")) + "), players: " +
-             (players.empty() ? "none" : players));
+        out_("joined a table (boot value " + chips(Inbound::integer(e, "data.tinfo.tblbet_value")) +
+             "), players: " + (players.empty() ? "none" : players));
     } else if (code == "NU") {
         out_(Inbound::text(e, "data.playerInfo.un") + " sat down at seat " +
              std::to_string(SlotRule::Read(e, "data.slot")));
@@ -87,14 +93,14 @@ void Narrator::tell_unchecked(const eng::Json& e) {
         const std::string card = Inbound::text(e, "data.card");
         out_("bid card: " + card_name(card));
     } else if (code == "FBST" || code == "SBST") {
-        out_(std::string(code == "FBST" ? "first" : "second") + " betting window: " +
-             std::to_string(seconds(Inbound::integer(e, "data.time"))) + " s");
+        out_(std::string(code == "FBST" ? "first" : "second") +
+             " betting window: " + std::to_string(seconds(Inbound::integer(e, "data.time"))) + " s");
     } else if (code == "TC") {
         const std::string card = Inbound::text(e, "data.card");
         const int side = Inbound::integer(e, "data.type");
         std::string line = "card to " + side_name(side) + ": " + card_name(card);
-        if (const Game_Config* c = Game_Config::Instance; c && !c->Bid_Card.empty() &&
-                                                          CardCode::RankOf(card) == CardCode::RankOf(c->Bid_Card))
+        if (const Game_Config* c = Game_Config::Instance;
+            c && !c->Bid_Card.empty() && CardCode::RankOf(card) == CardCode::RankOf(c->Bid_Card))
             line += ", the bid card's rank: " + side_name(side) + " wins";
         out_(line);
     } else if (code == "SB") {

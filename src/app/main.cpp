@@ -16,11 +16,11 @@
 #include "platform/Log.h"
 #include "platform/LogNotifier.h"
 #include "platform/ScriptDriver.h"
-#include "platform/SimulatedPrimaryAds.h"
-#include "platform/SimulatedSecondaryAds.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/SilentAudio.h"
+#include "platform/SimulatedPrimaryAds.h"
+#include "platform/SimulatedSecondaryAds.h"
 #include "platform/Version.h"
 #include "platform/World.h"
 #ifdef KT_HAVE_SDL
@@ -31,7 +31,9 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
+void on_signal(int) {
+    g_stop = 1;
+}
 // The automation driver's answers and the narration share standard output.
 void print_line(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);

@@ -2,11 +2,11 @@
 
 #include "core/Envelope.h"
 #include "core/Interstitial.h"
+#include "net/SocketHandler.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/World.h"
-#include "net/SocketHandler.h"
 
 void Game_Config::awake() {
     bind_instance(Instance);
@@ -21,7 +21,9 @@ void Game_Config::on_destroy() {
         w->state_provider = nullptr;
 }
 
-void Game_Config::start() { After_Game = false; }
+void Game_Config::start() {
+    After_Game = false;
+}
 
 std::string Game_Config::Device_Type() const {
     return eng::world().services().app->platform() == eng::Platform::IPhone ? "ios" : "android";

@@ -52,7 +52,9 @@ const eng::Json& member(const eng::Json& root, std::string_view path) {
     return *found;
 }
 
-bool has(const eng::Json& root, std::string_view path) { return lookup(root, path) != nullptr; }
+bool has(const eng::Json& root, std::string_view path) {
+    return lookup(root, path) != nullptr;
+}
 
 std::string text_of(const eng::Json& value) {
     if (value.is_string())
@@ -60,7 +62,9 @@ std::string text_of(const eng::Json& value) {
     return BasicStuff::trim(value.dump());
 }
 
-std::string text(const eng::Json& root, std::string_view path) { return text_of(member(root, path)); }
+std::string text(const eng::Json& root, std::string_view path) {
+    return text_of(member(root, path));
+}
 
 int parse_integer(const std::string& text, std::string_view what) {
     std::string_view s = strip_spaces(text);
@@ -84,9 +88,13 @@ bool parse_boolean(const std::string& text, std::string_view what) {
     throw InboundError("\"" + std::string(what) + "\" is not a boolean: " + text);
 }
 
-int integer(const eng::Json& root, std::string_view path) { return parse_integer(text(root, path), path); }
+int integer(const eng::Json& root, std::string_view path) {
+    return parse_integer(text(root, path), path);
+}
 
-bool boolean(const eng::Json& root, std::string_view path) { return parse_boolean(text(root, path), path); }
+bool boolean(const eng::Json& root, std::string_view path) {
+    return parse_boolean(text(root, path), path);
+}
 
 const eng::Json& array(const eng::Json& root, std::string_view path) {
     const eng::Json& value = member(root, path);

@@ -10,6 +10,6 @@ struct PLaying_Players_Info {
     bool Is_Active = false;  // takes part in the running deal
     int slot_Number = 0;     // server seat number
     bool Is_Robot = false;
-    int Andar_Bid = 0;       // current stake on Andar
-    int Bahar_Bid = 0;       // current stake on Bahar
+    int Andar_Bid = 0; // current stake on Andar
+    int Bahar_Bid = 0; // current stake on Bahar
 };

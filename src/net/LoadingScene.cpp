@@ -19,10 +19,10 @@ void BuildLoadingScene(Object& root) {
 
     Object& chooser = ui::popup(controller, "LoginTypePopup", {620, 300});
     ui::text(chooser, "Title", "Sign in", {0, 100}, {560, 50}, 36, ui::kGold);
-    ui::button(chooser, "Guest", "Play as Guest", {0, 20}, {400, 70},
-               [&login] { login._Login_Button_click("guest"); });
-    ui::button(chooser, "Facebook", "Facebook", {0, -80}, {400, 70},
-               [&login] { login._Login_Button_click("facebook"); }, Color{0.23f, 0.35f, 0.6f, 1});
+    ui::button(chooser, "Guest", "Play as Guest", {0, 20}, {400, 70}, [&login] { login._Login_Button_click("guest"); });
+    ui::button(
+        chooser, "Facebook", "Facebook", {0, -80}, {400, 70}, [&login] { login._Login_Button_click("facebook"); },
+        Color{0.23f, 0.35f, 0.6f, 1});
     chooser.set_active(false);
     login.LoginTypePopup = &chooser;
 }

@@ -13,8 +13,7 @@ void SignInAnswer::Handle(const eng::Json& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     c.Tables_.clear();
     for (auto& t : Inbound::array(e, "gameTableInfo"))
-        c.Tables_.push_back(
-            {Inbound::text(t, "_id"), Inbound::text(t, "tblname"), Inbound::text(t, "tblbet_value")});
+        c.Tables_.push_back({Inbound::text(t, "_id"), Inbound::text(t, "tblname"), Inbound::text(t, "tblbet_value")});
     c._id = Inbound::text(e, "data._id");
     c.userName = Inbound::text(e, "data.un");
     c.UniqueID = Inbound::text(e, "data.uid");

@@ -10,16 +10,22 @@
 #include "platform/World.h"
 
 namespace {
-Game_Config& config() { return Live(Game_Config::Instance, "Game_Config"); }
-std::string version() { return eng::world().services().app->version(); }
-eng::SettingsStore& settings() { return *eng::world().services().settings; }
+Game_Config& config() {
+    return Live(Game_Config::Instance, "Game_Config");
+}
+std::string version() {
+    return eng::world().services().app->version();
+}
+eng::SettingsStore& settings() {
+    return *eng::world().services().settings;
+}
 } // namespace
 
 eng::Json SocketEventManager::GuestSignUp() const {
     eng::Log::write("GuestSignUp...");
     auto& c = config();
-    return Envelope::make(
-        "GSP", {{"sno", c.DEVICE_ID}, {"det", c.Device_Type()}, {"ver", version()}, {"ult", "guest"}});
+    return Envelope::make("GSP",
+                          {{"sno", c.DEVICE_ID}, {"det", c.Device_Type()}, {"ver", version()}, {"ult", "guest"}});
 }
 
 eng::Json SocketEventManager::ThirdPartSignUp() const {

@@ -67,18 +67,26 @@ const SocketEventReceiver::Code* SocketEventReceiver::find_code(std::string_view
     return nullptr;
 }
 
-size_t SocketEventReceiver::code_count() { return kCatalogue.size(); }
+size_t SocketEventReceiver::code_count() {
+    return kCatalogue.size();
+}
 
 void SocketEventReceiver::awake() {
     bind_instance(Inst);
     SocketHandler::Subscribe(this, [this](const eng::Json& e) { ReceiveData(e); });
 }
 
-void SocketEventReceiver::on_destroy() { SocketHandler::Unsubscribe(this); }
+void SocketEventReceiver::on_destroy() {
+    SocketHandler::Unsubscribe(this);
+}
 
-void SocketEventReceiver::on_application_pause(bool paused) { isPaused = paused; }
+void SocketEventReceiver::on_application_pause(bool paused) {
+    isPaused = paused;
+}
 
-void SocketEventReceiver::on_application_focus(bool focused) { isPaused = !focused; }
+void SocketEventReceiver::on_application_focus(bool focused) {
+    isPaused = !focused;
+}
 
 void SocketEventReceiver::ReceiveData(const eng::Json& e) {
     std::string code;

@@ -12,9 +12,13 @@
 #include "platform/SocketIoClient.h"
 #include "platform/World.h"
 
-void SocketHandler::awake() { bind_instance(Instance); }
+void SocketHandler::awake() {
+    bind_instance(Instance);
+}
 
-void SocketHandler::start() { socket = eng::world().services().socket; }
+void SocketHandler::start() {
+    socket = eng::world().services().socket;
+}
 
 void SocketHandler::on_destroy() {
     // The process keeps its connection object for good; a test world that ends must not leave handlers behind.
@@ -29,7 +33,8 @@ void SocketHandler::Create() {
     auto& w = eng::world();
     if (!NetworkCheck::IsInternetConnection()) {
         eng::Log::write("No internet");
-        w.invoke(object(), 1.0, [this] { Create(); }, "Create");
+        w.invoke(
+            object(), 1.0, [this] { Create(); }, "Create");
         return;
     }
     socketState = SocketState::None;
@@ -38,7 +43,8 @@ void SocketHandler::Create() {
     // The address is handed over in Init, once the handlers are there: a loopback server can open the
     // connection within a frame, and a missed first "open" would hold the sign-in for good.
     pending_url_ = Live(Config::Inst, "Config").ServerURL;
-    w.invoke(object(), 0.001, [this] { Init(); }, "Init");
+    w.invoke(
+        object(), 0.001, [this] { Init(); }, "Init");
     w.start_routine(object(), CheckLoginType::_checkLogin(object()));
 }
 
@@ -89,7 +95,9 @@ void SocketHandler::SendData(const eng::Json& obj) {
         socket->emit("req", obj);
 }
 
-void SocketHandler::Send(const eng::Json& obj) { Live(Instance, "SocketHandler").SendData(obj); }
+void SocketHandler::Send(const eng::Json& obj) {
+    Live(Instance, "SocketHandler").SendData(obj);
+}
 
 void SocketHandler::SendWhenOpen(const eng::Json& obj) {
     if (isOnce) {

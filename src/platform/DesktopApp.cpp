@@ -1,15 +1,15 @@
 #include "platform/DesktopApp.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
+
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "platform/Log.h"
 #include "platform/Version.h"
@@ -21,7 +21,9 @@ namespace eng {
 DesktopApp::DesktopApp(std::string profile_dir, std::string server_host)
     : profile_dir_(std::move(profile_dir)), server_host_(std::move(server_host)) {}
 
-std::string DesktopApp::version() const { return kAppVersion; }
+std::string DesktopApp::version() const {
+    return kAppVersion;
+}
 
 std::string DesktopApp::device_unique_id() {
     if (!device_id_.empty())
@@ -99,6 +101,8 @@ void DesktopApp::open_url(const std::string& url) {
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
-void DesktopApp::vibrate() { Log::write("vibrate"); }
+void DesktopApp::vibrate() {
+    Log::write("vibrate");
+}
 
 } // namespace eng

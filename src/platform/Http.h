@@ -15,18 +15,18 @@ struct ImageData {
 };
 
 struct HttpResponse {
-    long status = 0;                   // HTTP status, 0 when no answer came
-    std::string error;                 // empty on success; transport error or "HTTP <status>"
-    std::string body;                  // body text (capped)
-    std::shared_ptr<ImageData> image;  // set when an image was asked for and the body decoded as one
+    long status = 0;                  // HTTP status, 0 when no answer came
+    std::string error;                // empty on success; transport error or "HTTP <status>"
+    std::string body;                 // body text (capped)
+    std::shared_ptr<ImageData> image; // set when an image was asked for and the body decoded as one
     bool ok() const { return error.empty(); }
 };
 
 struct FormField {
     std::string name;
-    std::string value;         // text value, or the file's bytes when filename is set
-    std::string filename;      // non-empty: sent as a file part
-    std::string content_type;  // for file parts
+    std::string value;        // text value, or the file's bytes when filename is set
+    std::string filename;     // non-empty: sent as a file part
+    std::string content_type; // for file parts
 };
 
 // HTTP as the game uses it. Calls on the main thread; completions run on the main thread.

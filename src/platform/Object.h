@@ -26,10 +26,10 @@ public:
     Object& operator=(const Object&) = delete;
 
     std::string name;
-    Vec3 position;           // local position (default 0,0,0)
-    Vec3 scale{1, 1, 1};     // local scale (default 1,1,1)
-    Vec3 rotation;           // local Euler angles in degrees (default 0,0,0)
-    Vec2 size{100, 100};     // the rectangle (default 100 x 100)
+    Vec3 position;       // local position (default 0,0,0)
+    Vec3 scale{1, 1, 1}; // local scale (default 1,1,1)
+    Vec3 rotation;       // local Euler angles in degrees (default 0,0,0)
+    Vec2 size{100, 100}; // the rectangle (default 100 x 100)
 
     bool active() const { return active_; }
     // Shows or hides this object and, through it, its subtree.

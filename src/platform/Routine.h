@@ -67,10 +67,16 @@ struct NextFrame {
 };
 
 // Waits in game time (scaled).
-inline WaitSeconds wait(double seconds) { return WaitSeconds(seconds, false); }
+inline WaitSeconds wait(double seconds) {
+    return WaitSeconds(seconds, false);
+}
 // Waits in real time (unscaled).
-inline WaitSeconds wait_real(double seconds) { return WaitSeconds(seconds, true); }
-inline NextFrame next_frame() { return NextFrame(); }
+inline WaitSeconds wait_real(double seconds) {
+    return WaitSeconds(seconds, true);
+}
+inline NextFrame next_frame() {
+    return NextFrame();
+}
 
 // Awaits a result delivered later on the main thread through a callback:
 //   HttpResponse r = co_await Await<HttpResponse>([&](auto done) { http.get(url, false, done); });

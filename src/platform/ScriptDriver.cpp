@@ -38,7 +38,9 @@ std::string take_word(std::string& rest) {
     return word;
 }
 
-Json vec2(float x, float y) { return Json::array({x, y}); }
+Json vec2(float x, float y) {
+    return Json::array({x, y});
+}
 
 } // namespace
 
@@ -98,7 +100,9 @@ void ScriptDriver::tick() {
             return;
 }
 
-void ScriptDriver::status_ok() { out_("ok"); }
+void ScriptDriver::status_ok() {
+    out_("ok");
+}
 
 void ScriptDriver::status_error(int line_no, const std::string& reason) {
     out_("error line " + std::to_string(line_no) + ": " + reason);
@@ -229,7 +233,8 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
             (!timeout.empty() && !parse_seconds(timeout, s))) {
             status_error(line_no, "usage: " + command +
                                       (command == "until-text" ? " PATH TEXT [S]"
-                                                               : command == "until" ? " SCENE [S]" : " PATH [S]"));
+                                       : command == "until"    ? " SCENE [S]"
+                                                               : " PATH [S]"));
             return true;
         }
         pending_ = Pending{line_no, command, arg, extra, now + s};

@@ -1,13 +1,13 @@
 #include "platform/SettingsStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -69,13 +69,21 @@ int SettingsStore::get_int(const std::string& key, int fallback) const {
     return fallback;
 }
 
-void SettingsStore::set_string(const std::string& key, std::string value) { values_[key] = std::move(value); }
+void SettingsStore::set_string(const std::string& key, std::string value) {
+    values_[key] = std::move(value);
+}
 
-void SettingsStore::set_int(const std::string& key, int value) { values_[key] = value; }
+void SettingsStore::set_int(const std::string& key, int value) {
+    values_[key] = value;
+}
 
-bool SettingsStore::has(const std::string& key) const { return values_.count(key) > 0; }
+bool SettingsStore::has(const std::string& key) const {
+    return values_.count(key) > 0;
+}
 
-void SettingsStore::remove(const std::string& key) { values_.erase(key); }
+void SettingsStore::remove(const std::string& key) {
+    values_.erase(key);
+}
 
 bool SettingsStore::save() {
     if (path_.empty())

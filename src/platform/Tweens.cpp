@@ -41,8 +41,7 @@ void Tweens::to(Object& target, TweenKind kind, Vec3 end, float duration, Ease e
     tweens_.push_back({&target, kind, {}, end, duration, 0, false, e, std::move(on_complete), false});
 }
 
-void Tweens::value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update,
-                   Callback on_complete) {
+void Tweens::value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete) {
     values_.push_back({&owner, from, end, speed, delay, 0, std::move(update), std::move(on_complete), false});
 }
 

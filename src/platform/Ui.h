@@ -23,8 +23,8 @@ Object& node(Object& parent, const std::string& name, Vec2 pos = {}, Vec2 size =
 // A plain rectangle or a sprite.
 Object& image(Object& parent, const std::string& name, Vec2 pos, Vec2 size, Color color = kWhite,
               const std::string& sprite = {});
-Object& text(Object& parent, const std::string& name, const std::string& value, Vec2 pos, Vec2 size,
-             int font_size = 24, Color color = kWhite, Align align = Align::Center);
+Object& text(Object& parent, const std::string& name, const std::string& value, Vec2 pos, Vec2 size, int font_size = 24,
+             Color color = kWhite, Align align = Align::Center);
 // A button with a background and a caption child named "Text".
 Object& button(Object& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
                std::function<void()> on_click, Color color = kButton);

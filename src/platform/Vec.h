@@ -29,6 +29,8 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
-inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 
 } // namespace eng

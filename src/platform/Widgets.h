@@ -16,11 +16,11 @@ enum class Align { Left, Center, Right };
 class Text : public Component {
 public:
     explicit Text(std::string text = {}, int font_size = 24) : text(std::move(text)), font_size(font_size) {}
-    std::string text;                 // default ""
-    int font_size = 24;               // canvas units
-    Color color{1, 1, 1, 1};          // default white
-    Align align = Align::Center;      // default centred
-    bool bold = false;                // default regular
+    std::string text;            // default ""
+    int font_size = 24;          // canvas units
+    Color color{1, 1, 1, 1};     // default white
+    Align align = Align::Center; // default centred
+    bool bold = false;           // default regular
 };
 
 enum class FillMethod { None, Horizontal, Radial };
@@ -34,14 +34,14 @@ public:
     Color color;                              // default opaque white
     float fill = 1;                           // fill amount 0..1 (default 1)
     FillMethod fill_method = FillMethod::None;
-    bool enabled = true;                      // drawn at all (default true)
-    bool round = false;                       // drawn as a circle (seat pictures, coins)
+    bool enabled = true; // drawn at all (default true)
+    bool round = false;  // drawn as a circle (seat pictures, coins)
 };
 
 // A button: clicks run its handlers in order while it is interactable.
 class Button : public Component {
 public:
-    bool interactable = true;  // default true
+    bool interactable = true; // default true
     std::vector<std::function<void()>> on_click;
     void add_listener(std::function<void()> fn) { on_click.push_back(std::move(fn)); }
     void click() {
@@ -55,9 +55,9 @@ public:
 // A single-line text entry.
 class InputField : public Component {
 public:
-    std::string text;          // default ""
-    std::string placeholder;   // shown when empty
-    int character_limit = 0;   // 0: no limit
+    std::string text;        // default ""
+    std::string placeholder; // shown when empty
+    int character_limit = 0; // 0: no limit
     bool focused = false;
     std::function<void(const std::string&)> on_end_edit;
     void set_text(std::string value) {
@@ -70,8 +70,8 @@ public:
 // A horizontal slider.
 class Slider : public Component {
 public:
-    float min = 0;             // default 0
-    float max = 1;             // default 1
+    float min = 0; // default 0
+    float max = 1; // default 1
     bool whole_numbers = false;
     std::function<void(float)> on_value_changed;
     float value() const { return value_; }

@@ -40,9 +40,13 @@ World& World::current() {
     return *g_current;
 }
 
-World* World::current_or_null() { return g_current; }
+World* World::current_or_null() {
+    return g_current;
+}
 
-void World::register_scene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void World::register_scene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
 
 void World::load_scene(const std::string& name) {
     if (!scenes_.count(name)) {
@@ -270,7 +274,9 @@ void World::notify_focus(bool focused) {
             b->on_application_focus(focused);
 }
 
-void World::queue_destroy(Object& object) { doomed_.push_back(&object); }
+void World::queue_destroy(Object& object) {
+    doomed_.push_back(&object);
+}
 
 void World::release_object(Object& object) {
     // Everything bound to the subtree ends before the objects go: on_destroy, routines, delayed calls, tweens.

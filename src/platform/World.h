@@ -129,6 +129,8 @@ private:
 };
 
 // Shorthand for the current world.
-inline World& world() { return World::current(); }
+inline World& world() {
+    return World::current();
+}
 
 } // namespace eng

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/Inbound.h"
+
+#include <gtest/gtest.h>
 
 using eng::Json;
 
@@ -8,10 +8,10 @@ namespace {
 struct Case {
     const char* json;
     const char* path;
-    const char* text;     // expected text, or nullptr when the member is missing
-    int integer_or;       // expected integer when parses
+    const char* text; // expected text, or nullptr when the member is missing
+    int integer_or;   // expected integer when parses
     bool integer_ok;
-    int boolean;          // -1: not a boolean, 0 false, 1 true
+    int boolean; // -1: not a boolean, 0 false, 1 true
 };
 } // namespace
 
@@ -19,7 +19,7 @@ TEST(Inbound, ReadsTextIntegersAndBooleansAlikeFromBareAndQuotedValues) {
     const Case cases[] = {
         {R"({"v": 42})", "v", "42", 42, true, -1},
         {R"({"v": "42"})", "v", "42", 42, true, -1},
-        {R"({"v": "\"42\""})", "v", "42", 42, true, -1},       // quotes inside a string are stripped too
+        {R"({"v": "\"42\""})", "v", "42", 42, true, -1}, // quotes inside a string are stripped too
         {R"({"v": -2147483648})", "v", "-2147483648", -2147483648, true, -1},
         {R"({"v": 2147483648})", "v", "2147483648", 0, false, -1}, // out of 32-bit range
         {R"({"v": "99999999999"})", "v", "99999999999", 0, false, -1},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "e2e/support/E2eSession.h"
 
@@ -36,8 +36,8 @@ Outcome run(std::vector<std::string> args, const std::string& input) {
 TEST(CommandLine, DumpPrintsTheLoadingSceneWithTheConnectionObject) {
     const std::string profile = temp_dir("profile");
     // No server is needed to show the start screen; the port is closed.
-    Outcome r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
-                "dump\nquit\n");
+    Outcome r =
+        run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"}, "dump\nquit\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_GE(r.out.size(), 3u);
     EXPECT_EQ(r.out.back(), "ok");
@@ -56,7 +56,7 @@ TEST(CommandLine, DumpPrintsTheLoadingSceneWithTheConnectionObject) {
 TEST(CommandLine, ScriptErrorsNameTheLineAndTheClientGoesOn) {
     const std::string profile = temp_dir("profile");
     Outcome r = run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", profile, "--script", "-"},
-                "bogus\npress LoginTypePopup/Guest\npress Nowhere\nwait 0.1\nquit\n");
+                    "bogus\npress LoginTypePopup/Guest\npress Nowhere\nwait 0.1\nquit\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 5u);
     EXPECT_EQ(r.out[0].rfind("error line 1: unknown command", 0), 0u) << r.out[0];

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 #include "e2e/support/E2eSession.h"
 
@@ -71,7 +71,8 @@ TEST(Connection, ADroppedLinkAtHomeReconnectsWithoutRejoin) {
     ASSERT_EQ(http_post(server.base() + "debug/drop", "{\"user_id\":\"" + id + "\"}"), 200);
     ASSERT_TRUE(c.cmd("until-shown NoInteretPopup 15").ok) << c.log();
     // The client reconnects by itself and the popup goes away.
-    ASSERT_TRUE(c.wait_object("SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 20))
+    ASSERT_TRUE(c.wait_object(
+        "SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 20))
         << c.log();
     EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 0) << "no rejoin outside the table";
     EXPECT_EQ(c.state()["IsReJoinTable"], true) << "every reopening after the first marks a rejoin";
@@ -94,7 +95,8 @@ TEST(Connection, AServerRestartAtHomeIsSurvived) {
     ASSERT_TRUE(c.cmd("until-shown NoInteretPopup 15").ok) << c.log();
     server = std::make_unique<DevServer>(4, port, std::vector<std::string>{"--state", state_file});
     ASSERT_TRUE(server->ok());
-    ASSERT_TRUE(c.wait_object("SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 30))
+    ASSERT_TRUE(c.wait_object(
+        "SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 30))
         << c.log();
     EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 0);
     EXPECT_EQ(c.cmd("until Home 1").ok, true) << "still at home";

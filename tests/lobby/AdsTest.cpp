@@ -78,7 +78,7 @@ TEST_F(Ads, EachHomeOptionShowsAnInterstitialExactlyWhenItsDrawMatches) {
         int value;
         const char* screen;
     } cases[] = {
-        {"Play_Now", 2, "Loader"}, {"Tables", 1, "Select_Table_Screen"}, {"Private_Table", 1, "Private_Table_Screen"}};
+        {"Play_Now", 2, "Menu_UI/Loader"}, {"Tables", 1, "Select_Table_Screen"}, {"Private_Table", 1, "Private_Table_Screen"}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.option);
         t.world->random().seed(42);
@@ -175,6 +175,7 @@ TEST_F(Ads, TheSecondaryRewardedPlacementPaysOnlyWhenWatchedToItsEnd) {
     ASSERT_EQ(showing_ad(), "Placement Rewarded_Android");
     t.press("Ad_Skip");
     EXPECT_TRUE(t.socket.sent_with("URC").empty());
+    t.frames(1);
     EXPECT_FALSE(ad_button()) << "reloading";
 
     t.run(0.3);

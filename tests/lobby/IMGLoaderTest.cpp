@@ -1,6 +1,7 @@
+#include "lobby/IMGLoader.h"
+
 #include <gtest/gtest.h>
 
-#include "lobby/IMGLoader.h"
 #include "platform/Widgets.h"
 #include "support/TestWorld.h"
 
@@ -9,9 +10,9 @@ struct Picture : ::testing::Test {
     TestWorld t{false};
     IMGLoader* loader = nullptr;
     void SetUp() override {
-        eng::Object& o = t.world->instantiate(
-            [this](eng::Object& root) { loader = &IMGLoader::Build(root, "Pic", 0, 0, 80); }, t.world->scene_root(),
-            "Holder");
+        eng::Object& o =
+            t.world->instantiate([this](eng::Object& root) { loader = &IMGLoader::Build(root, "Pic", 0, 0, 80); },
+                                 t.world->scene_root(), "Holder");
         (void)o;
         t.http->route_body("http://127.0.0.1:8001/avatars/1.png", "PNG");
         t.http->route_body("https://cdn.example/a.png", "PNG");

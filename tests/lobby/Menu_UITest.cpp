@@ -69,7 +69,7 @@ TEST_F(HomeScreen, PlayNowShowsTheLoaderAndAsksForQuickPlay) {
     home();
     t.socket.sent.clear();
     t.press("Menu_UI/Main_Options/Play_Now");
-    EXPECT_TRUE(shown("Loader"));
+    EXPECT_TRUE(shown("Menu_UI/Loader"));
     auto joins = t.socket.sent_with("JT");
     ASSERT_EQ(joins.size(), 1u);
     EXPECT_EQ(joins[0].dump(), R"({"en":"JT","data":{"user_id":"u1","tt":"DJ","is_private":0}})");
@@ -229,7 +229,7 @@ TEST_F(HomeScreen, SignOutLeavesOnlyAFacebookLogin) {
     t.frames(1);
     EXPECT_EQ(at("FB_Btn").get<eng::Image>()->sprite, Menu_UI::Inst->Logout_FB);
     t.press("FB_Btn");
-    EXPECT_TRUE(shown("Loader"));
+    EXPECT_TRUE(shown("Menu_UI/Loader"));
     EXPECT_FALSE(t.settings.has("isLoginWithSaved"));
     t.frames(2);
     EXPECT_EQ(t.world->active_scene(), "Loading");

@@ -30,8 +30,8 @@ TEST_F(Loading, DiscoveryFormsTheServerAddressFromNumberOrTextPort) {
     for (const char* port : {"8001", "\"8001\""}) {
         SCOPED_TRACE(port);
         TestWorld fresh;
-        fresh.http->route_body(kDiscovery, std::string(R"({"info":{"proto":"http","host":"10.1.2.3","port":)") +
-                                               port + R"(,"ads":[]}})");
+        fresh.http->route_body(kDiscovery, std::string(R"({"info":{"proto":"http","host":"10.1.2.3","port":)") + port +
+                                               R"(,"ads":[]}})");
         fresh.world->load_scene("Loading");
         ASSERT_TRUE(fresh.run_until([&] { return fresh.socket.url == "http://10.1.2.3:8001"; }, 2));
         EXPECT_TRUE(Game_Config::Instance->Custom_AD_List.empty());
@@ -101,7 +101,8 @@ TEST_F(Loading, ChooserAppearsThreeSecondsAfterTheConnectionStarts) {
     t.press("Guest");
     ASSERT_EQ(t.socket.sent_with("GSP").size(), 1u);
     const Json& gsp = t.socket.sent.back();
-    EXPECT_EQ(gsp.dump(), R"({"en":"GSP","data":{"sno":"test-device-0001","det":"android","ver":"0.1.0","ult":"guest"}})");
+    EXPECT_EQ(gsp.dump(),
+              R"({"en":"GSP","data":{"sno":"test-device-0001","det":"android","ver":"0.1.0","ult":"guest"}})");
     EXPECT_EQ(t.settings.get_string("isLoginWithSaved"), "GSP");
 }
 
@@ -112,8 +113,9 @@ TEST_F(Loading, ARememberedLoginIsSentOneSecondInAndHeldUntilTheFirstOpen) {
     EXPECT_TRUE(t.socket.sent.empty()) << "not open yet: held, not lost";
     t.socket.raise("open");
     ASSERT_EQ(t.socket.sent_with("TPSP").size(), 1u);
-    EXPECT_EQ(t.socket.sent.back()["data"].dump(),
-              R"({"sno":"test-device-0001","tId":"","un":"","det":"android","ver":"0.1.0","ult":"fb","pp":"","email":""})");
+    EXPECT_EQ(
+        t.socket.sent.back()["data"].dump(),
+        R"({"sno":"test-device-0001","tId":"","un":"","det":"android","ver":"0.1.0","ult":"fb","pp":"","email":""})");
     t.run(3);
     EXPECT_FALSE(t.find("LoginTypePopup")->active());
 }

@@ -1,7 +1,8 @@
+#include "net/SocketEventReceiver.h"
+
 #include <gtest/gtest.h>
 
 #include "core/Game_Config.h"
-#include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "support/TestWorld.h"
@@ -99,9 +100,9 @@ TEST_F(Dispatcher, PauseAndFocusNoticesSetIsPausedLastOneWins) {
 }
 
 TEST(Catalogue, EveryCodeIsListedOnce) {
-    const char* codes[] = {"AFR", "BIDCARD", "BU", "CH", "DB", "DBC", "EUN", "FBST", "FL", "GSM", "GSP", "GST",
-                           "IF", "JFT", "JT", "LB", "LFR", "logout", "NC", "NL", "NU", "RJ", "RL", "RN", "SB",
-                           "SBST", "SFR", "SM", "SU", "TC", "TPSP", "UBU", "UF", "UP", "URC", "WIN"};
+    const char* codes[] = {"AFR", "BIDCARD", "BU",  "CH", "DB",  "DBC",    "EUN",  "FBST", "FL", "GSM", "GSP", "GST",
+                           "IF",  "JFT",     "JT",  "LB", "LFR", "logout", "NC",   "NL",   "NU", "RJ",  "RL",  "RN",
+                           "SB",  "SBST",    "SFR", "SM", "SU",  "TC",     "TPSP", "UBU",  "UF", "UP",  "URC", "WIN"};
     EXPECT_EQ(SocketEventReceiver::code_count(), std::size(codes));
     for (const char* c : codes)
         EXPECT_NE(SocketEventReceiver::find_code(c), nullptr) << c;

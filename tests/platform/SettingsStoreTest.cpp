@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "platform/SettingsStore.h"
 
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/Log.h"
-#include "platform/SettingsStore.h"
 
 namespace fs = std::filesystem;
 
@@ -43,9 +44,7 @@ TEST_F(SettingsFile, ValuesSurviveASaveAndTypesStayApart) {
 }
 
 TEST_F(SettingsFile, ACorruptFileIsSetAsideAndTheStoreStartsEmpty) {
-    {
-        std::ofstream(path) << "{\"Sound\": 1, truncated";
-    }
+    { std::ofstream(path) << "{\"Sound\": 1, truncated"; }
     eng::SettingsStore s(path);
     EXPECT_FALSE(s.has("Sound"));
     EXPECT_TRUE(fs::exists(path + ".corrupt")) << "the bad file is kept for a person to look at";
@@ -56,9 +55,7 @@ TEST_F(SettingsFile, ACorruptFileIsSetAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(SettingsFile, AFileThatIsNotAnObjectCountsAsCorrupt) {
-    {
-        std::ofstream(path) << "[1,2,3]";
-    }
+    { std::ofstream(path) << "[1,2,3]"; }
     eng::SettingsStore s(path);
     EXPECT_FALSE(s.has("0"));
     EXPECT_TRUE(fs::exists(path + ".corrupt"));

@@ -1,8 +1,9 @@
+#include "platform/World.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/Behaviour.h"
 #include "platform/Tweens.h"
-#include "platform/World.h"
 #include "support/TestWorld.h"
 
 using namespace eng;
@@ -99,8 +100,10 @@ TEST_F(WorldTest, RoutinesEndWithTheirOwner) {
 TEST_F(WorldTest, DelayedCallsEndWithTheirOwnerAndCanBeCancelled) {
     int calls = 0;
     Object& owner = w.scene_root().add_child("Owner");
-    w.invoke(owner, 0.5, [&] { ++calls; }, "Tick");
-    w.invoke(owner, 0.5, [&] { calls += 10; }, "Other");
+    w.invoke(
+        owner, 0.5, [&] { ++calls; }, "Tick");
+    w.invoke(
+        owner, 0.5, [&] { calls += 10; }, "Other");
     w.cancel_invoke(owner, "Other");
     t.run(0.6);
     EXPECT_EQ(calls, 1);
@@ -152,7 +155,8 @@ TEST_F(WorldTest, ValueTweenWaitsItsDelayAndMovesAtItsSpeed) {
     Object& o = w.scene_root().add_child("Chips");
     std::vector<Vec2> seen;
     bool done = false;
-    w.tweens().value(o, {0, 0}, {100, 0}, 200, 0.25f, [&](Vec2 v) { seen.push_back(v); }, [&] { done = true; });
+    w.tweens().value(
+        o, {0, 0}, {100, 0}, 200, 0.25f, [&](Vec2 v) { seen.push_back(v); }, [&] { done = true; });
     t.run(0.2);
     EXPECT_TRUE(seen.empty());
     t.run(0.3);

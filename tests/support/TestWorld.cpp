@@ -22,7 +22,9 @@ TestWorld::TestWorld(bool register_scenes) {
         RegisterScenes(*world);
 }
 
-TestWorld::~TestWorld() { world.reset(); }
+TestWorld::~TestWorld() {
+    world.reset();
+}
 
 void TestWorld::run(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += kStep)

@@ -2,14 +2,14 @@
 #include <memory>
 #include <string>
 
-#include "support/FakeHttp.h"
-#include "support/FakeSocket.h"
 #include "platform/App.h"
 #include "platform/LogNotifier.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/SilentAudio.h"
 #include "platform/World.h"
+#include "support/FakeHttp.h"
+#include "support/FakeSocket.h"
 
 // Application facts a test can set.
 class FakeApp : public eng::App {

@@ -1,5 +1,10 @@
 #include "e2e/support/E2eSession.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,18 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 extern char** environ;
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-std::string source_dir() { return KT_SOURCE_DIR; }
+std::string source_dir() {
+    return KT_SOURCE_DIR;
+}
 
 std::string temp_dir(const std::string& tag) {
     static int counter = 0;
@@ -157,7 +159,7 @@ int Process::stop(std::chrono::milliseconds grace) {
 }
 
 DevServer::DevServer(int seed, int port, std::vector<std::string> extra) {
-    std::vector<std::string> argv{"node", "server.js", "--port", std::to_string(port), "--fast",
+    std::vector<std::string> argv{"node",   "server.js",         "--port", std::to_string(port), "--fast",
                                   "--seed", std::to_string(seed)};
     argv.insert(argv.end(), extra.begin(), extra.end());
     const std::string err = temp_dir("server") + "/stderr.log";
@@ -210,7 +212,9 @@ void DevServer::stop() {
     proc_.stop();
 }
 
-DevServer::~DevServer() { stop(); }
+DevServer::~DevServer() {
+    stop();
+}
 
 Client::Client(const std::string& server_base, std::string profile, std::vector<std::string> extra)
     : profile_(std::move(profile)) {
@@ -219,8 +223,8 @@ Client::Client(const std::string& server_base, std::string profile, std::vector<
         own_profile_ = true;
     }
     log_ = profile_ + "/client.log";
-    std::vector<std::string> argv{KT_CLIENT_BINARY, "--headless", "--server", server_base, "--profile", profile_,
-                                  "--script", "-", "--log", log_};
+    std::vector<std::string> argv{KT_CLIENT_BINARY, "--headless", "--server", server_base, "--profile",
+                                  profile_,         "--script",   "-",        "--log",     log_};
     argv.insert(argv.end(), extra.begin(), extra.end());
     proc_.start(argv, {}, profile_ + "/stderr.log");
 }
@@ -241,8 +245,7 @@ Reply Client::cmd(const std::string& line, std::chrono::milliseconds timeout) {
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         auto got = proc_.read_line(std::max(left, std::chrono::milliseconds(1)));
         if (!got) {
             r.status = "error no answer to: " + line;
@@ -339,9 +342,10 @@ int http_post(const std::string& url, const std::string& body, std::string* resp
         ::close(fd);
         return 0;
     }
-    std::string req = "POST " + path + " HTTP/1.1\r\nHost: " + authority +
-                      "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                      std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string req =
+        "POST " + path + " HTTP/1.1\r\nHost: " + authority +
+        "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
     ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
     std::string answer;
     char buf[4096];

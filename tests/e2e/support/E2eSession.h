@@ -1,15 +1,14 @@
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <sys/types.h>
 
 // End-to-end pieces: the real local server and the real client binary, talking over loopback.
 namespace e2e {
@@ -72,8 +71,8 @@ private:
 
 struct Reply {
     bool ok = false;
-    std::string status;              // "ok" or "error ..."
-    std::vector<std::string> data;   // the lines before the status
+    std::string status;            // "ok" or "error ..."
+    std::vector<std::string> data; // the lines before the status
 };
 
 // The client binary, headless, driven through its automation script on standard input.
