@@ -89,6 +89,9 @@ async function runOurs(base) {
     return out.slice(before);
   };
   if (!/ok/.test(await command('until Home 20'))) throw new Error('our client did not reach home');
+  // Table traffic is received at a table, where its handlers have their controllers.
+  await command('press Play_Now');
+  if (!/ok/.test(await command('until Game 20'))) throw new Error('our client did not reach a table');
   const state = JSON.parse((await command('state')).split('\n')[0]);
   const start = procStats(proc.pid);
   const t0 = process.hrtime.bigint();
@@ -120,7 +123,7 @@ async function runJs(base) {
   const script = `
     const { io } = require(${JSON.stringify(path.join(root, 'devserver/node_modules/socket.io-client'))});
     const handlers = {};
-    let n = 0;
+    let n = 0, me = null, joined = false;
     for (const c of ['TC','SB','GSM','NU','GST','BIDCARD','FBST','SBST','WIN']) handlers[c] = (e) => { n++; };
     const url = process.argv[1];
     const s = io(url, { transports: ['websocket'] });
@@ -128,7 +131,8 @@ async function runJs(base) {
     s.on('res', (e) => {
       const code = String(e.en).replace(/^"+|"+$/g, '');
       console.error('Receive : ' + code + ' : ' + JSON.stringify(e));
-      if (code === 'GSP') { process.stdout.write(JSON.stringify({ id: e.data._id }) + '\\n'); return; }
+      if (code === 'GSP') { me = e.data._id; s.emit('req', { en: 'JT', data: { user_id: me, tt: 'DJ', is_private: 0 } }); return; }
+      if (code === 'JT' && !joined) { joined = true; process.stdout.write(JSON.stringify({ id: me }) + '\\n'); return; }
       if (code === 'FLOOD_END') {
         const u = process.resourceUsage();
         process.stdout.write(JSON.stringify({ done: true, n, maxRSS: u.maxRSS * 1024 }) + '\\n');

@@ -25,10 +25,14 @@ Narrator::~Narrator() {
 }
 
 std::string Narrator::chips(long long amount) {
-    std::string digits = std::to_string(amount < 0 ? -amount : amount);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<size_t>(i), ",");
-    return (amount < 0 ? "-" : "") + digits;
+    const std::string digits = std::to_string(amount < 0 ? -amount : amount);
+    std::string out = amount < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 std::string Narrator::card_name(const std::string& code) {
@@ -104,8 +108,9 @@ void Narrator::tell_unchecked(const eng::Json& e) {
             line += ", the bid card's rank: " + side_name(side) + " wins";
         out_(line);
     } else if (code == "SB") {
-        out_("bet: " + seat(SlotRule::Read(e, "data.slot")) + " puts " + chips(Inbound::integer(e, "data.bid")) +
-             " on " + side_name(Inbound::integer(e, "data.bidType")));
+        const int slot = SlotRule::Read(e, "data.slot");
+        out_("bet: " + chips(Inbound::integer(e, "data.bid")) + " on " + side_name(Inbound::integer(e, "data.bidType")) +
+             " by " + seat(slot));
     } else if (code == "WIN") {
         const auto& lines = Inbound::array(e, "data.winnerInfo");
         if (lines.empty())

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     // The connection goes first so that no event is queued for a world that is gone.
     socket.close();
     world.reset();
+    eng::Log::flush();
     std::fflush(stdout);
     // A reader blocked on standard input must not hold the process.
     std::_Exit(0);

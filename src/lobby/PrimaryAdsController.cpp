@@ -30,6 +30,8 @@ std::string amount_text(double amount) {
 
 void PrimaryAdsController::awake() {
     bind_instance(instance);
+    // No video of a new controller has earned anything yet.
+    iscompleteWatch = false;
     androidInterstitial = AdSetting::Get("androidInterstitial", "sim-primary-interstitial");
     iosInterstitial = AdSetting::Get("iosInterstitial", "sim-primary-interstitial-ios");
     androidBanner = AdSetting::Get("androidBanner", "");

@@ -131,10 +131,9 @@ void SocketHandler::TestConnect(const eng::Json& e) {
 
 void SocketHandler::TestResponse(const eng::Json& e) {
     socketState = SocketState::Running;
-    // Receivers may subscribe while being called: iterate over a copy.
-    auto receivers = OnSocketResponse;
-    for (auto& r : receivers)
-        r.fn(e);
+    // Receivers subscribed meanwhile are called too; none is removed before the end of the frame.
+    for (size_t i = 0; i < OnSocketResponse.size(); ++i)
+        OnSocketResponse[i].fn(e);
 }
 
 void SocketHandler::OnReceivePong(const eng::Json& e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ public:
         const void* owner;
         Receiver fn;
     };
-    static inline std::vector<Subscriber> OnSocketResponse;
+    // A deque: a receiver subscribed while the list is being called does not move the others.
+    static inline std::deque<Subscriber> OnSocketResponse;
     static void Subscribe(const void* owner, Receiver fn) { OnSocketResponse.push_back({owner, std::move(fn)}); }
     static void Unsubscribe(const void* owner) {
         std::erase_if(OnSocketResponse, [owner](const Subscriber& s) { return s.owner == owner; });

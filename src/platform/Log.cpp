@@ -3,13 +3,25 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace eng {
 namespace {
 std::mutex g_mutex;
 FILE* g_file = nullptr;
+std::string g_pending; // lines not yet written; flushed each frame and when large
 std::atomic<bool> g_quiet{false};
 std::atomic<long> g_lines{0};
+constexpr size_t kFlushAt = 64 * 1024;
+
+void flush_locked() {
+    if (g_pending.empty())
+        return;
+    FILE* out = g_file ? g_file : stderr;
+    std::fwrite(g_pending.data(), 1, g_pending.size(), out);
+    std::fflush(out);
+    g_pending.clear();
+}
 } // namespace
 
 void Log::write(std::string_view line) {
@@ -17,10 +29,16 @@ void Log::write(std::string_view line) {
     if (g_quiet)
         return;
     std::lock_guard lock(g_mutex);
-    FILE* out = g_file ? g_file : stderr;
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
-    std::fflush(out);
+    g_pending.append(line);
+    g_pending.push_back('\n');
+    // One write a frame instead of one a line: a busy table logs thousands of lines a second.
+    if (g_pending.size() >= kFlushAt)
+        flush_locked();
+}
+
+void Log::flush() {
+    std::lock_guard lock(g_mutex);
+    flush_locked();
 }
 
 bool Log::open_file(const std::string& path) {
@@ -28,6 +46,7 @@ bool Log::open_file(const std::string& path) {
     if (!f)
         return false;
     std::lock_guard lock(g_mutex);
+    flush_locked();
     if (g_file)
         std::fclose(g_file);
     g_file = f;

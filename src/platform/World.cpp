@@ -183,6 +183,7 @@ void World::frame(double real_dt) {
     destroy_pending();
     if (!pending_scene_.empty())
         swap_scene();
+    Log::flush();
 }
 
 void World::start_routine(Object& owner, Routine routine) {

@@ -88,5 +88,5 @@ void DealAnswers::Result(const eng::Json& e) {
         players.After_Win.push_back(w);
         lines.push_back(w);
     }
-    eng::world().start_routine(receiver_object(), Player_Manager::Set_Data_After_Win(lines, players.Deal_Number));
+    eng::world().start_routine(receiver_object(), Player_Manager::Set_Data_After_Win(lines));
 }

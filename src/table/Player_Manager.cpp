@@ -98,13 +98,12 @@ void Player_Manager::Set_New_User_Join_Data() {
 
 void Player_Manager::Hard_Reset() {
     After_Win.clear();
-    ++Deal_Number;
     for (size_t i = 0; i < Players.size(); ++i)
         if (auto* timer = Timer(i); timer && timer->Win)
             timer->Win->set_active(false);
 }
 
-eng::Routine Player_Manager::Set_Data_After_Win(std::vector<For_Win> lines, int deal) {
+eng::Routine Player_Manager::Set_Data_After_Win(std::vector<For_Win> lines) {
     co_await eng::wait(1.5);
     auto* self = Inst;
     auto* config = Game_Config::Instance;
@@ -112,16 +111,13 @@ eng::Routine Player_Manager::Set_Data_After_Win(std::vector<For_Win> lines, int 
         eng::Log::write("deal result: the table is gone; nothing to mark");
         co_return;
     }
-    // A deal reset since "WIN" means the marks would land on the next deal; the balance is settled anyway.
-    const bool mark = self->Deal_Number == deal;
     for (const For_Win& line : lines) {
         for (size_t i = 0; i < self->Players.size(); ++i) {
             SeatWidget* widget = self->Widget(i);
             if (!widget || line.Slot != widget->slot_No || line.Win_Amount < 1)
                 continue;
-            if (mark)
-                if (auto* timer = self->Timer(i); timer && timer->Win)
-                    timer->Win->set_active(true);
+            if (auto* timer = self->Timer(i); timer && timer->Win)
+                timer->Win->set_active(true);
             if (self->Players[i]->name == "0") {
                 const long long chips = static_cast<long long>(config->Chips) + line.Win_Amount - line.Loss_Amount;
                 config->Chips = static_cast<int>(std::clamp<long long>(chips, INT_MIN, INT_MAX));

@@ -20,7 +20,6 @@ public:
     std::vector<int> Positions_List;      // by server slot: the seat showing that slot
     std::vector<eng::Object*> Players;    // the seats in ring order; element 0 is the own seat, named "0"
     std::vector<For_Win> After_Win;       // the lines of the last "WIN"
-    int Deal_Number = 0;                  // counts the deal resets, so a late result marks no newer deal
 
     void awake() override { bind_instance(Inst); }
     void start() override;
@@ -30,8 +29,8 @@ public:
     void Set_New_User_Join_Data();
     void Hard_Reset();
     // 1.5 s after "WIN": win marks on the winners' seats, the own balance settled. Runs on the event receiver
-    // with the lines it was given, so a new deal's reset within those 1.5 s cannot drop the settlement.
-    static eng::Routine Set_Data_After_Win(std::vector<For_Win> lines, int deal);
+    // with the lines of its own "WIN", so a new deal's reset within those 1.5 s cannot drop the result.
+    static eng::Routine Set_Data_After_Win(std::vector<For_Win> lines);
 
     // The widget of seat i: the own-seat widget on the seat named "0", the opponent widget otherwise.
     SeatWidget* Widget(size_t seat) const;

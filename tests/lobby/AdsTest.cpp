@@ -77,8 +77,9 @@ TEST_F(Ads, EachHomeOptionShowsAnInterstitialExactlyWhenItsDrawMatches) {
         const char* option;
         int value;
         const char* screen;
-    } cases[] = {
-        {"Play_Now", 2, "Menu_UI/Loader"}, {"Tables", 1, "Select_Table_Screen"}, {"Private_Table", 1, "Private_Table_Screen"}};
+    } cases[] = {{"Play_Now", 2, "Menu_UI/Loader"},
+                 {"Tables", 1, "Select_Table_Screen"},
+                 {"Private_Table", 1, "Private_Table_Screen"}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.option);
         t.world->random().seed(42);

@@ -76,6 +76,17 @@ TEST_F(HomeScreen, PlayNowShowsTheLoaderAndAsksForQuickPlay) {
     EXPECT_EQ(t.audio.last_clip, 0) << "the click";
 }
 
+TEST_F(HomeScreen, ARefusedQuickPlayShowsTheMessageHidesTheLoaderAndStaysHome) {
+    home();
+    t.press("Play_Now");
+    ASSERT_TRUE(shown("Menu_UI/Loader"));
+    t.socket.receive(Json::parse(R"({"en":"JT","Message":"\"No seat for you.\""})"));
+    EXPECT_FALSE(shown("Menu_UI/Loader"));
+    EXPECT_EQ(toast(), "No seat for you.");
+    t.frames(3);
+    EXPECT_EQ(t.world->active_scene(), "Home");
+}
+
 TEST_F(HomeScreen, ThePrivateTableAsksForTheBootValueUnderTheSliderAndCloseResetsIt) {
     home();
     t.press("Private_Table");

@@ -49,7 +49,8 @@ private:
     static void quad(std::vector<ShapeVertex>& out, Vec2 tl, Vec2 br, Vec2 uv_tl, Vec2 uv_br) {
         const ShapeVertex a{tl, uv_tl}, b{{br.x, tl.y}, {uv_br.x, uv_tl.y}}, c{br, uv_br},
             d{{tl.x, br.y}, {uv_tl.x, uv_br.y}};
-        out.insert(out.end(), {a, b, c, a, c, d});
+        for (const ShapeVertex& v : {a, b, c, a, c, d})
+            out.push_back(v);
     }
 
     static Vec2 uv_of(Vec2 p, float hx, float hy) { return {(p.x + hx) / (2 * hx), (hy - p.y) / (2 * hy)}; }
@@ -74,7 +75,9 @@ private:
         const ShapeVertex centre{{0, 0}, {0.5f, 0.5f}};
         for (size_t i = 0; i + 1 < angles.size(); ++i) {
             const Vec2 p = edge(angles[i]), q = edge(angles[i + 1]);
-            out.insert(out.end(), {centre, ShapeVertex{p, uv_of(p, hx, hy)}, ShapeVertex{q, uv_of(q, hx, hy)}});
+            out.push_back(centre);
+            out.push_back({p, uv_of(p, hx, hy)});
+            out.push_back({q, uv_of(q, hx, hy)});
         }
     }
 

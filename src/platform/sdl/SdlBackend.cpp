@@ -429,7 +429,8 @@ void SdlBackend::push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, 
     }
     scratch_.clear();
     const ShapeVertex a{tl, uv_tl}, b{{br.x, tl.y}, {uv_br.x, uv_tl.y}}, c{br, uv_br}, d{{tl.x, br.y}, {uv_tl.x, uv_br.y}};
-    scratch_.insert(scratch_.end(), {a, b, c, a, c, d});
+    for (const ShapeVertex& v : {a, b, c, a, c, d})
+        scratch_.push_back(v);
     push(e, texture, scratch_, color, clip);
 }
 

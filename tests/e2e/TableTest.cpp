@@ -1,0 +1,183 @@
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "e2e/support/E2eSession.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kSeats = "Game_Controller/Player_Manager/";
+
+void sit_at_a_table(Client& c) {
+    ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
+    ASSERT_TRUE(c.cmd("press Guest").ok);
+    ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+    ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
+    ASSERT_TRUE(c.cmd("press Play_Now").ok);
+    ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
+    ASSERT_TRUE(c.wait_object(kSeats + "0/Profile_Name", [](const Json& o) { return !o.value("text", "").empty(); },
+                              5));
+}
+
+// The table's objects by path, at one moment.
+std::map<std::string, Json> snapshot(Client& c) {
+    std::map<std::string, Json> at;
+    for (auto& o : c.dump("Game_Controller"))
+        at[o["path"].get<std::string>()] = o;
+    return at;
+}
+
+bool shown(const std::map<std::string, Json>& at, const std::string& path) {
+    auto it = at.find(path);
+    return it != at.end() && it->second.value("shown", false);
+}
+
+int cards_in(const std::map<std::string, Json>& at, const std::string& row) {
+    int n = 0;
+    for (auto& [path, o] : at)
+        n += path.rfind("Game_Controller/" + row + "_Lane/" + row + "/Card", 0) == 0 && o.value("shown", false);
+    return n;
+}
+
+int server_chips(DevServer& server, const std::string& user_id) {
+    std::string body;
+    if (http_post(server.base() + "debug/account", "{\"user_id\":\"" + user_id + "\"}", &body) != 200)
+        return -1;
+    return Json::parse(body).value("chips", -1);
+}
+
+int results_seen(Client& c) { return c.count_log("</color>WIN :"); }
+
+} // namespace
+
+TEST(Table, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
+    DevServer server(1, 0, {"--fast"});
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    sit_at_a_table(c);
+
+    // The ring is turned: the own record at seat 0, every other at (slot - own slot) mod 5.
+    const Json state = c.state();
+    const int own = state["Slot_Number"].get<int>();
+    const std::string id = state["_id"].get<std::string>();
+    const int boot = state["boot_Value"].get<int>();
+    for (auto& p : state["Currently_Playing"]) {
+        const int seat = (p["slot_Number"].get<int>() - own + 5) % 5;
+        if (p["ID"] == id) {
+            EXPECT_EQ(seat, 0);
+        }
+        EXPECT_EQ(c.object(kSeats + std::to_string(seat) + "/Profile_Name").value("text", ""),
+                  p["U_name"].get<std::string>());
+    }
+
+    bool countdown = false, bid = false, ring = false, andar = false, bahar = false, win = false, bet = false;
+    int chips_before = 0, results_at_bet = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && !(countdown && bid && ring && andar && bahar && win && bet)) {
+        auto at = snapshot(c);
+        const std::string timer = at["Game_Controller/Countdown/Timer_Txt"].value("text", "");
+        countdown |= shown(at, "Game_Controller/Countdown") && timer.rfind("Game will start in ", 0) == 0;
+        bid |= at["Game_Controller/Main_Card"].value("enabled", false);
+        const bool own_ring = shown(at, kSeats + "0/Timer_IMG");
+        ring |= own_ring;
+        andar |= cards_in(at, "Andar") > 0;
+        bahar |= cards_in(at, "Bahar") > 0;
+        for (int s = 0; s < 5; ++s)
+            win |= shown(at, kSeats + std::to_string(s) + "/Win");
+        // The first window: the own ring runs and no card is dealt yet.
+        if (!bet && own_ring && cards_in(at, "Andar") + cards_in(at, "Bahar") == 0) {
+            chips_before = c.state()["Chips"].get<int>();
+            results_at_bet = results_seen(c);
+            ASSERT_TRUE(c.cmd("press Andar_Bet").ok);
+            EXPECT_EQ(c.state()["Chips"].get<int>(), chips_before - boot) << "the stake is taken at once";
+            bet = true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(countdown);
+    EXPECT_TRUE(bid);
+    EXPECT_TRUE(ring);
+    EXPECT_TRUE(andar);
+    EXPECT_TRUE(bahar);
+    EXPECT_TRUE(win);
+    ASSERT_TRUE(bet) << c.log();
+
+    // After the result of the deal with the bet, the balance is the server's own figure.
+    ASSERT_TRUE(c.cmd("wait 0.1").ok);
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (results_seen(c) <= results_at_bet && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_GT(results_seen(c), results_at_bet);
+    const int expected = server_chips(server, id);
+    EXPECT_TRUE(c.wait_state([&](const Json& s) { return s["Chips"].get<int>() == expected; }, 4))
+        << "client " << c.state()["Chips"] << " server " << expected;
+
+    // A ready-made chat message comes back in the own seat's bubble.
+    ASSERT_TRUE(c.cmd("press Chat").ok);
+    ASSERT_TRUE(c.cmd("press Table_Chat_Manager/Parent/Message_1").ok);
+    ASSERT_TRUE(c.cmd("press Send").ok);
+    EXPECT_TRUE(c.wait_object(kSeats + "0/Chat_Indi/Bubble/Msg",
+                              [](const Json& o) { return o["shown"].get<bool>() && o["text"] == "Good luck!"; }, 5));
+    EXPECT_EQ(c.count_log("stopped:"), 0) << c.log();
+}
+
+TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
+    DevServer server(2, 0, {"--fast"});
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    sit_at_a_table(c);
+
+    ASSERT_TRUE(c.cmd("press StendUpButton").ok);
+    ASSERT_TRUE(c.wait_state([](const Json& s) { return !s["is_Playing"].get<bool>(); }, 5));
+    EXPECT_TRUE(c.wait_object(kSeats + "0/Sit_here_Anim", [](const Json& o) { return o["shown"].get<bool>(); }, 2));
+    EXPECT_EQ(c.cmd("until Game 0.5").ok, true) << "a watcher stays at the table";
+
+    // The empty own seat takes the player back through "JFT", answered by a join.
+    ASSERT_TRUE(c.cmd("press " + kSeats + "0").ok);
+    ASSERT_TRUE(c.wait_state([](const Json& s) { return s["is_Playing"].get<bool>(); }, 5)) << c.log();
+    EXPECT_EQ(c.count_log(";{\"en\":\"JFT\""), 1);
+    ASSERT_TRUE(c.wait_object(kSeats + "0/Profile_Name",
+                              [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
+
+    ASSERT_TRUE(c.cmd("press Menu").ok);
+    ASSERT_TRUE(c.cmd("press Leave_Table").ok);
+    ASSERT_TRUE(c.cmd("press Yes").ok);
+    ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
+    ASSERT_TRUE(c.cmd("until-shown Win_Loss 5").ok);
+    const int result = c.state()["Chips_After_Game"].get<int>();
+    const std::string header = c.object("Win_Loss/Custom_Adds/Heder").value("text", "");
+    const std::string expected =
+        result < 0 ? "Bad Luck! You lost <color=yellow> " + std::to_string(-result) + " </color> Chips."
+                   : "Congratulation! You Won <color=yellow> " + std::to_string(result) + " </color> Chips.";
+    EXPECT_EQ(header, expected);
+    EXPECT_FALSE(c.state()["Is_in_Table"].get<bool>());
+}
+
+TEST(Table, ALinkLostWhileSeatedRejoinsOnceAndTheTableComesBack) {
+    DevServer server(3, 0, {"--fast"});
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    sit_at_a_table(c);
+    const std::string id = c.state()["_id"].get<std::string>();
+    const std::string room = c.state()["RoomID"].get<std::string>();
+    const int joins = c.count_log("</color>JT :");
+
+    ASSERT_EQ(http_post(server.base() + "debug/drop", "{\"user_id\":\"" + id + "\"}"), 200);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (c.count_log("</color>JT :") == joins && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_GT(c.count_log("</color>JT :"), joins) << c.log();
+    ASSERT_TRUE(c.cmd("until Game 5").ok);
+    ASSERT_TRUE(c.wait_object(kSeats + "0/Profile_Name",
+                              [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
+    ASSERT_TRUE(c.cmd("wait 2").ok);
+    EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 1);
+    const Json state = c.state();
+    EXPECT_EQ(state["RoomID"], room);
+    EXPECT_TRUE(state["is_Playing"].get<bool>());
+    EXPECT_FALSE(c.object("NoInteretPopup").value("shown", true));
+}

@@ -1,0 +1,124 @@
+#include "TableFixture.h"
+
+using eng::Json;
+
+namespace {
+struct Betting : TableFixture {
+    void SetUp() override {
+        TableFixture::SetUp();
+        Join(JoinAnswer(Ring(0, {1, 2})));
+        Receive("FBST", {{"time", 10000}});
+        t.frames(1);
+    }
+    Bet_Handler& bets() { return *Bet_Handler::Inst; }
+    std::string Amount(const std::string& side) { return Text("Game_Controller/Footer/Bet_Handler/" + side + "_Text"); }
+    bool Interactable(const std::string& name) {
+        return Object("Game_Controller/Footer/Bet_Handler/" + name).get<eng::Button>()->interactable;
+    }
+};
+} // namespace
+
+TEST_F(Betting, TheStakeDoublesFromTheBootValueUpTo32Times) {
+    std::vector<std::string> seen{Amount("Andar")};
+    EXPECT_FALSE(Interactable("Andar_Minus"));
+    EXPECT_TRUE(Object("Game_Controller/Footer/Bet_Handler/Disable_Minus_andar").active());
+    for (int i = 0; i < 5; ++i) {
+        t.press("Andar_Plus");
+        t.frames(1);
+        seen.push_back(Amount("Andar"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"100", "200", "400", "800", "1600", "3200"}));
+    EXPECT_FALSE(Interactable("Andar_Plus"));
+    EXPECT_TRUE(Object("Game_Controller/Footer/Bet_Handler/Disbale_Plus_andar").active());
+    EXPECT_TRUE(Interactable("Andar_Minus"));
+    EXPECT_EQ(Amount("Bahar"), "100"); // each side has its own step
+
+    // A press that reaches a step button at its end anyway leaves the stake in range.
+    bets().On_Clk_Plus_Buttons("Andar");
+    EXPECT_EQ(bets().Boot_Amount_Andar, 3200);
+    EXPECT_EQ(bets().Andar_Counter, 6);
+    for (int i = 0; i < 7; ++i)
+        bets().On_Clk_Minus_Buttons("Andar");
+    EXPECT_EQ(bets().Boot_Amount_Andar, 100);
+    EXPECT_EQ(bets().Andar_Counter, 1);
+    bets().On_Clk_Plus_Buttons("Sideways");
+    EXPECT_EQ(bets().Boot_Amount_Bahar, 100);
+}
+
+TEST_F(Betting, ABetTakesTheStakeAtOnceSendsItAndClosesThePanel) {
+    config().Chips = 200;
+    t.press("Bahar_Plus");
+    t.socket.sent.clear();
+    t.press("Bahar_bet");
+    EXPECT_EQ(config().Chips, 0); // a balance equal to the stake may bet it all
+    auto sb = t.socket.sent_with("SB");
+    ASSERT_EQ(sb.size(), 1u);
+    EXPECT_EQ(sb[0].dump(), R"({"en":"SB","data":{"user_id":"u1","roomId":"R1","bidType":1,"bidAmount":200}})");
+    EXPECT_FALSE(Interactable("Andar_Bet"));
+    EXPECT_FALSE(Interactable("Bahar_bet"));
+    EXPECT_FALSE(bets().isFooterIsShowing);
+    EXPECT_EQ(bets().Boot_Amount_Bahar, 200); // until the next window
+
+    // The next window starts from the boot value with both buttons back.
+    Receive("SBST", {{"time", 10000}});
+    t.frames(1);
+    EXPECT_EQ(Amount("Bahar"), "100");
+    EXPECT_TRUE(Interactable("Andar_Bet"));
+}
+
+TEST_F(Betting, NotEnoughChipsShowsAToastAndKeepsThePanelOpen) {
+    config().Chips = 99;
+    t.socket.sent.clear();
+    t.press("Andar_Bet");
+    EXPECT_EQ(Text("Toast/Text"), "not enough chips for bid.");
+    EXPECT_TRUE(t.socket.sent_with("SB").empty());
+    EXPECT_EQ(config().Chips, 99);
+    EXPECT_TRUE(bets().isFooterIsShowing);
+    EXPECT_TRUE(Interactable("Andar_Bet"));
+}
+
+TEST_F(Betting, ReportedBetsStopTheRingAndAddUpOnTheSeatBadge) {
+    Receive("SB", {{"slot", 1}, {"bidType", 0}, {"bid", 100}});
+    EXPECT_TRUE(Timer(1)->paused);
+    EXPECT_FALSE(Timer(0)->paused);
+    t.frames(1);
+    eng::Object* coin = t.find("Game_Controller/Player_Manager/1/Coin");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->get<eng::Image>()->sprite, "coin_andar");
+    EXPECT_EQ(SeatWidget::Badge_Label(coin)->text, "100");
+    t.run(0.6);
+    EXPECT_EQ(t.find("Game_Controller/Player_Manager/1/Coin"), nullptr);
+    EXPECT_EQ(Badge(Seat(1)->Andar_Bid), "100");
+    Receive("SB", {{"slot", "1"}, {"bidType", "0"}, {"bid", "200"}});
+    t.run(0.6);
+    EXPECT_EQ(Badge(Seat(1)->Andar_Bid), "300");
+    EXPECT_EQ(Badge(Seat(1)->Bahar_Bid), "");
+
+    // The own bet comes back the same way, with the coin sound; another side code only stops the ring.
+    Receive("SB", {{"slot", 0}, {"bidType", 1}, {"bid", 400}});
+    EXPECT_EQ(t.audio.last_clip, 7);
+    Receive("SB", {{"slot", 2}, {"bidType", 2}, {"bid", 400}});
+    t.run(0.6);
+    EXPECT_EQ(Badge(Seat(0)->Bahar_Bid), "400");
+    EXPECT_TRUE(Timer(2)->paused);
+    EXPECT_EQ(Badge(Seat(2)->Andar_Bid) + Badge(Seat(2)->Bahar_Bid), "");
+
+    // A bet for the slot of an emptied seat matches nothing.
+    Receive("RL", {{"slot", 2}, {"type", "remove"}});
+    Receive("SB", {{"slot", 10}, {"bidType", 0}, {"bid", 5}});
+    t.run(0.6);
+    EXPECT_EQ(Badge(Seat(2)->Andar_Bid), "");
+
+    // The next deal's reset clears every badge.
+    Receive("GST", {{"time", 1000}});
+    EXPECT_EQ(Badge(Seat(1)->Andar_Bid), "");
+}
+
+TEST_F(Betting, TheFullResetKeepsThePanelWhereItIs) {
+    t.press("Andar_Plus");
+    config().Is_Game_Started = true;
+    Receive("GST", {{"time", 1000}});
+    EXPECT_EQ(bets().Boot_Amount_Andar, 100);
+    EXPECT_FALSE(config().Is_Game_Started);
+    EXPECT_TRUE(bets().isFooterIsShowing);
+}

@@ -1,0 +1,225 @@
+#include "TableFixture.h"
+
+#include "table/Chat_Bubble.h"
+#include "table/ChatAnswer.h"
+#include "table/Custom_Adds.h"
+
+using eng::Json;
+
+namespace {
+struct Menu : TableFixture {
+    void SetUp() override {
+        TableFixture::SetUp();
+        Join(JoinAnswer(Ring(0, {1, 2}), 50));
+    }
+    Pop_Up_Manager_Game& popups() { return *Pop_Up_Manager_Game::Inst; }
+    bool Open(int i) { return popups().PopUp_List[static_cast<size_t>(i)]->scale == eng::Vec3{1, 1, 1}; }
+    bool Closed(int i) { return popups().PopUp_List[static_cast<size_t>(i)]->scale == eng::Vec3{0, 0, 0}; }
+    eng::Object& Menu_Popup() { return *Game_Controller::Inst->Menu_Popup; }
+    std::vector<Chat_Bubble*> Log() {
+        std::vector<Chat_Bubble*> lines;
+        for (auto& c : Table_Chat_Manager::Inst->Chat_Parent->children())
+            lines.push_back(c->get<Chat_Bubble>());
+        return lines;
+    }
+};
+} // namespace
+
+TEST_F(Menu, TheInformationPopupShowsTheBettingRange) {
+    t.press("Table_Info");
+    t.run(0.4);
+    EXPECT_TRUE(Open(Pop_Up_Manager_Game::Info));
+    EXPECT_TRUE(popups().Black_Layer->active());
+    EXPECT_EQ(popups().Boot_Amount->text, "Boot amount : 50");
+    EXPECT_EQ(popups().Min->text, "Min bet value : 50");
+    EXPECT_EQ(popups().Max->text, "Max bet value : 1600");
+    t.press("Info_Close");
+    EXPECT_TRUE(Closed(Pop_Up_Manager_Game::Info));
+    EXPECT_FALSE(popups().Black_Layer->active());
+}
+
+TEST_F(Menu, TheBackKeyOpensTheMenuAndEveryOptionShutsIt) {
+    t.world->press_back();
+    t.run(0.6);
+    EXPECT_EQ(Menu_Popup().position.x, 0);
+    EXPECT_EQ(t.audio.last_clip, 0);
+
+    t.socket.sent.clear();
+    t.press("Switch_Table");
+    t.run(0.6);
+    EXPECT_EQ(Menu_Popup().position.x, Game_Controller::kMenuShutX);
+    auto rl = t.socket.sent_with("RL");
+    ASSERT_EQ(rl.size(), 1u);
+    EXPECT_EQ(rl[0].dump(), R"({"en":"RL","data":{"user_id":"u1","roomId":"R1","type":"SWITCH"}})");
+
+    t.press("Stand_Up");
+    auto su = t.socket.sent_with("SU");
+    ASSERT_EQ(su.size(), 1u);
+    EXPECT_EQ(su[0].dump(), R"({"en":"SU","data":{"user_id":"u1","roomId":"R1"}})");
+    config().is_Playing = false;
+    t.press("Stand_Up");
+    t.press("SwitchTableButton"); // the switch goes out even while watching
+    EXPECT_EQ(t.socket.sent_with("SU").size(), 1u);
+    EXPECT_EQ(t.socket.sent_with("RL").size(), 2u);
+}
+
+TEST_F(Menu, LeavingAsksFirstAndNoKeepsThePlayerSeated) {
+    t.press("Leave_Table");
+    t.run(0.4);
+    EXPECT_TRUE(Open(Pop_Up_Manager_Game::Leave));
+    t.press("No");
+    EXPECT_TRUE(Closed(Pop_Up_Manager_Game::Leave));
+    EXPECT_FALSE(popups().Black_Layer->active());
+    EXPECT_TRUE(t.socket.sent_with("RL").empty());
+
+    t.press("Leave_Table");
+    t.press("Yes");
+    auto rl = t.socket.sent_with("RL");
+    ASSERT_EQ(rl.size(), 1u);
+    EXPECT_EQ(rl[0].dump(), R"({"en":"RL","data":{"user_id":"u1","roomId":"R1"}})");
+}
+
+TEST_F(Menu, TheSettingsTogglesAreRememberedAndMarked) {
+    t.settings.set_int("Vibration", 5);
+    t.frames(1);
+    EXPECT_TRUE(Game_Controller::Inst->Vibration_Off->active());
+    t.press("V");
+    t.frames(1);
+    EXPECT_EQ(t.settings.get_int("Vibration"), 1);
+    EXPECT_FALSE(Game_Controller::Inst->Vibration_Off->active());
+    t.press("S");
+    t.frames(1);
+    EXPECT_EQ(t.settings.get_int("Sound"), 0);
+    EXPECT_TRUE(t.audio.muted());
+    EXPECT_TRUE(Game_Controller::Inst->Sound_Off->active());
+    t.press("S");
+    EXPECT_FALSE(t.audio.muted());
+}
+
+TEST_F(Menu, TheBalanceLabelFollowsTheGlobalBalance) {
+    config().Chips = 4321;
+    t.frames(1);
+    EXPECT_EQ(Text("Game_Controller/Chips"), "4321");
+}
+
+TEST_F(Menu, AReadyMadeMessageIsSentAndComesBackInTheOwnBubble) {
+    t.press("Chat");
+    t.run(0.4);
+    EXPECT_TRUE(Open(Pop_Up_Manager_Game::Chat));
+    eng::Object* send = t.find("Send");
+    t.frames(1);
+    EXPECT_FALSE(send->get<eng::Button>()->interactable);
+    t.press("Game_Controller/Pop_Up_Manager_Game/Table_Chat_Manager/Parent/Message_1");
+    t.frames(1);
+    EXPECT_EQ(Table_Chat_Manager::Inst->Enter_Message->text, "Good luck!");
+    t.socket.sent.clear();
+    t.press("Send");
+    auto gsm = t.socket.sent_with("GSM");
+    ASSERT_EQ(gsm.size(), 1u);
+    EXPECT_EQ(gsm[0].dump(),
+              R"({"en":"GSM","data":{"user_id":"u1","roomId":"R1","sender_name":"Guest123","type":2,"msg":"Good luck!","to":""}})");
+    EXPECT_TRUE(Table_Chat_Manager::Inst->Enter_Message->text.empty());
+
+    Receive("GSM", {{"type", "2"}, {"sender_name", "Guest123"}, {"msg", "Good luck!"}});
+    EXPECT_TRUE(Closed(Pop_Up_Manager_Game::Chat));
+    EXPECT_FALSE(popups().Black_Layer->active());
+    auto log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]->object().name, "Own_Line");
+    EXPECT_EQ(log[0]->Display_Message, "Good luck!");
+    Chat_Bubble* bubble = Seat(0)->Chat_Indi;
+    EXPECT_TRUE(bubble->object().active());
+    EXPECT_EQ(bubble->Msg->text, "Good luck!");
+    t.run(2.05);
+    EXPECT_FALSE(bubble->object().active());
+    EXPECT_FALSE(log[0]->object().active());
+}
+
+TEST_F(Menu, AnotherPlayersMessageCarriesTheirNameCutToSevenCharacters) {
+    struct Case {
+        std::string name, line;
+    } cases[] = {{"Alexandria", "Alexand... : hi"}, {"Bob", "Bob... : hi"}, {"Robot1", "Robot1... : hi"}};
+    for (auto& c : cases)
+        Receive("GSM", {{"type", 2}, {"sender_name", c.name}, {"msg", "hi"}});
+    auto log = Log();
+    ASSERT_EQ(log.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(log[i]->Message, cases[i].line);
+    EXPECT_EQ(Seat(1)->Chat_Indi->Msg->text, "hi"); // Robot1 sits at seat 1
+    EXPECT_FALSE(Seat(2)->Chat_Indi->object().active());
+}
+
+TEST_F(Menu, APersonalMessageShowsOnlyTheSeatBubbleAndReachesThePersonalChat) {
+    int personal = 0;
+    ChatAnswer::Personal_Message = [&](const Json&) { ++personal; };
+    Receive("GSM", {{"type", "1"}, {"sender_name", "Robot2"}, {"msg", "psst"}});
+    ChatAnswer::Personal_Message = nullptr;
+    EXPECT_EQ(personal, 1);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Seat(2)->Chat_Indi->Msg->text, "psst");
+}
+
+TEST(ChatBubble, MessagesAreCutInLinesOfThirtyCharacters) {
+    struct Case {
+        size_t length;
+        std::vector<size_t> lines;
+    } cases[] = {{0, {}}, {30, {30}}, {31, {30, 1}}, {60, {30, 30}}, {65, {30, 30, 5}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string text;
+        for (size_t i = 0; i < c.length; ++i)
+            text += static_cast<char>('a' + i % 26);
+        auto lines = Chat_Bubble::Cut(text, Chat_Bubble::kLineLength);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].size(), c.lines[i]);
+    }
+    // Characters, not bytes: a line never splits a letter.
+    std::string accents;
+    for (int i = 0; i < 31; ++i)
+        accents += "\xC3\xA9";
+    auto lines = Chat_Bubble::Cut(accents, 30);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "\xC3\xA9");
+    EXPECT_EQ(Chat_Bubble::Prefix("\xC3\xA9" "abcdefgh", 7), "\xC3\xA9" "abcdef");
+}
+
+TEST_F(Menu, AFilledBubbleJoinsItsLinesAndSizesToTheText) {
+    Receive("GSM", {{"type", "2"}, {"sender_name", "Guest123"}, {"msg", std::string(65, 'x')}});
+    Chat_Bubble* line = Log().at(0);
+    EXPECT_EQ(line->Display_Message, std::string(30, 'x') + "\n" + std::string(30, 'x') + "\n" + std::string(5, 'x'));
+    EXPECT_EQ(line->Msg->text, line->Display_Message);
+    t.frames(1);
+    EXPECT_GT(line->parent->size.y, 3 * 18);
+    EXPECT_EQ(line->object().size.y, line->parent->size.y);
+}
+
+TEST(CustomAdds, TheHeaderNamesTheChipsWonOrLost) {
+    EXPECT_EQ(Custom_Adds::Header_For(-250), "Bad Luck! You lost <color=yellow> 250 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::Header_For(0), "Congratulation! You Won <color=yellow> 0 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::Header_For(1200), "Congratulation! You Won <color=yellow> 1200 </color> Chips.");
+}
+
+TEST_F(Menu, TheResultPopupFillsItsTilesOnEveryShowingWithOneBindingEach) {
+    eng::Object& popup = t.world->instantiate([](eng::Object& p) { Custom_Adds::Build(p, 2); },
+                                              t.world->scene_root(), "Win_Loss");
+    Custom_Adds& adds = *popup.get<Custom_Adds>();
+    config().Chips_After_Game = -250;
+    t.frames(1);
+    EXPECT_EQ(adds.Heder->text, Custom_Adds::Header_For(-250));
+    EXPECT_EQ(adds.Pre_[0]->children()[1]->get<eng::Text>()->text, "Rummy");
+    EXPECT_EQ(adds.Pre_[1]->children()[1]->get<eng::Text>()->text, ""); // no record for it
+    EXPECT_EQ(t.http->requests.back(), "http://127.0.0.1:8001/promo/1.png");
+
+    popup.set_active(false);
+    t.frames(1);
+    config().Chips_After_Game = 75;
+    popup.set_active(true);
+    t.frames(1);
+    EXPECT_EQ(adds.Heder->text, Custom_Adds::Header_For(75));
+    t.app.opened.clear();
+    adds.Pre_[0]->get<eng::Button>()->click();
+    adds.Pre_[0]->children()[0]->get<eng::Button>()->click();
+    ASSERT_EQ(t.app.opened.size(), 2u);
+    EXPECT_EQ(t.app.opened[0], "https://store.example.com/store/apps/details?id=com.example.rummy");
+}
