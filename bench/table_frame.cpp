@@ -32,7 +32,8 @@ Json seat(const std::string& uid, const std::string& name, int slot) {
 void table_traffic() {
     for (int s = 0; s < 5; ++s) {
         deliver("SB", {{"slot", s}, {"bidType", s % 2}, {"bid", 100}});
-        deliver("GSM", {{"type", "2"}, {"sender_name", s == 0 ? "Guest123" : "Robot" + std::to_string(s)},
+        deliver("GSM", {{"type", "2"},
+                        {"sender_name", s == 0 ? "Guest123" : "Robot" + std::to_string(s)},
                         {"msg", "Good luck everyone, may the best side win!"}});
     }
 }
@@ -44,10 +45,8 @@ void BM_BusyDealFrame(benchmark::State& state) {
     Json players = Json::array({seat("u1", "Guest123", 0)});
     for (int s = 1; s < 5; ++s)
         players.push_back(seat("r" + std::to_string(s), "Robot" + std::to_string(s), s));
-    deliver("JT", {{"_id", "R1"},
-                   {"players", players},
-                   {"tinfo", {{"_id", "T3"}, {"tblbet_value", 100}}},
-                   {"igs", false}});
+    deliver("JT",
+            {{"_id", "R1"}, {"players", players}, {"tinfo", {{"_id", "T3"}, {"tblbet_value", 100}}}, {"igs", false}});
     t.run_until([&] { return Player_Manager::Inst != nullptr; }, 2);
     t.frames(2);
     deliver("GST", {{"time", 1000}});
@@ -62,17 +61,12 @@ void BM_BusyDealFrame(benchmark::State& state) {
     deliver("FBST", {{"time", 1000000}});
 
     long frame = 0;
+    // The reported time is one frame's game logic (the backend draws nothing here).
     for (auto _ : state) {
         if (frame++ % 30 == 0)
             table_traffic(); // coins live 0.5 s, bubbles 2 s: keep both in flight
         t.world->frame(TestWorld::kStep);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::kIs1000);
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BusyDealFrame)->Unit(benchmark::kMicrosecond);
 

@@ -63,6 +63,7 @@ sleep 2 # the table settles in
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 c0=$(ticks "$cpid"); x0=$(ticks "$xpid"); t0=$(date +%s.%N)
+[ -n "${KT_PERF:-}" ] && perf record -g -o "$KT_PERF" -p "$cpid" -- sleep 8 >/dev/null 2>&1
 sleep "$seconds"
 c1=$(ticks "$cpid"); x1=$(ticks "$xpid"); t1=$(date +%s.%N)
 deals=$(grep -c '"en":"WIN"' "$work/client.log" || true)

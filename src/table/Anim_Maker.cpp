@@ -28,8 +28,8 @@ void Anim_Maker::Bet_Card_Anim() {
     tweens.to(flying, eng::TweenKind::Scale, {1, 1, 1}, 0.5f, eng::Ease::Linear);
     const int last = static_cast<int>(Positions_Cards.size()) - 1;
     if (counter <= 4) {
-        tweens.to(flying, eng::TweenKind::Move, {Positions_Cards[static_cast<size_t>(std::min(counter, last))], kRowY, 0},
-                  0.5f, eng::Ease::Linear);
+        tweens.to(flying, eng::TweenKind::Move,
+                  {Positions_Cards[static_cast<size_t>(std::min(counter, last))], kRowY, 0}, 0.5f, eng::Ease::Linear);
     } else {
         ++Rotate_Counter;
         if (Parent) {

@@ -11,7 +11,7 @@ class Anim_Maker : public eng::Behaviour {
 public:
     eng::Object* Main_Card = nullptr; // the flying card; keeps its own picture
     eng::Template Card_Template;
-    eng::Object* Parent = nullptr;    // the one row
+    eng::Object* Parent = nullptr; // the one row
     std::vector<float> Positions_Cards;
     eng::Object* Andar_Scroll = nullptr; // not used by the behaviour
     eng::Object* Bahar_Scroll = nullptr;

@@ -22,7 +22,7 @@ void BetAnswer::Handle(const eng::Json& e) {
         if (type != 0 && type != 1)
             continue;
         // The coin belongs to its seat, so it goes with the table instead of outliving it.
-        eng::world().start_routine(seat->object(), seat->Bet_Coin_Anim(type == 0 ? "A" : "B",
-                                                                        Inbound::integer(e, "data.bid")));
+        eng::world().start_routine(seat->object(),
+                                   seat->Bet_Coin_Anim(type == 0 ? "A" : "B", Inbound::integer(e, "data.bid")));
     }
 }

@@ -18,7 +18,9 @@
 
 namespace {
 
-int boot() { return Game_Config::Instance ? Game_Config::Instance->boot_Value : 0; }
+int boot() {
+    return Game_Config::Instance ? Game_Config::Instance->boot_Value : 0;
+}
 
 void set_step_button(eng::Button* button, eng::Object* mark, bool disabled) {
     if (button)
@@ -89,10 +91,9 @@ void Bet_Handler::On_Clk_Bet(const std::string& s) {
         return;
     }
     config->Chips -= a;
-    SocketHandler::Send(Envelope::make("SB", {{"user_id", config->_id},
-                                              {"roomId", config->RoomID},
-                                              {"bidType", s == "Andar" ? 0 : 1},
-                                              {"bidAmount", a}}));
+    SocketHandler::Send(Envelope::make(
+        "SB",
+        {{"user_id", config->_id}, {"roomId", config->RoomID}, {"bidType", s == "Andar" ? 0 : 1}, {"bidAmount", a}}));
     if (Andar_Bet)
         Andar_Bet->interactable = false;
     if (Bahar_bet)

@@ -85,8 +85,10 @@ eng::Routine Chat_Bubble::Set_False(double seconds) {
 }
 
 void Chat_Bubble::update() {
-    if (!Msg || !parent)
+    if (!Msg || !parent || (sized_ && Msg->text == sized_text_))
         return;
+    sized_text_ = Msg->text;
+    sized_ = true;
     const eng::Vec2 text = preferred_size(*Msg);
     parent->size = {text.x + 50, text.y + 50};
     object().size = {object().size.x, parent->size.y};

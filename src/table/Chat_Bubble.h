@@ -32,4 +32,8 @@ public:
     static std::vector<std::string> Cut(const std::string& text, size_t count);
     // The first `count` characters of `text` (all of it when shorter).
     static std::string Prefix(const std::string& text, size_t count);
+
+private:
+    std::string sized_text_; // the text the rectangles were last sized for
+    bool sized_ = false;
 };

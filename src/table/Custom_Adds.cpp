@@ -22,8 +22,7 @@ void bind_only(eng::Button* button, std::function<void()> fn) {
 
 std::string Custom_Adds::Header_For(int n) {
     if (n < 0)
-        return "Bad Luck! You lost <color=yellow> " + std::to_string(-static_cast<long long>(n)) +
-               " </color> Chips.";
+        return "Bad Luck! You lost <color=yellow> " + std::to_string(-static_cast<long long>(n)) + " </color> Chips.";
     return "Congratulation! You Won <color=yellow> " + std::to_string(n) + " </color> Chips.";
 }
 

@@ -18,7 +18,9 @@
 #include "table/Time_Manager.h"
 
 namespace {
-eng::Object& receiver_object() { return Live(SocketEventReceiver::Inst, "SocketEventReceiver").object(); }
+eng::Object& receiver_object() {
+    return Live(SocketEventReceiver::Inst, "SocketEventReceiver").object();
+}
 } // namespace
 
 void DealAnswers::StartTimer(const eng::Json& e) {

@@ -183,10 +183,10 @@ void build_bet_panel(Object& footer) {
                                   [&bets, side] { bets.On_Clk_Plus_Buttons(side); });
         Object& bet = ui::button(panel, andar ? "Andar_Bet" : "Bahar_bet", side, {x + 110, 0}, {130, 56}, {},
                                  andar ? kAndarColor : kBaharColor);
-        Object& minus_mark = ui::image(panel, andar ? "Disable_Minus_andar" : "Disable_Minus_bahar",
-                                       {x - 130, 0}, {50, 50}, kMark);
-        Object& plus_mark = ui::image(panel, andar ? "Disbale_Plus_andar" : "Disbale_Plus_bahar", {x + 10, 0},
-                                      {50, 50}, kMark);
+        Object& minus_mark =
+            ui::image(panel, andar ? "Disable_Minus_andar" : "Disable_Minus_bahar", {x - 130, 0}, {50, 50}, kMark);
+        Object& plus_mark =
+            ui::image(panel, andar ? "Disbale_Plus_andar" : "Disbale_Plus_bahar", {x + 10, 0}, {50, 50}, kMark);
         (andar ? bets.Andar_Minus : bets.Bahar_Minus) = minus.get<Button>();
         (andar ? bets.Andar_Text : bets.Bahar_Text) = amount.get<Text>();
         (andar ? bets.Andar_Plus : bets.Bahar_Plus) = plus.get<Button>();
@@ -213,8 +213,8 @@ void build_chat(Object& popups, Pop_Up_Manager_Game& manager) {
     chat.Enter_Message = &input.add<InputField>();
     chat.Enter_Message->placeholder = "Type a message";
     chat.Enter_Message->character_limit = 300;
-    chat.Send = ui::button(window, "Send", "Send", {360, -200}, {110, 52}, [&chat] { chat.On_Clk_Send(); })
-                    .get<Button>();
+    chat.Send =
+        ui::button(window, "Send", "Send", {360, -200}, {110, 52}, [&chat] { chat.On_Clk_Send(); }).get<Button>();
     ui::button(window, "Chat_Close", "X", {350, 220}, {50, 50}, [&chat] { chat.Open_Close(false); });
     chat.Own_Line_Template = [](Object& line) { chat_line(line, true); };
     chat.Other_Line_Template = [](Object& line) { chat_line(line, false); };
@@ -261,8 +261,9 @@ void build_popups(Object& table) {
 void build_menu(Object& table, Game_Controller& gc) {
     Object& menu = ui::node(table, "Menu_Popup", {Game_Controller::kMenuShutX, 0}, {1280, 720});
     gc.Menu_Popup = &menu;
-    ui::button(menu, "Menu_Shade", "", {}, {1280, 720}, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); },
-               ui::kShade);
+    ui::button(
+        menu, "Menu_Shade", "", {}, {1280, 720}, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); },
+        ui::kShade);
     Object& panel = ui::image(menu, "Menu_Panel", {-460, 0}, {360, 720}, ui::kPanel, "panel");
     auto option = [&panel](const std::string& name, const std::string& caption, float y, std::function<void()> fn) {
         return &ui::button(panel, name, caption, {0, y}, {280, 60}, std::move(fn));

@@ -21,7 +21,9 @@ void play(int clip) {
         SoundManager::Inst->PlaySFX(clip);
 }
 
-eng::Image* picture_of(eng::Object* o) { return o ? o->get<eng::Image>() : nullptr; }
+eng::Image* picture_of(eng::Object* o) {
+    return o ? o->get<eng::Image>() : nullptr;
+}
 
 eng::Object* banner() {
     auto* table = Game_Controller::Inst;
@@ -93,8 +95,7 @@ const std::vector<CardPicture>* Game_Controller::Highlighted(const std::string& 
     return nullptr;
 }
 
-std::vector<std::string> Game_Controller::Pictures_Of(const std::vector<CardPicture>* list,
-                                                      const std::string& rank) {
+std::vector<std::string> Game_Controller::Pictures_Of(const std::vector<CardPicture>* list, const std::string& rank) {
     std::vector<std::string> found;
     if (list)
         for (auto& p : *list)
@@ -181,8 +182,8 @@ eng::Routine Game_Controller::Card_Throw_Anim(bool isAndar, std::string picture)
                 else
                     MoveBallTitle_Bahar(p);
             };
-            tweens.value(*row, {row->position.x, row->position.y}, {-kCardPitch * static_cast<float>(k), 0},
-                         kCardPitch, 0.1f, step);
+            tweens.value(*row, {row->position.x, row->position.y}, {-kCardPitch * static_cast<float>(k), 0}, kCardPitch,
+                         0.1f, step);
         }
         tweens.to(flying, eng::TweenKind::Move, {Place(5), y, 0}, 0.5f, eng::Ease::Linear);
     }

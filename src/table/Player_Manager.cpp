@@ -16,7 +16,8 @@
 void Player_Manager::start() {
     // The seat widgets clear themselves when they start, which is after this controller (it wakes first):
     // fill them once every start of this frame is done.
-    eng::world().invoke(object(), 0, [this] { Rotation_Indexes(); }, "Rotation_Indexes");
+    eng::world().invoke(
+        object(), 0, [this] { Rotation_Indexes(); }, "Rotation_Indexes");
 }
 
 SeatWidget* Player_Manager::Widget(size_t seat) const {

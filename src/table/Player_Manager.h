@@ -17,9 +17,9 @@ class Player_Manager : public eng::Behaviour {
 public:
     static inline Player_Manager* Inst = nullptr;
 
-    std::vector<int> Positions_List;      // by server slot: the seat showing that slot
-    std::vector<eng::Object*> Players;    // the seats in ring order; element 0 is the own seat, named "0"
-    std::vector<For_Win> After_Win;       // the lines of the last "WIN"
+    std::vector<int> Positions_List;   // by server slot: the seat showing that slot
+    std::vector<eng::Object*> Players; // the seats in ring order; element 0 is the own seat, named "0"
+    std::vector<For_Win> After_Win;    // the lines of the last "WIN"
 
     void awake() override { bind_instance(Inst); }
     void start() override;

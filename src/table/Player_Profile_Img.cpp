@@ -11,7 +11,9 @@ void Player_Profile_Img::awake() {
     IMGLoader::OwnSeatRule = [](eng::Object& seat) { Own_Seat_Rule(seat); };
 }
 
-void Player_Profile_Img::on_destroy() { IMGLoader::OwnSeatRule = nullptr; }
+void Player_Profile_Img::on_destroy() {
+    IMGLoader::OwnSeatRule = nullptr;
+}
 
 std::string Player_Profile_Img::Empty_Seat_Picture() const {
     return Opp_Profile_Img::Inst ? Opp_Profile_Img::Inst->Invite_Frnd : std::string();

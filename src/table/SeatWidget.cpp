@@ -106,10 +106,9 @@ void SeatWidget::On_Clk_Profile() {
         }
         return;
     }
-    SocketHandler::Send(Envelope::make("UP", {{"user_id", config->_id},
-                                              {"user_uid", config->UniqueID},
-                                              {"other_id", ID},
-                                              {"roomId", config->RoomID}}));
+    SocketHandler::Send(Envelope::make(
+        "UP",
+        {{"user_id", config->_id}, {"user_uid", config->UniqueID}, {"other_id", ID}, {"roomId", config->RoomID}}));
     if (Game_Controller::Inst && Game_Controller::Inst->Loader)
         Game_Controller::Inst->Loader->set_active(true);
     if (auto* popups = Pop_Up_Manager_Game::Inst) {

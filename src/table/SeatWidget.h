@@ -18,9 +18,9 @@ class SeatWidget : public eng::Behaviour {
 public:
     eng::Object* gameBoardScaler = nullptr;
     eng::Object* gameBoard = nullptr;
-    std::string ID;                  // the seated player's id; empty when the seat is empty
-    bool Active_ = false;            // takes part in the current deal
-    int slot_No = 10;                // the server slot shown here; 10 when empty
+    std::string ID;       // the seated player's id; empty when the seat is empty
+    bool Active_ = false; // takes part in the current deal
+    int slot_No = 10;     // the server slot shown here; 10 when empty
     Chat_Bubble* Chat_Indi = nullptr;
     std::string Profile_URl;
     std::string User_n;
@@ -30,7 +30,7 @@ public:
     eng::Object* Andar_Bid = nullptr; // badges, each with a numeric label child "Amount"
     eng::Object* Bahar_Bid = nullptr;
     eng::Object* Sit_here_Anim = nullptr;
-    eng::Template Coin_Template;      // a coin: a picture with a numeric label child "Amount"
+    eng::Template Coin_Template; // a coin: a picture with a numeric label child "Amount"
     std::string Andar_Bid_Sprite;
     std::string Bahar_Bid_Sprite;
 

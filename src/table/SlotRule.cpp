@@ -8,4 +8,6 @@ int SlotRule::Of(const std::string& text, std::string_view what) {
     return text.back() - '0';
 }
 
-int SlotRule::Read(const eng::Json& root, std::string_view path) { return Of(Inbound::text(root, path), path); }
+int SlotRule::Read(const eng::Json& root, std::string_view path) {
+    return Of(Inbound::text(root, path), path);
+}

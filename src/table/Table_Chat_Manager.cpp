@@ -36,14 +36,20 @@ void Table_Chat_Manager::update() {
         Send->interactable = !Enter_Message->text.empty();
     if (!Chat_Parent)
         return;
-    // The visible lines stack up from the bottom of the log, newest lowest.
+    // A line hides itself 2 s after it is filled and is never shown again: it is released then, so that a long
+    // evening of chat costs neither memory nor frame time. The visible lines stack up from the bottom, newest
+    // lowest.
     int place = 0;
     const float bottom = -Chat_Parent->size.y / 2 + kLinePitch / 2;
     const auto& lines = Chat_Parent->children();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         eng::Object& line = **it;
-        if (line.destroy_pending() || !line.active())
+        if (line.destroy_pending())
             continue;
+        if (!line.active()) {
+            line.destroy();
+            continue;
+        }
         line.position.y = bottom + kLinePitch * static_cast<float>(place++);
     }
 }
@@ -84,8 +90,8 @@ void Table_Chat_Manager::Set_Text(const std::string& s) {
 void Table_Chat_Manager::Add_Line(bool own, const std::string& message) {
     if (!Chat_Parent)
         return;
-    eng::Object& line =
-        eng::world().instantiate(own ? Own_Line_Template : Other_Line_Template, *Chat_Parent, own ? "Own_Line" : "Line");
+    eng::Object& line = eng::world().instantiate(own ? Own_Line_Template : Other_Line_Template, *Chat_Parent,
+                                                 own ? "Own_Line" : "Line");
     if (auto* bubble = line.get<Chat_Bubble>()) {
         bubble->Message = message;
         bubble->Set_Data();

@@ -16,8 +16,8 @@ public:
     static inline Table_Chat_Manager* Inst = nullptr;
 
     std::vector<std::string> Predefine_Messages;
-    eng::Template Message_Template; // one ready-made message button; its first child is a text
-    eng::Object* Parent = nullptr;  // holds the ready-made message buttons
+    eng::Template Message_Template;     // one ready-made message button; its first child is a text
+    eng::Object* Parent = nullptr;      // holds the ready-made message buttons
     eng::Object* Chat_Parent = nullptr; // the chat log
     eng::InputField* Enter_Message = nullptr;
     eng::Button* Send = nullptr;

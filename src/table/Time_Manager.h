@@ -16,8 +16,8 @@ public:
     std::string Green, Yellow, Red;  // the ring's pictures
     eng::Object* Win = nullptr;      // the seat's win mark
     bool paused = true;
-    float minus = 0;                 // the fill taken away in the last frame
-    float TOtal_Time = 0;            // seconds of the running turn
+    float minus = 0;      // the fill taken away in the last frame
+    float TOtal_Time = 0; // seconds of the running turn
 
     void awake() override;
     void update() override;

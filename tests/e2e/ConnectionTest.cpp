@@ -39,6 +39,13 @@ TEST(Connection, FreshProfileChoosesGuestAndArrivesHomeWithTheServersAccount) {
     EXPECT_GT(s["Chips"].get<int>(), 0);
     EXPECT_GE(s["Tables_"].size(), 5u);
     EXPECT_EQ(s["NextScene"], "Home");
+    // The header picture is the server path of the account, completed with the picture host and downloaded.
+    const std::string pp = s["ProfilePic"];
+    ASSERT_EQ(pp.rfind("/", 0), 0u) << pp;
+    const std::string full = server.base().substr(0, server.base().size() - 1) + pp;
+    EXPECT_TRUE(c.wait_object("Profile_Picture/PP", [&](const Json& o) { return o["sprite"] == full; }, 10))
+        << c.object("Profile_Picture/PP").dump();
+    EXPECT_FALSE(shown(c, "Profile_Picture/Loader"));
     EXPECT_EQ(c.quit(), 0);
 }
 

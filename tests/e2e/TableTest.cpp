@@ -19,8 +19,8 @@ void sit_at_a_table(Client& c) {
     ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
     ASSERT_TRUE(c.cmd("press Play_Now").ok);
     ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
-    ASSERT_TRUE(c.wait_object(kSeats + "0/Profile_Name", [](const Json& o) { return !o.value("text", "").empty(); },
-                              5));
+    ASSERT_TRUE(c.wait_object(
+        kSeats + "0/Profile_Name", [](const Json& o) { return !o.value("text", "").empty(); }, 5));
 }
 
 // The table's objects by path, at one moment.
@@ -50,7 +50,9 @@ int server_chips(DevServer& server, const std::string& user_id) {
     return Json::parse(body).value("chips", -1);
 }
 
-int results_seen(Client& c) { return c.count_log("</color>WIN :"); }
+int results_seen(Client& c) {
+    return c.count_log("</color>WIN :");
+}
 
 } // namespace
 
@@ -120,8 +122,9 @@ TEST(Table, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
     ASSERT_TRUE(c.cmd("press Chat").ok);
     ASSERT_TRUE(c.cmd("press Table_Chat_Manager/Parent/Message_1").ok);
     ASSERT_TRUE(c.cmd("press Send").ok);
-    EXPECT_TRUE(c.wait_object(kSeats + "0/Chat_Indi/Bubble/Msg",
-                              [](const Json& o) { return o["shown"].get<bool>() && o["text"] == "Good luck!"; }, 5));
+    EXPECT_TRUE(c.wait_object(
+        kSeats + "0/Chat_Indi/Bubble/Msg",
+        [](const Json& o) { return o["shown"].get<bool>() && o["text"] == "Good luck!"; }, 5));
     EXPECT_EQ(c.count_log("stopped:"), 0) << c.log();
 }
 
@@ -133,15 +136,16 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
 
     ASSERT_TRUE(c.cmd("press StendUpButton").ok);
     ASSERT_TRUE(c.wait_state([](const Json& s) { return !s["is_Playing"].get<bool>(); }, 5));
-    EXPECT_TRUE(c.wait_object(kSeats + "0/Sit_here_Anim", [](const Json& o) { return o["shown"].get<bool>(); }, 2));
+    EXPECT_TRUE(c.wait_object(
+        kSeats + "0/Sit_here_Anim", [](const Json& o) { return o["shown"].get<bool>(); }, 2));
     EXPECT_EQ(c.cmd("until Game 0.5").ok, true) << "a watcher stays at the table";
 
     // The empty own seat takes the player back through "JFT", answered by a join.
     ASSERT_TRUE(c.cmd("press " + kSeats + "0").ok);
     ASSERT_TRUE(c.wait_state([](const Json& s) { return s["is_Playing"].get<bool>(); }, 5)) << c.log();
     EXPECT_EQ(c.count_log(";{\"en\":\"JFT\""), 1);
-    ASSERT_TRUE(c.wait_object(kSeats + "0/Profile_Name",
-                              [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
+    ASSERT_TRUE(c.wait_object(
+        kSeats + "0/Profile_Name", [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
 
     ASSERT_TRUE(c.cmd("press Menu").ok);
     ASSERT_TRUE(c.cmd("press Leave_Table").ok);
@@ -172,8 +176,8 @@ TEST(Table, ALinkLostWhileSeatedRejoinsOnceAndTheTableComesBack) {
         std::this_thread::sleep_for(100ms);
     ASSERT_GT(c.count_log("</color>JT :"), joins) << c.log();
     ASSERT_TRUE(c.cmd("until Game 5").ok);
-    ASSERT_TRUE(c.wait_object(kSeats + "0/Profile_Name",
-                              [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
+    ASSERT_TRUE(c.wait_object(
+        kSeats + "0/Profile_Name", [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
     ASSERT_TRUE(c.cmd("wait 2").ok);
     EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 1);
     const Json state = c.state();

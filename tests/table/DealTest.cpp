@@ -1,5 +1,4 @@
 #include "TableFixture.h"
-
 #include "lobby/SoundManager.h"
 #include "net/SocketEventReceiver.h"
 
@@ -185,8 +184,10 @@ TEST_F(Deal, AZeroOrNegativeWindowEndsInItsFirstFrame) {
 }
 
 TEST_F(Deal, AWatcherOrALateSeatGetsNoPanelAndNoRing) {
-    Receive("NU", {{"uid", "KT5"}, {"playerInfo", {{"un", "Late"}, {"chips", 1}, {"pp", "/p.png"}}},
-                   {"active", false}, {"slot", 3}});
+    Receive("NU", {{"uid", "KT5"},
+                   {"playerInfo", {{"un", "Late"}, {"chips", 1}, {"pp", "/p.png"}}},
+                   {"active", false},
+                   {"slot", 3}});
     config().is_Playing = false;
     Receive("FBST", {{"time", 3000}});
     EXPECT_FALSE(Bet_Handler::Inst->isFooterIsShowing);

@@ -1,7 +1,6 @@
 #include "TableFixture.h"
-
-#include "table/Chat_Bubble.h"
 #include "table/ChatAnswer.h"
+#include "table/Chat_Bubble.h"
 #include "table/Custom_Adds.h"
 
 using eng::Json;
@@ -116,8 +115,9 @@ TEST_F(Menu, AReadyMadeMessageIsSentAndComesBackInTheOwnBubble) {
     t.press("Send");
     auto gsm = t.socket.sent_with("GSM");
     ASSERT_EQ(gsm.size(), 1u);
-    EXPECT_EQ(gsm[0].dump(),
-              R"({"en":"GSM","data":{"user_id":"u1","roomId":"R1","sender_name":"Guest123","type":2,"msg":"Good luck!","to":""}})");
+    EXPECT_EQ(
+        gsm[0].dump(),
+        R"({"en":"GSM","data":{"user_id":"u1","roomId":"R1","sender_name":"Guest123","type":2,"msg":"Good luck!","to":""}})");
     EXPECT_TRUE(Table_Chat_Manager::Inst->Enter_Message->text.empty());
 
     Receive("GSM", {{"type", "2"}, {"sender_name", "Guest123"}, {"msg", "Good luck!"}});
@@ -132,7 +132,7 @@ TEST_F(Menu, AReadyMadeMessageIsSentAndComesBackInTheOwnBubble) {
     EXPECT_EQ(bubble->Msg->text, "Good luck!");
     t.run(2.05);
     EXPECT_FALSE(bubble->object().active());
-    EXPECT_FALSE(log[0]->object().active());
+    EXPECT_TRUE(Log().empty()); // the hidden line is released
 }
 
 TEST_F(Menu, AnotherPlayersMessageCarriesTheirNameCutToSevenCharacters) {
@@ -181,7 +181,11 @@ TEST(ChatBubble, MessagesAreCutInLinesOfThirtyCharacters) {
     auto lines = Chat_Bubble::Cut(accents, 30);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "\xC3\xA9");
-    EXPECT_EQ(Chat_Bubble::Prefix("\xC3\xA9" "abcdefgh", 7), "\xC3\xA9" "abcdef");
+    EXPECT_EQ(Chat_Bubble::Prefix("\xC3\xA9"
+                                  "abcdefgh",
+                                  7),
+              "\xC3\xA9"
+              "abcdef");
 }
 
 TEST_F(Menu, AFilledBubbleJoinsItsLinesAndSizesToTheText) {
@@ -201,8 +205,8 @@ TEST(CustomAdds, TheHeaderNamesTheChipsWonOrLost) {
 }
 
 TEST_F(Menu, TheResultPopupFillsItsTilesOnEveryShowingWithOneBindingEach) {
-    eng::Object& popup = t.world->instantiate([](eng::Object& p) { Custom_Adds::Build(p, 2); },
-                                              t.world->scene_root(), "Win_Loss");
+    eng::Object& popup =
+        t.world->instantiate([](eng::Object& p) { Custom_Adds::Build(p, 2); }, t.world->scene_root(), "Win_Loss");
     Custom_Adds& adds = *popup.get<Custom_Adds>();
     config().Chips_After_Game = -250;
     t.frames(1);

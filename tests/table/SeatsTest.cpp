@@ -1,5 +1,4 @@
 #include "TableFixture.h"
-
 #include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Toast.h"
@@ -94,8 +93,10 @@ TEST_F(Seats, APrivateTableHidesTheSwitchButton) {
 
 TEST_F(Seats, ANewPlayerFillsTheSeatOfItsSlot) {
     Join(JoinAnswer(Ring(3, {})));
-    Receive("NU", {{"uid", "KT1"}, {"playerInfo", {{"un", "Mira"}, {"chips", "800"}, {"pp", "/avatars/2.png"}}},
-                   {"active", "false"}, {"slot", "0"}});
+    Receive("NU", {{"uid", "KT1"},
+                   {"playerInfo", {{"un", "Mira"}, {"chips", "800"}, {"pp", "/avatars/2.png"}}},
+                   {"active", "false"},
+                   {"slot", "0"}});
     SeatWidget* seat = Seat(2); // own slot 3: slot 0 is seat 2
     EXPECT_EQ(seat->ID, "KT1");
     EXPECT_EQ(seat->User_n, "Mira");
@@ -104,8 +105,10 @@ TEST_F(Seats, ANewPlayerFillsTheSeatOfItsSlot) {
     EXPECT_EQ(t.http->requests.back(), "http://127.0.0.1:8001/avatars/2.png");
 
     // The own slot maps to seat 0, which is filled through the own-seat widget.
-    Receive("NU", {{"uid", "KT2"}, {"playerInfo", {{"un", "Ravi"}, {"chips", 10}, {"pp", "/a.png"}}},
-                   {"active", true}, {"slot", 3}});
+    Receive("NU", {{"uid", "KT2"},
+                   {"playerInfo", {{"un", "Ravi"}, {"chips", 10}, {"pp", "/a.png"}}},
+                   {"active", true},
+                   {"slot", 3}});
     EXPECT_EQ(Seat(0)->ID, "KT2");
     // Another player's record in the own seat hides the footer and the stand-up button.
     EXPECT_FALSE(Game_Controller::Inst->Footer->active());
@@ -118,8 +121,9 @@ TEST_F(Seats, ASlotBeyondTheRingFillsNoSeat) {
     Join(JoinAnswer(players));
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(Seat(i)->ID, "r7");
-    Receive("NU", {{"uid", "KT9"}, {"playerInfo", {{"un", "X"}, {"chips", 1}, {"pp", "/x.png"}}}, {"active", true},
-                   {"slot", 8}});
+    Receive(
+        "NU",
+        {{"uid", "KT9"}, {"playerInfo", {{"un", "X"}, {"chips", 1}, {"pp", "/x.png"}}}, {"active", true}, {"slot", 8}});
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(Seat(i)->ID, "KT9");
 }
@@ -187,9 +191,8 @@ TEST_F(Seats, TheLastPlayerLeavingOrStandingUpEmptiesTheTable) {
         const char* code;
         Json data;
         bool own_is_last;
-    } cases[] = {{"SU", {{"slot", 0}}, true},
-                 {"RL", {{"slot", 0}, {"type", "standup"}}, true},
-                 {"SU", {{"slot", 1}}, false}};
+    } cases[] = {
+        {"SU", {{"slot", 0}}, true}, {"RL", {{"slot", 0}, {"type", "standup"}}, true}, {"SU", {{"slot", 1}}, false}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.data.dump());
         Join(JoinAnswer(c.own_is_last ? Ring(0, {}) : Ring(0, {1})));

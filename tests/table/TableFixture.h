@@ -1,8 +1,8 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/Game_Config.h"
 #include "platform/Widgets.h"
@@ -65,9 +65,7 @@ struct TableFixture : ::testing::Test {
         t.frames(2);
     }
 
-    void Receive(const std::string& code, const eng::Json& data) {
-        t.socket.receive({{"en", code}, {"data", data}});
-    }
+    void Receive(const std::string& code, const eng::Json& data) { t.socket.receive({{"en", code}, {"data", data}}); }
 
     SeatWidget* Seat(int i) { return Player_Manager::Inst->Widget(static_cast<size_t>(i)); }
     Time_Manager* Timer(int i) { return Player_Manager::Inst->Timer(static_cast<size_t>(i)); }
