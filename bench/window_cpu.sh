@@ -72,4 +72,4 @@ awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" -v s
            printf "window %s, %.0f s at the table (%d deals ended so far)\n", size, wall, deals;
            printf "client: %.1f %% of one core\n", 100 * c / hz / wall;
            printf "Xvfb:   %.1f %% of one core\n", 100 * x / hz / wall }'
-grep -m1 '^window:' "$work/client.log" || true
+grep "^window:" "$work/client.log" || true

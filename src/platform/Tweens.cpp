@@ -35,10 +35,15 @@ Vec3& channel(Object& o, TweenKind kind) {
 } // namespace
 
 void Tweens::to(Object& target, TweenKind kind, Vec3 end, float duration, Ease e, Callback on_complete) {
-    for (auto& t : tweens_)
-        if (t.target == &target && t.kind == kind)
-            t.dead = true;
-    tweens_.push_back({&target, kind, {}, end, duration, 0, false, e, std::move(on_complete), false});
+    const Key key{&target, kind};
+    Tween t{{}, end, duration, 0, false, e, std::move(on_complete), false};
+    if (!stepping_) {
+        tweens_.insert_or_assign(key, std::move(t));
+        return;
+    }
+    if (auto it = tweens_.find(key); it != tweens_.end())
+        it->second.dead = true;
+    incoming_.emplace_back(key, std::move(t));
 }
 
 void Tweens::value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete) {
@@ -46,13 +51,11 @@ void Tweens::value(Object& owner, Vec2 from, Vec2 end, float speed, float delay,
 }
 
 void Tweens::step(float dt) {
-    // Callbacks may start new tweens: walk by index over what existed at the start.
-    const size_t count = tweens_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (tweens_[i].dead)
+    stepping_ = true;
+    for (auto& [key, t] : tweens_) {
+        if (t.dead)
             continue;
-        Tween& t = tweens_[i];
-        Vec3& value = channel(*t.target, t.kind);
+        Vec3& value = channel(*key.target, key.kind);
         if (!t.started) {
             t.started = true;
             t.from = value;
@@ -64,10 +67,15 @@ void Tweens::step(float dt) {
             t.dead = true;
             if (t.on_complete) {
                 auto done = std::move(t.on_complete);
-                done(); // may push_back: t is no longer safe to touch
+                done(); // new tweens it starts wait in incoming_
             }
         }
     }
+    stepping_ = false;
+    std::erase_if(tweens_, [](const auto& entry) { return entry.second.dead; });
+    for (auto& [key, t] : incoming_)
+        tweens_.insert_or_assign(key, std::move(t));
+    incoming_.clear();
     const size_t vcount = values_.size();
     for (size_t i = 0; i < vcount; ++i) {
         if (values_[i].dead)
@@ -91,19 +99,28 @@ void Tweens::step(float dt) {
         if (done)
             done();
     }
-    std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
     std::erase_if(values_, [](const ValueTween& v) { return v.dead; });
 }
 
-void Tweens::forget(const Object& target) {
-    // Never called while stepping: objects go at the end of the frame.
-    std::erase_if(tweens_, [&](const Tween& t) { return t.target == &target; });
-    std::erase_if(values_, [&](const ValueTween& v) { return v.owner == &target; });
+void Tweens::forget(const std::unordered_set<const Object*>& targets) {
+    if (stepping_) {
+        // From a callback: the step is walking the table, so only mark.
+        for (auto& [key, t] : tweens_)
+            if (targets.count(key.target))
+                t.dead = true;
+        std::erase_if(incoming_, [&](const auto& entry) { return targets.count(entry.first.target) > 0; });
+        for (auto& v : values_)
+            if (targets.count(v.owner))
+                v.dead = true;
+        return;
+    }
+    std::erase_if(tweens_, [&](const auto& entry) { return targets.count(entry.first.target) > 0; });
+    std::erase_if(values_, [&](const ValueTween& v) { return targets.count(v.owner) > 0; });
 }
 
 bool Tweens::running(const Object& target, TweenKind kind) const {
-    return std::any_of(tweens_.begin(), tweens_.end(),
-                       [&](const Tween& t) { return !t.dead && t.target == &target && t.kind == kind; });
+    auto it = tweens_.find(Key{const_cast<Object*>(&target), kind});
+    return it != tweens_.end() && !it->second.dead;
 }
 
 } // namespace eng

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Vec.h"
@@ -28,15 +30,24 @@ public:
     void value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete = {});
 
     void step(float dt);
-    // Drops every tween bound to this object (it is going away).
-    void forget(const Object& target);
+    // Drops every tween bound to these objects.
+    void forget(const std::unordered_set<const Object*>& targets);
+    void forget(const Object& target) { forget(std::unordered_set<const Object*>{&target}); }
     bool running(const Object& target, TweenKind kind) const;
     size_t size() const { return tweens_.size() + values_.size(); }
 
 private:
-    struct Tween {
+    struct Key {
         Object* target;
         TweenKind kind;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.target) * 3 + static_cast<size_t>(k.kind);
+        }
+    };
+    struct Tween {
         Vec3 from;
         Vec3 end;
         float duration;
@@ -57,7 +68,11 @@ private:
         Callback on_complete;
         bool dead;
     };
-    std::vector<Tween> tweens_;
+    // One tween of a kind per object, found at once: a busy table runs hundreds.
+    std::unordered_map<Key, Tween, KeyHash> tweens_;
+    // Started by a callback while stepping; merged after the step.
+    std::vector<std::pair<Key, Tween>> incoming_;
+    bool stepping_ = false;
     std::vector<ValueTween> values_;
 };
 

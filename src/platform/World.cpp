@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "platform/Behaviour.h"
 #include "platform/Log.h"
@@ -281,31 +282,41 @@ void World::queue_destroy(Object& object) {
 
 void World::release_object(Object& object) {
     // Everything bound to the subtree ends before the objects go: on_destroy, routines, delayed calls, tweens.
-    std::vector<Object*> subtree;
+    std::unordered_set<const Object*> subtree;
+    std::vector<Object*> order;
     std::function<void(Object&)> walk = [&](Object& o) {
-        subtree.push_back(&o);
+        subtree.insert(&o);
+        order.push_back(&o);
         for (auto& c : o.children())
             walk(*c);
     };
     walk(object);
-    for (Object* o : subtree)
+    bool any = false;
+    for (Object* o : order)
         for (auto& c : o->components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->live_) {
                 b->on_destroy();
-                forget(*b);
+                b->live_ = false;
+                any = true;
             }
-    for (Object* o : subtree) {
-        for (auto& r : routines_)
-            if (r.owner == o && r.handle) {
-                r.handle.destroy();
-                r.handle = {};
-            }
-        for (auto& i : invokes_)
-            if (i.owner == o)
-                i.dead = true;
-        tweens_.forget(*o);
-        std::replace(doomed_.begin(), doomed_.end(), o, static_cast<Object*>(nullptr));
+    if (any) {
+        auto gone = [](Behaviour* b) { return !b || !b->live_; };
+        std::erase_if(behaviours_, gone);
+        std::erase_if(fresh_, gone);
     }
+    // One pass over each list, however large the subtree.
+    for (auto& r : routines_)
+        if (r.handle && subtree.count(r.owner)) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+    for (auto& i : invokes_)
+        if (subtree.count(i.owner))
+            i.dead = true;
+    tweens_.forget(subtree);
+    for (auto& d : doomed_)
+        if (d && subtree.count(d))
+            d = nullptr;
     std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
 }
 

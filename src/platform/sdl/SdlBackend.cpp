@@ -5,41 +5,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SpriteAtlas.h"
-#include "platform/sdl/TextCache.h"
 
 namespace eng::sdl {
 namespace {
 
 constexpr float kDragThreshold = 8;  // pixels before a press on a list becomes a scroll
 constexpr float kWheelStep = 48;     // canvas units per wheel notch
-constexpr Uint32 kCaretBlinkMs = 530;
 
-Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// FNV-1a over what a frame shows.
-struct Hash {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
-    void add(const std::string& s) {
-        add(s.size());
-        bytes(s.data(), s.size());
-    }
-};
+} // namespace
+
+namespace {
+
+constexpr unsigned kGlRenderer = 0x1F01; // GL_RENDERER
+
+// OpenGL drawn by the processor (Mesa's llvmpipe under Xvfb, a machine without a graphics driver): slower than
+// drawing in software only where something changed.
+bool gl_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast") ||
+                    std::strstr(name, "Software Rasterizer"));
+}
+
+SDL_Window* make_window(int w, int h) {
+    return SDL_CreateWindow("Kalvo-Tenri", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
 
 } // namespace
 
@@ -48,6 +53,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The software path shows its picture through the window system's own buffer, not through OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("no display (") + SDL_GetError() + ")";
         return nullptr;
@@ -68,21 +75,33 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
         h = static_cast<int>(720 * k);
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
-    b->window_ = SDL_CreateWindow("Kalvo-Tenri", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    b->window_ = make_window(w, h);
     if (!b->window_) {
         reason = std::string("no window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!b->renderer_)
-        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    // A graphics card draws every frame whole; without one, drawing only what changed in software is cheaper.
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool asked_software = wanted && std::strcmp(wanted, "software") == 0;
+    std::string how;
+    if (!asked_software) {
+        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
+        if (b->renderer_ && !wanted && gl_in_software(b->renderer_)) {
+            how = " (OpenGL has no graphics driver here)";
+            SDL_DestroyRenderer(b->renderer_);
+            b->renderer_ = nullptr;
+            // A fresh window: the one that held the OpenGL context cannot give its own buffer.
+            SDL_DestroyWindow(b->window_);
+            b->window_ = make_window(w, h);
+        }
+    }
+    if (!b->renderer_ && b->window_ && !b->open_software()) {
+        reason = std::string("no renderer (") + SDL_GetError() + ")";
+        return nullptr;
+    }
     if (!b->renderer_) {
         reason = std::string("no renderer (") + SDL_GetError() + ")";
-        SDL_DestroyWindow(b->window_);
-        b->window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
@@ -90,24 +109,45 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     // The screen stays on while the game runs.
     SDL_DisableScreenSaver();
     SDL_StopTextInput();
-    b->text_ = std::make_unique<TextCache>(b->renderer_);
-    b->atlas_ = std::make_unique<SpriteAtlas>(b->renderer_, *b->text_);
-    if (SDL_Surface* icon = b->atlas_->icon_surface()) {
+    b->scene_ = std::make_unique<SceneRenderer>(b->renderer_, b->canvas_ != nullptr);
+    if (SDL_Surface* icon = b->scene_->atlas().icon_surface()) {
         SDL_SetWindowIcon(b->window_, icon);
         SDL_FreeSurface(icon);
     }
+    b->stats_ = std::getenv("KT_DRAW_STATS") != nullptr;
+    b->stat_since_ = SDL_GetTicks();
     SDL_RendererInfo info;
     SDL_GetRendererInfo(b->renderer_, &info);
-    Log::write(std::string("window: ") + driver + ", " + (info.name ? info.name : "?") + ", " + std::to_string(w) +
-               " x " + std::to_string(h));
+    Log::write(std::string("window: ") + driver + ", " + (b->canvas_ ? "software" : info.name ? info.name : "?") + how +
+               ", " + std::to_string(w) + " x " + std::to_string(h));
     return b;
 }
 
+bool SdlBackend::open_software() {
+    // A picture of the largest size the window is likely to take, kept between frames; the renderer draws on it.
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws)
+        return false;
+    int cw = ws->w, ch = ws->h;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0) {
+        cw = std::max(cw, mode.w);
+        ch = std::max(ch, mode.h);
+    }
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, ws->format->format);
+    if (!canvas_)
+        return false;
+    SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    renderer_ = SDL_CreateSoftwareRenderer(canvas_);
+    return renderer_ != nullptr;
+}
+
 SdlBackend::~SdlBackend() {
-    atlas_.reset();
-    text_.reset();
+    scene_.reset();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
+    if (canvas_)
+        SDL_FreeSurface(canvas_);
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_EnableScreenSaver();
@@ -116,10 +156,21 @@ SdlBackend::~SdlBackend() {
 
 // ---- input
 
+void SdlBackend::output_size(int& w, int& h) const {
+    if (canvas_) {
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        // Never past the kept picture: a window larger than the desktop shows its upper left part.
+        w = std::min(w, canvas_->w);
+        h = std::min(h, canvas_->h);
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
+}
+
 Vec2 SdlBackend::to_pixels(int x, int y) const {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSizeInPixels(window_, &ow, &oh);
     return {static_cast<float>(x) * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1)),
             static_cast<float>(y) * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1))};
 }
@@ -128,7 +179,7 @@ void SdlBackend::refresh(World& world) {
     if (frame_fresh_)
         return;
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    output_size(w, h);
     view_ = Viewport::fit(w, h);
     Canvas::collect(world, view_, pressed_, frame_);
     frame_fresh_ = true;
@@ -381,272 +432,72 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
 
 // ---- drawing
 
-void SdlBackend::flush() {
-    if (vertices_.empty())
-        return;
-    if (batch_clip_ >= 0) {
-        const ClipRect& c = frame_.clips[static_cast<size_t>(batch_clip_)];
-        SDL_Rect r{c.x, c.y, c.w, c.h};
-        SDL_RenderSetClipRect(renderer_, &r);
-    } else {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-    }
-    SDL_RenderGeometry(renderer_, batch_texture_, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
-    vertices_.clear();
-}
-
-void SdlBackend::push(const CanvasEntry& e, SDL_Texture* texture, const std::vector<ShapeVertex>& tris, Color color,
-                      int clip) {
-    if (tris.empty())
-        return;
-    if (clip >= 0) {
-        const ClipRect& c = frame_.clips[static_cast<size_t>(clip)];
-        if (c.w <= 0 || c.h <= 0)
-            return;
-    }
-    if (texture != batch_texture_ || clip != batch_clip_) {
-        flush();
-        batch_texture_ = texture;
-        batch_clip_ = clip;
-    }
-    const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
-    for (const ShapeVertex& v : tris) {
-        const Vec2 p = e.transform.apply(v.pos);
-        vertices_.push_back({{p.x, p.y}, c, {v.uv.x, v.uv.y}});
-    }
-}
-
-void SdlBackend::push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, int clip,
-                           Vec2 uv_tl, Vec2 uv_br) {
-    const Affine& m = e.transform;
-    // An upright, unscaled text lands on whole pixels so that it stays sharp.
-    if (std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && std::fabs(m.a - view_.scale) < 1e-3f &&
-        std::fabs(m.d + view_.scale) < 1e-3f) {
-        const Vec2 p = m.apply(tl);
-        const float dx = (std::round(p.x) - p.x) / view_.scale, dy = -(std::round(p.y) - p.y) / view_.scale;
-        tl = {tl.x + dx, tl.y + dy};
-        br = {br.x + dx, br.y + dy};
-    }
-    scratch_.clear();
-    const ShapeVertex a{tl, uv_tl}, b{{br.x, tl.y}, {uv_br.x, uv_tl.y}}, c{br, uv_br}, d{{tl.x, br.y}, {uv_tl.x, uv_br.y}};
-    for (const ShapeVertex& v : {a, b, c, a, c, d})
-        scratch_.push_back(v);
-    push(e, texture, scratch_, color, clip);
-}
-
-void SdlBackend::draw_image(const CanvasEntry& e, const Image& img) {
-    if (!img.enabled)
-        return;
-    const Color c = mul(img.color, e.tint);
-    if (c.a <= 0.002f)
-        return;
-    const Sprite* sp = nullptr;
-    if (img.texture)
-        sp = atlas_->picture(img.texture, img.round);
-    if (!sp && !img.sprite.empty())
-        sp = atlas_->find(img.sprite, img.round);
-    if (!sp && img.round)
-        sp = atlas_->find("circle");
-    // A name the atlas does not know draws as a plain rectangle of the colour.
-    ImageShape::build(e.object->size, img.fill_method, img.fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
-                      scratch_);
-    push(e, sp ? sp->texture : nullptr, scratch_, c, e.clip);
-}
-
-void SdlBackend::draw_text(const CanvasEntry& e, const Text& t, const Vec2& size) {
-    if (t.text.empty())
-        return;
-    const Color c = mul(t.color, e.tint);
-    if (c.a <= 0.002f)
-        return;
-    const int px = static_cast<int>(std::lround(static_cast<float>(t.font_size) * view_.scale));
-    if (px < 3)
-        return;
-    const int wrap = std::max(1, static_cast<int>(size.x * view_.scale));
-    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align);
-    if (!ti)
-        return;
-    const float wc = static_cast<float>(ti->w) / view_.scale, hc = static_cast<float>(ti->h) / view_.scale;
-    const float x0 = t.align == Align::Left ? -size.x / 2 : t.align == Align::Right ? size.x / 2 - wc : -wc / 2;
-    push_rect(e, ti->texture, {x0, hc / 2}, {x0 + wc, -hc / 2}, {1, 1, 1, c.a}, e.clip);
-}
-
-void SdlBackend::draw_field(const CanvasEntry& e, const InputField& f) {
-    const Object& o = *e.object;
-    const Image* bg = o.get<Image>();
-    if (!bg) {
-        if (const Sprite* sp = atlas_->find("input")) {
-            ImageShape::build(o.size, FillMethod::None, 1, sp->border, sp->border_uv, scratch_);
-            push(e, sp->texture, scratch_, e.tint, e.clip);
-        }
-    }
-    // Dark letters on a light field, light ones on a dark field.
-    const Color back = bg ? bg->color : Color{1, 1, 1, 1};
-    const float lum = 0.3f * back.r + 0.59f * back.g + 0.11f * back.b;
-    const Color ink = lum > 0.45f ? Color{0.1f, 0.1f, 0.12f, 1} : Color{0.95f, 0.95f, 0.95f, 1};
-    const float pad = std::min(12.0f, o.size.x / 8);
-    const float font = std::clamp(o.size.y * 0.45f, 12.0f, 30.0f);
-    const int px = static_cast<int>(std::lround(font * view_.scale));
-    const bool placeholder = f.text.empty();
-    const std::string& shown = placeholder ? f.placeholder : f.text;
-    const int clip = Canvas::clip_to(frame_, e.transform, {o.size.x - pad, o.size.y}, e.clip);
-    float x0 = -o.size.x / 2 + pad;
-    float wc = 0;
-    if (!shown.empty() && px >= 3) {
-        Color c = mul(ink, e.tint);
-        if (placeholder)
-            c.a *= 0.5f;
-        if (const TextImage* ti = text_->get(shown, px, false, c, 0, Align::Left, false)) {
-            wc = static_cast<float>(ti->w) / view_.scale;
-            const float hc = static_cast<float>(ti->h) / view_.scale;
-            // A long entry shows its end, where the caret is.
-            if (f.focused && !placeholder && wc > o.size.x - 2 * pad)
-                x0 = o.size.x / 2 - pad - wc;
-            push_rect(e, ti->texture, {x0, hc / 2}, {x0 + wc, -hc / 2}, {1, 1, 1, c.a}, clip);
-        }
-    }
-    if (f.focused && (SDL_GetTicks() / kCaretBlinkMs) % 2 == 0) {
-        const float x = x0 + (placeholder ? 0 : wc) + 1;
-        push_rect(e, nullptr, {x, font * 0.6f}, {x + 2, -font * 0.6f}, mul(ink, e.tint), clip);
-    }
-}
-
-void SdlBackend::draw_slider(const CanvasEntry& e, const Slider& s) {
-    const Object& o = *e.object;
-    const float w = o.size.x, h = o.size.y;
-    const float t = s.max > s.min ? std::clamp((s.value() - s.min) / (s.max - s.min), 0.0f, 1.0f) : 0.0f;
-    const Sprite* track = atlas_->find("slider");
-    if (!o.get<Image>() && track) {
-        ImageShape::build(o.size, FillMethod::None, 1, track->border, track->border_uv, scratch_);
-        push(e, track->texture, scratch_, mul({0.3f, 0.3f, 0.35f, 1}, e.tint), e.clip);
-    }
-    const float fill_w = std::max(h, w * t);
-    if (track) {
-        ImageShape::build({fill_w, h}, FillMethod::None, 1, track->border, track->border_uv, scratch_);
-        for (auto& v : scratch_)
-            v.pos.x += -w / 2 + fill_w / 2;
-        push(e, track->texture, scratch_, mul({0.98f, 0.78f, 0.25f, 1}, e.tint), e.clip);
-    }
-    if (const Sprite* knob = atlas_->find("circle")) {
-        const float r = h * 0.85f;
-        const float x = -w / 2 + t * w;
-        push_rect(e, knob->texture, {x - r, r}, {x + r, -r}, mul({0.2f, 0.2f, 0.25f, 1}, e.tint), e.clip);
-        push_rect(e, knob->texture, {x - r * 0.8f, r * 0.8f}, {x + r * 0.8f, -r * 0.8f}, mul({1, 1, 1, 1}, e.tint),
-                  e.clip);
-    }
-}
-
-void SdlBackend::draw_entry(const CanvasEntry& e) {
-    const Object& o = *e.object;
-    if (auto* img = o.get<Image>())
-        draw_image(e, *img);
-    if (auto* f = o.get<InputField>())
-        draw_field(e, *f);
-    if (auto* s = o.get<Slider>())
-        draw_slider(e, *s);
-    if (auto* t = o.get<Text>())
-        draw_text(e, *t, o.size);
-}
-
-std::uint64_t SdlBackend::fingerprint(World& world) const {
-    (void)world;
-    Hash h;
-    h.add(view_.width);
-    h.add(view_.height);
-    h.add(frame_.entries.size());
-    for (const CanvasEntry& e : frame_.entries) {
-        const Object& o = *e.object;
-        h.add(e.object);
-        h.add(e.transform);
-        h.add(e.tint);
-        h.add(e.clip);
-        h.add(o.size);
-        if (auto* img = o.get<Image>()) {
-            h.add(img->sprite);
-            h.add(img->texture.get());
-            h.add(img->color);
-            h.add(img->fill);
-            h.add(img->fill_method);
-            h.add(img->enabled);
-            h.add(img->round);
-        }
-        if (auto* t = o.get<Text>()) {
-            h.add(t->text);
-            h.add(t->font_size);
-            h.add(t->color);
-            h.add(t->align);
-            h.add(t->bold);
-        }
-        if (auto* f = o.get<InputField>()) {
-            h.add(f->text);
-            h.add(f->placeholder);
-            h.add(f->focused);
-            if (f->focused)
-                h.add(SDL_GetTicks() / kCaretBlinkMs % 2);
-        }
-        if (auto* s = o.get<Slider>()) {
-            h.add(s->value());
-            h.add(s->min);
-            h.add(s->max);
-        }
-    }
-    for (const ClipRect& c : frame_.clips)
-        h.add(c);
-    return h.h;
-}
-
-void SdlBackend::render(World& world) {
-    refresh(world);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 6, 6, 8, 255);
-    SDL_RenderClear(renderer_);
-    batch_texture_ = nullptr;
-    batch_clip_ = -1;
-    // Drawing adds the clips of text fields: walk the entries by index.
-    for (size_t i = 0; i < frame_.entries.size(); ++i)
-        draw_entry(frame_.entries[i]);
-    flush();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    text_->end_frame();
-    atlas_->end_frame();
-}
-
 void SdlBackend::draw(World& world) {
     if (minimized_)
         return;
     frame_fresh_ = false;
     refresh(world);
-    // A frame that shows exactly what the window already shows is not drawn again.
-    const std::uint64_t fp = fingerprint(world);
-    if (!must_draw_ && fp == last_fingerprint_) {
-        ++skipped_;
+    // Only what changed is drawn again; a frame that changes nothing is not presented at all.
+    const std::vector<PixelRect>& drawn = scene_->update(frame_, view_, must_draw_);
+    if (stats_)
+        count_frame(!drawn.empty());
+    if (drawn.empty())
+        return;
+    must_draw_ = false;
+    if (!canvas_) {
+        scene_->show();
+        SDL_RenderPresent(renderer_);
         return;
     }
-    render(world);
-    SDL_RenderPresent(renderer_);
-    last_fingerprint_ = fp;
-    must_draw_ = false;
-    ++drawn_;
+    // Software: only the rectangles drawn again go to the window.
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws) {
+        must_draw_ = true;
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    for (const PixelRect& r : drawn) {
+        SDL_Rect c{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        SDL_Rect d = c;
+        SDL_BlitSurface(canvas_, &c, ws, &d);
+        rects.push_back(c);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SdlBackend::count_frame(bool changed) {
+    ++stat_frames_;
+    if (changed) {
+        ++stat_drawn_;
+        stat_pixels_ += scene_->last_pixels();
+    }
+    const Uint32 now = SDL_GetTicks();
+    if (now - stat_since_ < 10000)
+        return;
+    const double window = static_cast<double>(view_.width) * view_.height;
+    Log::write("window: " + std::to_string(stat_frames_) + " frames, " + std::to_string(stat_drawn_) + " drawn, " +
+               std::to_string(stat_drawn_ ? static_cast<int>(100.0 * static_cast<double>(stat_pixels_) /
+                                                             static_cast<double>(stat_drawn_) / window)
+                                          : 0) +
+               " % of the window drawn again on average");
+    stat_since_ = now;
+    stat_frames_ = stat_drawn_ = stat_pixels_ = 0;
 }
 
 bool SdlBackend::screenshot(World& world, const std::string& path, std::string& reason) {
     frame_fresh_ = false;
-    render(world);
+    refresh(world);
+    scene_->update(frame_, view_, true);
+    // The next present shows this frame.
+    must_draw_ = true;
+    std::vector<std::uint8_t> px;
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (!scene_->read_pixels(px, w, h, reason))
+        return false;
     if (w <= 0 || h <= 0) {
         reason = "the window has no size";
         return false;
     }
-    // Read before presenting: after a present the back buffer's content is undefined.
-    std::vector<std::uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
-        reason = std::string("cannot read the window: ") + SDL_GetError();
-        return false;
-    }
-    for (size_t i = 3; i < px.size(); i += 4)
-        px[i] = 255;
-    must_draw_ = true;
     if (!stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) {
         reason = "cannot write " + path;
         return false;

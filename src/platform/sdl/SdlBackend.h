@@ -1,17 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Backend.h"
 #include "platform/sdl/Canvas.h"
-#include "platform/sdl/ImageShape.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
-struct SDL_Vertex;
 
 namespace eng {
 class Object;
@@ -20,9 +19,7 @@ class InputField;
 
 namespace eng::sdl {
 
-class SpriteAtlas;
-class TextCache;
-struct Sprite;
+class SceneRenderer;
 
 // The game in a desktop window: the 1280 x 720 canvas scaled into a resizable window (letterboxed), every shown
 // widget drawn in tree order with the persistent objects over the scene, and mouse, touch and keyboard input.
@@ -38,14 +35,12 @@ public:
     void draw(World& world) override;
     bool screenshot(World& world, const std::string& path, std::string& reason) override;
 
-    // Frames drawn and frames that changed nothing on screen and were not drawn again.
-    long frames_drawn() const { return drawn_; }
-    long frames_skipped() const { return skipped_; }
 
 private:
     SdlBackend() = default;
-    void render(World& world);
     void handle(World& world, const SDL_Event& e);
+    bool open_software();
+    void output_size(int& w, int& h) const;
     void refresh(World& world);
     Vec2 to_pixels(int x, int y) const;
 
@@ -57,22 +52,10 @@ private:
     void focus_field(World& world, InputField* field);
     InputField* focused_field(World& world);
 
-    void draw_entry(const CanvasEntry& e);
-    void draw_image(const CanvasEntry& e, const Image& img);
-    void draw_text(const CanvasEntry& e, const Text& t, const Vec2& size);
-    void draw_field(const CanvasEntry& e, const InputField& f);
-    void draw_slider(const CanvasEntry& e, const Slider& s);
-    // Adds triangles (local positions, 0..1 picture coordinates) in the entry's space.
-    void push(const CanvasEntry& e, SDL_Texture* texture, const std::vector<ShapeVertex>& tris, Color color, int clip);
-    void push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, int clip,
-                   Vec2 uv_tl = {0, 0}, Vec2 uv_br = {1, 1});
-    void flush();
-    std::uint64_t fingerprint(World& world) const;
-
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<TextCache> text_;
-    std::unique_ptr<SpriteAtlas> atlas_;
+    SDL_Surface* canvas_ = nullptr; // the kept picture of the software path; null with a graphics card
+    std::unique_ptr<SceneRenderer> scene_;
     Viewport view_;
     CanvasFrame frame_;
     bool frame_fresh_ = false;
@@ -87,16 +70,12 @@ private:
     bool mouse_down_ = false;
     bool minimized_ = false;
 
-    // The batch of triangles being gathered for one texture and one clip.
-    std::vector<SDL_Vertex> vertices_;
-    SDL_Texture* batch_texture_ = nullptr;
-    int batch_clip_ = -1;
-    std::vector<ShapeVertex> scratch_;
-
-    std::uint64_t last_fingerprint_ = 0;
     bool must_draw_ = true;
-    long drawn_ = 0;
-    long skipped_ = 0;
+    // Drawing figures, logged every 10 s when KT_DRAW_STATS is set.
+    void count_frame(bool changed);
+    bool stats_ = false;
+    std::uint32_t stat_since_ = 0;
+    long stat_frames_ = 0, stat_drawn_ = 0, stat_pixels_ = 0;
 };
 
 } // namespace eng::sdl

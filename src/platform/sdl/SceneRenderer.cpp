@@ -1,0 +1,489 @@
+#include "platform/sdl/SceneRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/Widgets.h"
+#include "platform/sdl/SpriteAtlas.h"
+#include "platform/sdl/TextCache.h"
+
+namespace eng::sdl {
+namespace {
+
+constexpr Uint32 kCaretBlinkMs = 530;
+constexpr int kSteadyFrames = 30; // an object unchanged this long may join the kept base
+constexpr SDL_Color kBackdrop{6, 6, 8, 255}; // the letterbox bars
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Rect sdl_rect(const PixelRect& r) { return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}; }
+
+// FNV-1a over what decides an object's pixels.
+struct Hash {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
+    void add(const std::string& s) {
+        add(s.size());
+        bytes(s.data(), s.size());
+    }
+};
+
+// The pixel box of a transformed local rectangle.
+PixelRect box_of(const Affine& m, Vec2 half) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (Vec2 c : {Vec2{-half.x, -half.y}, Vec2{half.x, -half.y}, Vec2{half.x, half.y}, Vec2{-half.x, half.y}}) {
+        const Vec2 p = m.apply(c);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1)),
+            static_cast<int>(std::ceil(y1))};
+}
+
+} // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, bool retained) : renderer_(renderer), retained_(retained) {
+    text_ = std::make_unique<TextCache>(renderer_);
+    atlas_ = std::make_unique<SpriteAtlas>(renderer_, *text_);
+    targets_ = !retained_ && SDL_RenderTargetSupported(renderer_);
+    if (!retained_ && !targets_)
+        Log::write("window: the renderer keeps no picture between frames; every change draws the whole window");
+}
+
+SceneRenderer::~SceneRenderer() {
+    if (canvas_)
+        SDL_DestroyTexture(canvas_);
+    if (base_)
+        SDL_DestroyTexture(base_);
+    atlas_.reset();
+    text_.reset();
+}
+
+bool SceneRenderer::ensure_canvas(int w, int h) {
+    if (retained_) {
+        width_ = w;
+        height_ = h;
+        return true;
+    }
+    if (!targets_)
+        return false;
+    if (canvas_ && w == width_ && h == height_)
+        return true;
+    if (canvas_)
+        SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!canvas_) {
+        Log::write(std::string("window: no picture to keep between frames: ") + SDL_GetError());
+        targets_ = false;
+        return false;
+    }
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    width_ = w;
+    height_ = h;
+    return true;
+}
+
+const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, const Viewport& view, bool full) {
+    const bool resized = view.width != width_ || view.height != height_ || (!retained_ && !canvas_);
+    view_ = view;
+    build(frame);
+    const bool kept = ensure_canvas(view.width, view.height);
+    const PixelRect whole{0, 0, view.width, view.height};
+    drawn_.clear();
+    if (full || resized || !kept)
+        drawn_.push_back(whole);
+    else
+        drawn_ = DirtyRegion::between(last_states_, states_).rects(view.width, view.height);
+    steady_.resize(states_.size(), 0);
+    for (size_t i = 0; i < states_.size(); ++i) {
+        const bool same = i < last_states_.size() && last_states_[i].id == states_[i].id &&
+                          last_states_[i].hash == states_[i].hash && last_states_[i].box == states_[i].box;
+        steady_[i] = same ? std::min(steady_[i] + 1, kSteadyFrames) : 0;
+    }
+    last_states_.swap(states_);
+    last_pixels_ = 0;
+    if (drawn_.empty())
+        return drawn_;
+    // With no kept picture every change draws the whole window.
+    if (!kept && !(drawn_.size() == 1 && drawn_[0] == whole))
+        drawn_ = {whole};
+    for (const PixelRect& r : drawn_)
+        last_pixels_ += r.area();
+    if (retained_)
+        update_base(view.width, view.height);
+    const bool texture = kept && !retained_;
+    if (texture)
+        SDL_SetRenderTarget(renderer_, canvas_);
+    paint(drawn_);
+    if (texture)
+        SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+    text_->end_frame();
+    atlas_->end_frame();
+    return drawn_;
+}
+
+void SceneRenderer::show() {
+    if (retained_ || !canvas_ || !targets_)
+        return; // drawn straight into the back buffer
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+}
+
+bool SceneRenderer::read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h, std::string& reason) {
+    w = view_.width;
+    h = view_.height;
+    rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    const bool texture = !retained_ && canvas_ && targets_;
+    if (texture)
+        SDL_SetRenderTarget(renderer_, canvas_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    // Read before presenting: after a present the back buffer's content is undefined.
+    const SDL_Rect area{0, 0, w, h};
+    const int rc = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    if (texture)
+        SDL_SetRenderTarget(renderer_, nullptr);
+    if (rc != 0) {
+        reason = std::string("cannot read the window: ") + SDL_GetError();
+        return false;
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return true;
+}
+
+void SceneRenderer::build(const CanvasFrame& frame) {
+    frame_ = &frame;
+    vertices_.clear();
+    items_.clear();
+    states_.clear();
+    entry_vertex_.clear();
+    const void* before = nullptr;
+    for (const CanvasEntry& e : frame.entries) {
+        entry_box_ = {};
+        entry_vertex_.push_back(static_cast<std::uint32_t>(vertices_.size()));
+        draw_entry(e);
+        // The one before is part of an object's state: a change of order redraws it.
+        states_.push_back({e.object, hash_of(e, before), entry_box_});
+        before = e.object;
+    }
+}
+
+void SceneRenderer::update_base(int w, int h) {
+    // The steady run at the start of the list.
+    size_t n = 0;
+    while (n < steady_.size() && n < last_states_.size() && steady_[n] >= kSteadyFrames)
+        ++n;
+    const bool same = n == base_states_.size() && std::equal(base_states_.begin(), base_states_.end(),
+                                                            last_states_.begin(), [](auto& a, auto& b) {
+                                                                return a.id == b.id && a.hash == b.hash && a.box == b.box;
+                                                            });
+    int bw = 0, bh = 0;
+    if (base_)
+        SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh);
+    if (same && base_ && bw == w && bh == h && !base_states_.empty()) {
+        base_vertex_ = n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
+        return;
+    }
+    base_vertex_ = 0;
+    base_states_.clear();
+    if (n == 0)
+        return;
+    if (!base_ || bw != w || bh != h) {
+        if (base_)
+            SDL_DestroyTexture(base_);
+        base_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!base_)
+            return;
+        SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+    }
+    const std::uint32_t end = n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
+    SDL_SetRenderTarget(renderer_, base_);
+    paint_range({{0, 0, w, h}}, 0, end, false);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    base_states_.assign(last_states_.begin(), last_states_.begin() + static_cast<long>(n));
+    base_vertex_ = end;
+}
+
+void SceneRenderer::paint(const std::vector<PixelRect>& rects) {
+    paint_range(rects, base_vertex_, static_cast<std::uint32_t>(vertices_.size()), base_vertex_ > 0);
+}
+
+void SceneRenderer::paint_range(const std::vector<PixelRect>& rects, std::uint32_t from, std::uint32_t to,
+                                bool from_base) {
+    for (const PixelRect& d : rects) {
+        SDL_Rect r = sdl_rect(d);
+        SDL_RenderSetClipRect(renderer_, &r);
+        if (from_base) {
+            SDL_RenderCopy(renderer_, base_, &r, &r);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
+            SDL_RenderFillRect(renderer_, &r);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        PixelRect current = d;
+        for (const Item& item : items_) {
+            if (item.first + item.count <= from || item.first >= to || !item.box.intersects(d))
+                continue;
+            Item it = item;
+            const std::uint32_t first = std::max(it.first, from), last = std::min(it.first + it.count, to);
+            it.first = first;
+            it.count = last - first;
+            const PixelRect clip = it.clipped ? it.clip.intersected(d) : d;
+            if (clip.empty())
+                continue;
+            if (!(clip == current)) {
+                SDL_Rect c = sdl_rect(clip);
+                SDL_RenderSetClipRect(renderer_, &c);
+                current = clip;
+            }
+            SDL_RenderGeometry(renderer_, it.texture, vertices_.data() + it.first, static_cast<int>(it.count), nullptr,
+                               0);
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::vector<ShapeVertex>& tris, Color color,
+                         bool clipped, const PixelRect& clip) {
+    if (tris.empty() || (clipped && clip.empty()))
+        return;
+    const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    const auto first = static_cast<std::uint32_t>(vertices_.size());
+    for (const ShapeVertex& v : tris) {
+        const Vec2 p = e.transform.apply(v.pos);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+        vertices_.push_back({{p.x, p.y}, c, {v.uv.x, v.uv.y}});
+    }
+    // One pixel more on each side: smooth scaling reaches a little past the edge.
+    PixelRect box{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                  static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
+    if (clipped)
+        box = box.intersected(clip);
+    entry_box_ = entry_box_.united(box);
+    const auto count = static_cast<std::uint32_t>(tris.size());
+    if (!items_.empty()) {
+        Item& last = items_.back();
+        if (last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip) &&
+            last.first + last.count == first) {
+            last.count += count;
+            last.box = last.box.united(box);
+            return;
+        }
+    }
+    items_.push_back({texture, clip, clipped, first, count, box});
+}
+
+void SceneRenderer::push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, bool clipped,
+                              const PixelRect& clip) {
+    const Affine& m = e.transform;
+    // An upright, unscaled text lands on whole pixels so that it stays sharp.
+    if (std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && std::fabs(m.a - view_.scale) < 1e-3f &&
+        std::fabs(m.d + view_.scale) < 1e-3f) {
+        const Vec2 p = m.apply(tl);
+        const float dx = (std::round(p.x) - p.x) / view_.scale, dy = -(std::round(p.y) - p.y) / view_.scale;
+        tl = {tl.x + dx, tl.y + dy};
+        br = {br.x + dx, br.y + dy};
+    }
+    scratch_.clear();
+    const ShapeVertex a{tl, {0, 0}}, b{{br.x, tl.y}, {1, 0}}, c{br, {1, 1}}, d{{tl.x, br.y}, {0, 1}};
+    for (const ShapeVertex& v : {a, b, c, a, c, d})
+        scratch_.push_back(v);
+    push(e, texture, scratch_, color, clipped, clip);
+}
+
+namespace {
+// The entry's own clip as a pixel rectangle.
+bool entry_clip(const CanvasFrame& f, const CanvasEntry& e, PixelRect& out) {
+    if (e.clip < 0)
+        return false;
+    const ClipRect& c = f.clips[static_cast<size_t>(e.clip)];
+    out = {c.x, c.y, c.x + c.w, c.y + c.h};
+    return true;
+}
+} // namespace
+
+void SceneRenderer::draw_image(const CanvasEntry& e, const Image& img) {
+    if (!img.enabled)
+        return;
+    const Color c = mul(img.color, e.tint);
+    if (c.a <= 0.002f)
+        return;
+    const Sprite* sp = nullptr;
+    if (img.texture)
+        sp = atlas_->picture(img.texture, img.round);
+    if (!sp && !img.sprite.empty())
+        sp = atlas_->find(img.sprite, img.round);
+    if (!sp && img.round)
+        sp = atlas_->find("circle");
+    // A name the atlas does not know draws as a plain rectangle of the colour.
+    ImageShape::build(e.object->size, img.fill_method, img.fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
+                      scratch_);
+    PixelRect clip;
+    const bool clipped = entry_clip(*frame_, e, clip);
+    push(e, sp ? sp->texture : nullptr, scratch_, c, clipped, clip);
+}
+
+void SceneRenderer::draw_text(const CanvasEntry& e, const Text& t) {
+    if (t.text.empty())
+        return;
+    const Color c = mul(t.color, e.tint);
+    if (c.a <= 0.002f)
+        return;
+    const int px = static_cast<int>(std::lround(static_cast<float>(t.font_size) * view_.scale));
+    if (px < 3)
+        return;
+    const Vec2 size = e.object->size;
+    const int wrap = std::max(1, static_cast<int>(size.x * view_.scale));
+    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align);
+    if (!ti)
+        return;
+    const float wc = static_cast<float>(ti->w) / view_.scale, hc = static_cast<float>(ti->h) / view_.scale;
+    const float x0 = t.align == Align::Left ? -size.x / 2 : t.align == Align::Right ? size.x / 2 - wc : -wc / 2;
+    PixelRect clip;
+    const bool clipped = entry_clip(*frame_, e, clip);
+    push_rect(e, ti->texture, {x0, hc / 2}, {x0 + wc, -hc / 2}, {1, 1, 1, c.a}, clipped, clip);
+}
+
+void SceneRenderer::draw_field(const CanvasEntry& e, const InputField& f) {
+    const Object& o = *e.object;
+    const Image* bg = o.get<Image>();
+    PixelRect outer;
+    const bool outer_clipped = entry_clip(*frame_, e, outer);
+    if (!bg) {
+        if (const Sprite* sp = atlas_->find("input")) {
+            ImageShape::build(o.size, FillMethod::None, 1, sp->border, sp->border_uv, scratch_);
+            push(e, sp->texture, scratch_, e.tint, outer_clipped, outer);
+        }
+    }
+    // Dark letters on a light field, light ones on a dark field.
+    const Color back = bg ? bg->color : Color{1, 1, 1, 1};
+    const float lum = 0.3f * back.r + 0.59f * back.g + 0.11f * back.b;
+    const Color ink = lum > 0.45f ? Color{0.1f, 0.1f, 0.12f, 1} : Color{0.95f, 0.95f, 0.95f, 1};
+    const float pad = std::min(12.0f, o.size.x / 8);
+    const float font = std::clamp(o.size.y * 0.45f, 12.0f, 30.0f);
+    const int px = static_cast<int>(std::lround(font * view_.scale));
+    const bool placeholder = f.text.empty();
+    const std::string& shown = placeholder ? f.placeholder : f.text;
+    PixelRect clip = box_of(e.transform, {o.size.x / 2 - pad / 2, o.size.y / 2});
+    if (outer_clipped)
+        clip = clip.intersected(outer);
+    float x0 = -o.size.x / 2 + pad;
+    float wc = 0;
+    if (!shown.empty() && px >= 3) {
+        Color c = mul(ink, e.tint);
+        if (placeholder)
+            c.a *= 0.5f;
+        // Typed text is shown as typed: no markup.
+        if (const TextImage* ti = text_->get(shown, px, false, c, 0, Align::Left, false)) {
+            wc = static_cast<float>(ti->w) / view_.scale;
+            const float hc = static_cast<float>(ti->h) / view_.scale;
+            // A long entry shows its end, where the caret is.
+            if (f.focused && !placeholder && wc > o.size.x - 2 * pad)
+                x0 = o.size.x / 2 - pad - wc;
+            push_rect(e, ti->texture, {x0, hc / 2}, {x0 + wc, -hc / 2}, {1, 1, 1, c.a}, true, clip);
+        }
+    }
+    if (f.focused && (SDL_GetTicks() / kCaretBlinkMs) % 2 == 0) {
+        const float x = x0 + (placeholder ? 0 : wc) + 1;
+        push_rect(e, nullptr, {x, font * 0.6f}, {x + 2, -font * 0.6f}, mul(ink, e.tint), true, clip);
+    }
+}
+
+void SceneRenderer::draw_slider(const CanvasEntry& e, const Slider& s) {
+    const Object& o = *e.object;
+    const float w = o.size.x, h = o.size.y;
+    const float t = s.max > s.min ? std::clamp((s.value() - s.min) / (s.max - s.min), 0.0f, 1.0f) : 0.0f;
+    PixelRect clip;
+    const bool clipped = entry_clip(*frame_, e, clip);
+    const Sprite* track = atlas_->find("slider");
+    if (!o.get<Image>() && track) {
+        ImageShape::build(o.size, FillMethod::None, 1, track->border, track->border_uv, scratch_);
+        push(e, track->texture, scratch_, mul({0.3f, 0.3f, 0.35f, 1}, e.tint), clipped, clip);
+    }
+    const float fill_w = std::max(h, w * t);
+    if (track) {
+        ImageShape::build({fill_w, h}, FillMethod::None, 1, track->border, track->border_uv, scratch_);
+        for (auto& v : scratch_)
+            v.pos.x += -w / 2 + fill_w / 2;
+        push(e, track->texture, scratch_, mul({0.98f, 0.78f, 0.25f, 1}, e.tint), clipped, clip);
+    }
+    if (const Sprite* knob = atlas_->find("circle")) {
+        const float r = h * 0.85f;
+        const float x = -w / 2 + t * w;
+        push_rect(e, knob->texture, {x - r, r}, {x + r, -r}, mul({0.2f, 0.2f, 0.25f, 1}, e.tint), clipped, clip);
+        push_rect(e, knob->texture, {x - r * 0.8f, r * 0.8f}, {x + r * 0.8f, -r * 0.8f}, e.tint, clipped, clip);
+    }
+}
+
+void SceneRenderer::draw_entry(const CanvasEntry& e) {
+    const Object& o = *e.object;
+    if (auto* img = o.get<Image>())
+        draw_image(e, *img);
+    if (auto* f = o.get<InputField>())
+        draw_field(e, *f);
+    if (auto* s = o.get<Slider>())
+        draw_slider(e, *s);
+    if (auto* t = o.get<Text>())
+        draw_text(e, *t);
+}
+
+std::uint64_t SceneRenderer::hash_of(const CanvasEntry& e, const void* before) const {
+    const Object& o = *e.object;
+    Hash h;
+    h.add(before);
+    h.add(e.transform);
+    h.add(e.tint);
+    if (e.clip >= 0)
+        h.add(frame_->clips[static_cast<size_t>(e.clip)]);
+    h.add(o.size);
+    if (auto* img = o.get<Image>()) {
+        h.add(img->sprite);
+        h.add(img->texture.get());
+        h.add(img->color);
+        h.add(img->fill);
+        h.add(img->fill_method);
+        h.add(img->enabled);
+        h.add(img->round);
+    }
+    if (auto* t = o.get<Text>()) {
+        h.add(t->text);
+        h.add(t->font_size);
+        h.add(t->color);
+        h.add(t->align);
+        h.add(t->bold);
+    }
+    if (auto* f = o.get<InputField>()) {
+        h.add(f->text);
+        h.add(f->placeholder);
+        h.add(f->focused);
+        if (f->focused)
+            h.add(SDL_GetTicks() / kCaretBlinkMs % 2);
+    }
+    if (auto* s = o.get<Slider>()) {
+        h.add(s->value());
+        h.add(s->min);
+        h.add(s->max);
+    }
+    return h.h;
+}
+
+} // namespace eng::sdl

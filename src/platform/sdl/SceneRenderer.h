@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Vec.h"
+#include "platform/sdl/Canvas.h"
+#include "platform/sdl/DirtyRegion.h"
+#include "platform/sdl/ImageShape.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace eng {
+class Image;
+class Text;
+class InputField;
+class Slider;
+} // namespace eng
+
+namespace eng::sdl {
+
+class SpriteAtlas;
+class TextCache;
+
+// Draws a frame of the canvas into a picture the size of the window, kept between frames: only the places where
+// something changed are drawn again, which keeps a software-rendered window cheap.
+class SceneRenderer {
+public:
+    // `retained`: the renderer's own target keeps what was drawn on it (a software renderer on a surface of its
+    // own); otherwise a target texture keeps the picture and show() copies it to the back buffer.
+    SceneRenderer(SDL_Renderer* renderer, bool retained);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Brings the kept picture up to date with `frame`; `full` draws all of it. Returns the rectangles drawn
+    // again, none when nothing changed.
+    const std::vector<PixelRect>& update(const CanvasFrame& frame, const Viewport& view, bool full);
+    // Puts the kept picture in the window's back buffer (present afterwards).
+    void show();
+    // The kept picture as RGBA rows.
+    bool read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h, std::string& reason);
+
+    SpriteAtlas& atlas() { return *atlas_; }
+    // Pixels drawn again in the last update, for the measurements.
+    long last_pixels() const { return last_pixels_; }
+
+private:
+    struct Item {
+        SDL_Texture* texture;
+        PixelRect clip; // empty x1 == x0 == -1 means no clip
+        bool clipped;
+        std::uint32_t first;
+        std::uint32_t count;
+        PixelRect box;
+    };
+
+    void build(const CanvasFrame& frame);
+    void paint(const std::vector<PixelRect>& rects);
+    // Draws the vertices from..to within each rectangle, over a copy of the base or over the backdrop.
+    void paint_range(const std::vector<PixelRect>& rects, std::uint32_t from, std::uint32_t to, bool from_base);
+    // Keeps the longest run of first objects that have not changed for a while (the felt, the table) drawn in a
+    // picture of their own, so that drawing a changed place starts from a copy instead of drawing them again.
+    void update_base(int w, int h);
+    bool ensure_canvas(int w, int h);
+
+    void draw_entry(const CanvasEntry& e);
+    void draw_image(const CanvasEntry& e, const Image& img);
+    void draw_text(const CanvasEntry& e, const Text& t);
+    void draw_field(const CanvasEntry& e, const InputField& f);
+    void draw_slider(const CanvasEntry& e, const Slider& s);
+    // Triangles in the entry's local space (picture coordinates 0..1), clipped to `clip` when `clipped`.
+    void push(const CanvasEntry& e, SDL_Texture* texture, const std::vector<ShapeVertex>& tris, Color color,
+              bool clipped, const PixelRect& clip);
+    void push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, bool clipped,
+                   const PixelRect& clip);
+    std::uint64_t hash_of(const CanvasEntry& e, const void* before) const;
+
+    SDL_Renderer* renderer_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<SpriteAtlas> atlas_;
+    SDL_Texture* canvas_ = nullptr;
+    bool retained_ = false;
+    bool targets_ = true;
+    std::vector<PixelRect> drawn_;
+    int width_ = 0, height_ = 0;
+
+    const CanvasFrame* frame_ = nullptr;
+    Viewport view_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<Item> items_;
+    std::vector<ShapeVertex> scratch_;
+    std::vector<DrawnState> states_, last_states_;
+    std::vector<std::uint32_t> entry_vertex_; // where each entry's vertices start
+    std::vector<int> steady_;                 // frames each entry has looked the same, by place in the list
+    SDL_Texture* base_ = nullptr;
+    std::vector<DrawnState> base_states_;     // the entries in base_
+    std::uint32_t base_vertex_ = 0;           // vertices below this are in base_
+    PixelRect entry_box_;
+    long last_pixels_ = 0;
+};
+
+} // namespace eng::sdl
