@@ -2,7 +2,7 @@
 // Receive-path benchmark: the local server floods 100,000 "res" table events to (a) our headless client and
 // (b) the socket.io-client package in Node, alternating, three runs each. Prints CPU seconds per 1,000
 // messages, the rate, the peak resident memory, and the ratios.
-//   node bench/socket_flood.js [--client PATH] [--count N] [--runs N]
+//   node bench/socket_flood.js [--client PATH] [--count N] [--runs N] [--at-table]
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -89,9 +89,12 @@ async function runOurs(base) {
     return out.slice(before);
   };
   if (!/ok/.test(await command('until Home 20'))) throw new Error('our client did not reach home');
-  // Table traffic is received at a table, where its handlers have their controllers.
-  await command('press Play_Now');
-  if (!/ok/.test(await command('until Game 20'))) throw new Error('our client did not reach a table');
+  // At a table the handlers would also animate every card and coin of the flood (bench_table_frame measures
+  // that); at home each message is received, decoded, logged and dispatched, and its handler stops.
+  if (process.argv.includes('--at-table')) {
+    await command('press Play_Now');
+    if (!/ok/.test(await command('until Game 20'))) throw new Error('our client did not reach a table');
+  }
   const state = JSON.parse((await command('state')).split('\n')[0]);
   const start = procStats(proc.pid);
   const t0 = process.hrtime.bigint();

@@ -280,17 +280,22 @@ void World::queue_destroy(Object& object) {
     doomed_.push_back(&object);
 }
 
-void World::release_object(Object& object) {
-    // Everything bound to the subtree ends before the objects go: on_destroy, routines, delayed calls, tweens.
+void World::release_object(Object& object) { release_objects({&object}); }
+
+void World::release_objects(const std::vector<Object*>& roots) {
+    // Everything bound to the subtrees ends before the objects go: on_destroy, routines, delayed calls, tweens.
     std::unordered_set<const Object*> subtree;
     std::vector<Object*> order;
     std::function<void(Object&)> walk = [&](Object& o) {
-        subtree.insert(&o);
+        if (!subtree.insert(&o).second)
+            return;
+        o.destroy_pending_ = true; // a later destroy() of something inside is a no-op
         order.push_back(&o);
         for (auto& c : o.children())
             walk(*c);
     };
-    walk(object);
+    for (Object* root : roots)
+        walk(*root);
     bool any = false;
     for (Object* o : order)
         for (auto& c : o->components())
@@ -304,36 +309,47 @@ void World::release_object(Object& object) {
         std::erase_if(behaviours_, gone);
         std::erase_if(fresh_, gone);
     }
-    // One pass over each list, however large the subtree.
+    // One pass over each list, however many objects go.
     for (auto& r : routines_)
         if (r.handle && subtree.count(r.owner)) {
             r.handle.destroy();
             r.handle = {};
         }
+    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
     for (auto& i : invokes_)
         if (subtree.count(i.owner))
             i.dead = true;
     tweens_.forget(subtree);
-    for (auto& d : doomed_)
-        if (d && subtree.count(d))
-            d = nullptr;
-    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
 }
 
 void World::destroy_pending() {
+    // on_destroy may destroy more: those go in the next round.
     while (!doomed_.empty()) {
-        Object* o = doomed_.back();
-        doomed_.pop_back();
-        if (!o)
-            continue;
-        Object* parent = o->parent();
-        release_object(*o);
-        if (!parent)
-            continue;
-        auto& siblings = parent->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [o](auto& c) { return c.get() == o; });
-        if (it != siblings.end())
-            siblings.erase(it);
+        std::vector<Object*> batch;
+        batch.swap(doomed_);
+        std::unordered_set<const Object*> marked(batch.begin(), batch.end());
+        // Only the outermost of each nested group is released and removed; the rest goes with it.
+        std::vector<Object*> roots;
+        std::unordered_set<const Object*> seen;
+        for (Object* o : batch) {
+            if (!o || !seen.insert(o).second)
+                continue;
+            bool nested = false;
+            for (const Object* p = o->parent(); p && !nested; p = p->parent())
+                nested = marked.count(p) > 0;
+            if (!nested)
+                roots.push_back(o);
+        }
+        release_objects(roots);
+        for (Object* o : roots) {
+            Object* parent = o->parent();
+            if (!parent)
+                continue;
+            auto& siblings = parent->children_;
+            auto it = std::find_if(siblings.begin(), siblings.end(), [o](auto& c) { return c.get() == o; });
+            if (it != siblings.end())
+                siblings.erase(it);
+        }
     }
 }
 

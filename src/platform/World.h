@@ -104,6 +104,7 @@ private:
     void run_invokes();
     void destroy_pending();
     void release_object(Object& object);
+    void release_objects(const std::vector<Object*>& roots);
     void swap_scene();
 
     Services& services_;

@@ -198,3 +198,29 @@ TEST_F(WorldTest, SceneChangeKeepsPersistentObjectsOnly) {
     t.run(1.1);
     EXPECT_EQ(ticks, 2) << "the persistent object's routine goes on";
 }
+
+TEST_F(WorldTest, ANestedGroupDestroyedInOneFrameGoesOnceAndOnDestroyMayDestroyMore) {
+    int destroyed = 0;
+    Object& parent = w.instantiate(
+        [&](Object& root) {
+            root.add<Counter>().destroyed = &destroyed;
+            root.add_child("Child").add<Counter>().destroyed = &destroyed;
+        },
+        w.scene_root(), "Parent");
+    Object& other = w.scene_root().add_child("Other");
+    struct Chain : Behaviour {
+        Object* next = nullptr;
+        void on_destroy() override { next->destroy(); }
+    };
+    Object& first = w.scene_root().add_child("First");
+    first.add<Chain>().next = &other;
+    w.wake(*first.get<Chain>());
+    parent.find("Child")->destroy();
+    parent.destroy();
+    first.destroy();
+    t.frames(1);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(w.scene_root().find("Parent"), nullptr);
+    EXPECT_EQ(w.scene_root().find("First"), nullptr);
+    EXPECT_EQ(w.scene_root().find("Other"), nullptr) << "destroyed from on_destroy, in the same frame";
+}

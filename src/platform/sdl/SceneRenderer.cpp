@@ -222,6 +222,27 @@ void SceneRenderer::paint(const std::vector<PixelRect>& rects) {
     paint_range(rects, base_vertex_, static_cast<std::uint32_t>(vertices_.size()), base_vertex_ > 0);
 }
 
+void SceneRenderer::copy(const Item& it) {
+    const SDL_FRect dst{it.dst[0], it.dst[1], it.dst[2], it.dst[3]};
+    if (!it.texture) {
+        SDL_SetRenderDrawColor(renderer_, it.color[0], it.color[1], it.color[2], it.color[3]);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(it.texture, nullptr, nullptr, &tw, &th);
+    const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
+    const SDL_Rect src{static_cast<int>(std::lround(it.src[0] * fw)), static_cast<int>(std::lround(it.src[1] * fh)),
+                       std::max(1, static_cast<int>(std::lround((it.src[2] - it.src[0]) * fw))),
+                       std::max(1, static_cast<int>(std::lround((it.src[3] - it.src[1]) * fh)))};
+    SDL_SetTextureColorMod(it.texture, it.color[0], it.color[1], it.color[2]);
+    SDL_SetTextureAlphaMod(it.texture, it.color[3]);
+    if (it.flip)
+        SDL_RenderCopyExF(renderer_, it.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(it.flip));
+    else
+        SDL_RenderCopyF(renderer_, it.texture, &src, &dst);
+}
+
 void SceneRenderer::paint_range(const std::vector<PixelRect>& rects, std::uint32_t from, std::uint32_t to,
                                 bool from_base) {
     for (const PixelRect& d : rects) {
@@ -251,8 +272,11 @@ void SceneRenderer::paint_range(const std::vector<PixelRect>& rects, std::uint32
                 SDL_RenderSetClipRect(renderer_, &c);
                 current = clip;
             }
-            SDL_RenderGeometry(renderer_, it.texture, vertices_.data() + it.first, static_cast<int>(it.count), nullptr,
-                               0);
+            if (it.copy)
+                copy(it);
+            else
+                SDL_RenderGeometry(renderer_, it.texture, vertices_.data() + it.first, static_cast<int>(it.count),
+                                   nullptr, 0);
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -263,26 +287,75 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
     if (tris.empty() || (clipped && clip.empty()))
         return;
     const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     const auto first = static_cast<std::uint32_t>(vertices_.size());
     for (const ShapeVertex& v : tris) {
         const Vec2 p = e.transform.apply(v.pos);
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
         vertices_.push_back({{p.x, p.y}, c, {v.uv.x, v.uv.y}});
     }
-    // One pixel more on each side: smooth scaling reaches a little past the edge.
-    PixelRect box{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
-                  static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
-    if (clipped)
-        box = box.intersected(clip);
-    entry_box_ = entry_box_.united(box);
+    auto box_of_vertices = [&](std::uint32_t from, std::uint32_t n) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (std::uint32_t i = from; i < from + n; ++i) {
+            const SDL_FPoint& p = vertices_[i].position;
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        // One pixel more on each side: smooth scaling reaches a little past the edge.
+        PixelRect box{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                      static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
+        return clipped ? box.intersected(clip) : box;
+    };
+    // Quads laid out as (a, b, c, a, c, d) that stay upright on screen are copied as rectangles.
+    auto upright = [&](std::uint32_t q) {
+        const SDL_Vertex* v = &vertices_[q];
+        auto near = [](float x, float y) { return std::fabs(x - y) < 1e-3f; };
+        auto same = [&](const SDL_Vertex& m, const SDL_Vertex& n) {
+            return near(m.position.x, n.position.x) && near(m.position.y, n.position.y) &&
+                   near(m.tex_coord.x, n.tex_coord.x) && near(m.tex_coord.y, n.tex_coord.y);
+        };
+        const SDL_Vertex &a = v[0], &b = v[1], &cc = v[2], &d = v[5];
+        return same(v[3], a) && same(v[4], cc) && near(a.position.y, b.position.y) &&
+               near(b.position.x, cc.position.x) && near(cc.position.y, d.position.y) &&
+               near(d.position.x, a.position.x) && near(a.tex_coord.y, b.tex_coord.y) &&
+               near(b.tex_coord.x, cc.tex_coord.x) && near(cc.tex_coord.y, d.tex_coord.y) &&
+               near(d.tex_coord.x, a.tex_coord.x);
+    };
     const auto count = static_cast<std::uint32_t>(tris.size());
+    bool quads = count % 6 == 0;
+    for (std::uint32_t q = first; quads && q < first + count; q += 6)
+        quads = upright(q);
+    if (quads) {
+        for (std::uint32_t q = first; q < first + count; q += 6) {
+            const SDL_Vertex &a = vertices_[q], &cc = vertices_[q + 2];
+            Item it{texture, clip, clipped, q, 6, box_of_vertices(q, 6)};
+            it.copy = true;
+            it.dst[0] = std::min(a.position.x, cc.position.x);
+            it.dst[1] = std::min(a.position.y, cc.position.y);
+            it.dst[2] = std::fabs(cc.position.x - a.position.x);
+            it.dst[3] = std::fabs(cc.position.y - a.position.y);
+            it.src[0] = std::min(a.tex_coord.x, cc.tex_coord.x);
+            it.src[1] = std::min(a.tex_coord.y, cc.tex_coord.y);
+            it.src[2] = std::max(a.tex_coord.x, cc.tex_coord.x);
+            it.src[3] = std::max(a.tex_coord.y, cc.tex_coord.y);
+            it.flip = ((a.position.x < cc.position.x) != (a.tex_coord.x < cc.tex_coord.x) ? SDL_FLIP_HORIZONTAL : 0) |
+                      ((a.position.y < cc.position.y) != (a.tex_coord.y < cc.tex_coord.y) ? SDL_FLIP_VERTICAL : 0);
+            it.color[0] = c.r;
+            it.color[1] = c.g;
+            it.color[2] = c.b;
+            it.color[3] = c.a;
+            if (it.dst[2] <= 0 || it.dst[3] <= 0)
+                continue;
+            entry_box_ = entry_box_.united(it.box);
+            items_.push_back(it);
+        }
+        return;
+    }
+    const PixelRect box = box_of_vertices(first, count);
+    entry_box_ = entry_box_.united(box);
     if (!items_.empty()) {
         Item& last = items_.back();
-        if (last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip) &&
+        if (!last.copy && last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip) &&
             last.first + last.count == first) {
             last.count += count;
             last.box = last.box.united(box);

@@ -49,13 +49,19 @@ public:
     long last_pixels() const { return last_pixels_; }
 
 private:
+    // Triangles, or one upright rectangle copied (much cheaper for a software renderer than triangles).
     struct Item {
         SDL_Texture* texture;
-        PixelRect clip; // empty x1 == x0 == -1 means no clip
+        PixelRect clip;
         bool clipped;
-        std::uint32_t first;
+        std::uint32_t first; // vertices, kept for copies too so that the base can cut the list by entry
         std::uint32_t count;
         PixelRect box;
+        bool copy = false;
+        float dst[4] = {};   // x, y, w, h in pixels
+        float src[4] = {};   // u0, v0, u1, v1
+        int flip = 0;        // SDL_RendererFlip
+        std::uint8_t color[4] = {}; // r, g, b, a
     };
 
     void build(const CanvasFrame& frame);
@@ -65,6 +71,7 @@ private:
     // Keeps the longest run of first objects that have not changed for a while (the felt, the table) drawn in a
     // picture of their own, so that drawing a changed place starts from a copy instead of drawing them again.
     void update_base(int w, int h);
+    void copy(const Item& it);
     bool ensure_canvas(int w, int h);
 
     void draw_entry(const CanvasEntry& e);

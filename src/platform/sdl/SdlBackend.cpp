@@ -435,10 +435,15 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
 void SdlBackend::draw(World& world) {
     if (minimized_)
         return;
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     frame_fresh_ = false;
     refresh(world);
+    const Uint64 t1 = SDL_GetPerformanceCounter();
     // Only what changed is drawn again; a frame that changes nothing is not presented at all.
     const std::vector<PixelRect>& drawn = scene_->update(frame_, view_, must_draw_);
+    const Uint64 t2 = SDL_GetPerformanceCounter();
+    stat_collect_ += t1 - t0;
+    stat_update_ += t2 - t1;
     if (stats_)
         count_frame(!drawn.empty());
     if (drawn.empty())
@@ -463,6 +468,7 @@ void SdlBackend::draw(World& world) {
         rects.push_back(c);
     }
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    stat_show_ += SDL_GetPerformanceCounter() - t2;
 }
 
 void SdlBackend::count_frame(bool changed) {
@@ -475,11 +481,18 @@ void SdlBackend::count_frame(bool changed) {
     if (now - stat_since_ < 10000)
         return;
     const double window = static_cast<double>(view_.width) * view_.height;
+    auto ms = [this](std::uint64_t ticks) {
+        return 1000.0 * static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()) /
+               static_cast<double>(std::max<long>(1, stat_frames_));
+    };
     Log::write("window: " + std::to_string(stat_frames_) + " frames, " + std::to_string(stat_drawn_) + " drawn, " +
                std::to_string(stat_drawn_ ? static_cast<int>(100.0 * static_cast<double>(stat_pixels_) /
                                                              static_cast<double>(stat_drawn_) / window)
                                           : 0) +
-               " % of the window drawn again on average");
+               " % of the window drawn again on average; ms a frame: collect " +
+               std::to_string(ms(stat_collect_)) + ", draw " + std::to_string(ms(stat_update_)) + ", show " +
+               std::to_string(ms(stat_show_)));
+    stat_collect_ = stat_update_ = stat_show_ = 0;
     stat_since_ = now;
     stat_frames_ = stat_drawn_ = stat_pixels_ = 0;
 }

@@ -76,6 +76,7 @@ private:
     bool stats_ = false;
     std::uint32_t stat_since_ = 0;
     long stat_frames_ = 0, stat_drawn_ = 0, stat_pixels_ = 0;
+    std::uint64_t stat_collect_ = 0, stat_update_ = 0, stat_show_ = 0;
 };
 
 } // namespace eng::sdl
