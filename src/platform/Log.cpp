@@ -53,8 +53,12 @@ bool Log::open_file(const std::string& path) {
     return true;
 }
 
-void Log::set_quiet(bool quiet) { g_quiet = quiet; }
+void Log::set_quiet(bool quiet) {
+    g_quiet = quiet;
+}
 
-long Log::lines_written() { return g_lines; }
+long Log::lines_written() {
+    return g_lines;
+}
 
 } // namespace eng

@@ -280,7 +280,9 @@ void World::queue_destroy(Object& object) {
     doomed_.push_back(&object);
 }
 
-void World::release_object(Object& object) { release_objects({&object}); }
+void World::release_object(Object& object) {
+    release_objects({&object});
+}
 
 void World::release_objects(const std::vector<Object*>& roots) {
     // Everything bound to the subtrees ends before the objects go: on_destroy, routines, delayed calls, tweens.

@@ -43,7 +43,8 @@ TEST(Connection, FreshProfileChoosesGuestAndArrivesHomeWithTheServersAccount) {
     const std::string pp = s["ProfilePic"];
     ASSERT_EQ(pp.rfind("/", 0), 0u) << pp;
     const std::string full = server.base().substr(0, server.base().size() - 1) + pp;
-    EXPECT_TRUE(c.wait_object("Profile_Picture/PP", [&](const Json& o) { return o["sprite"] == full; }, 10))
+    EXPECT_TRUE(c.wait_object(
+        "Profile_Picture/PP", [&](const Json& o) { return o["sprite"] == full; }, 10))
         << c.object("Profile_Picture/PP").dump();
     EXPECT_FALSE(shown(c, "Profile_Picture/Loader"));
     EXPECT_EQ(c.quit(), 0);
