@@ -4,6 +4,10 @@
 # X server.
 #
 #   bench/window_cpu.sh [--build DIR] [--seconds N] [--fast] [--size WxH]
+#
+# --fast runs the server's short phases: a deal every few seconds, cards and coins always in flight (a stress
+# beyond a real deal). KT_DRAW_STATS=1 adds the window's own drawing figures from its log; KT_PERF=FILE records a
+# perf profile of the client for 8 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

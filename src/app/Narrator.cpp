@@ -77,9 +77,11 @@ void Narrator::tell_unchecked(const eng::Json& e) {
             return;
         }
         std::string players;
+        const Game_Config* c = Game_Config::Instance;
         for (const auto& p : Inbound::array(e, "data.players")) {
             players += players.empty() ? "" : ", ";
-            players += Inbound::text(p, "playerInfo.un");
+            const bool own = c && !c->_id.empty() && Inbound::has(p, "uid") && Inbound::text(p, "uid") == c->_id;
+            players += own ? "you" : Inbound::text(p, "playerInfo.un");
         }
         out_("joined a table (boot value " + chips(Inbound::integer(e, "data.tinfo.tblbet_value")) +
              "), players: " + (players.empty() ? "none" : players));
@@ -109,8 +111,8 @@ void Narrator::tell_unchecked(const eng::Json& e) {
         out_(line);
     } else if (code == "SB") {
         const int slot = SlotRule::Read(e, "data.slot");
-        out_("bet: " + chips(Inbound::integer(e, "data.bid")) + " on " + side_name(Inbound::integer(e, "data.bidType")) +
-             " by " + seat(slot));
+        out_("bet: " + chips(Inbound::integer(e, "data.bid")) + " on " +
+             side_name(Inbound::integer(e, "data.bidType")) + " by " + seat(slot));
     } else if (code == "WIN") {
         const auto& lines = Inbound::array(e, "data.winnerInfo");
         if (lines.empty())

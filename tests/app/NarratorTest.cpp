@@ -1,6 +1,7 @@
+#include "app/Narrator.h"
+
 #include <gtest/gtest.h>
 
-#include "app/Narrator.h"
 #include "core/Game_Config.h"
 #include "support/TestWorld.h"
 
@@ -39,13 +40,19 @@ TEST_F(NarratorFixture, TellsEveryStepOfADealInPlainWords) {
         {R"({"en":"SB","data":{"slot":"14","bidType":1,"bid":1500}})", {"bet: 1,500 on Bahar by Asha (seat 4)"}},
         {R"({"en":"TC","data":{"card":"Kc","type":1}})", {"card to Bahar: king of clubs"}},
         {R"({"en":"SBST","data":{"time":10000}})", {"second betting window: 10 s"}},
-        {R"({"en":"TC","data":{"card":"10s","type":0}})", {"card to Andar: 10 of spades, the bid card's rank: Andar wins"}},
+        {R"({"en":"TC","data":{"card":"10s","type":0}})",
+         {"card to Andar: 10 of spades, the bid card's rank: Andar wins"}},
         {R"({"en":"WIN","data":{"winnerInfo":[{"slot":"2","winAmount":380,"lostAmount":0},
                                               {"slot":"4","winAmount":0,"lostAmount":1500}]}})",
          {"result: you won 380", "result: Asha (seat 4) lost 1,500"}},
         {R"({"en":"WIN","data":{"winnerInfo":[]}})", {"result: nobody bet in this deal"}},
         {R"({"en":"NU","data":{"uid":"r9","playerInfo":{"un":"Hugo","chips":"10","pp":""},"active":false,"slot":"3"}})",
          {"Hugo sat down at seat 3"}},
+        {R"({"en":"JT","data":{"_id":"R1","players":[{"uid":"u1","playerInfo":{"un":"Guest123"}},
+                                                     {"uid":"r7","playerInfo":{"un":"Asha"}}],
+                               "tinfo":{"_id":"T2","tblbet_value":"1000"}}})",
+         {"joined a table (boot value 1,000), players: you, Asha"}},
+        {R"({"en":"JT","Message":"Table is full"})", {"could not join the table: Table is full"}},
         {R"({"en":"NC","data":{"count":0}})", {}},
     };
     // The bid card's rank is remembered by the game's own handler: give the table's state.

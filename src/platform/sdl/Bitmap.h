@@ -78,11 +78,12 @@ public:
         ellipse(cx, cy, r, r, [c](float, float) { return c; });
     }
     void ring(float cx, float cy, float r_out, float r_in, Color c) {
-        shape(cx - r_out, cy - r_out, cx + r_out, cy + r_out, [c](float, float) { return c; },
-              [&](float x, float y) {
-                  const float d = std::hypot(x - cx, y - cy);
-                  return std::max(d - r_out, r_in - d);
-              });
+        shape(
+            cx - r_out, cy - r_out, cx + r_out, cy + r_out, [c](float, float) { return c; },
+            [&](float x, float y) {
+                const float d = std::hypot(x - cx, y - cy);
+                return std::max(d - r_out, r_in - d);
+            });
     }
 
     // A filled polygon, sampled 4 x 4 per pixel.
@@ -111,10 +112,12 @@ public:
         const float rx = static_cast<float>(w_) / 2, ry = static_cast<float>(h_) / 2;
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
-                const float nx = (static_cast<float>(x) + 0.5f - rx) / rx, ny = (static_cast<float>(y) + 0.5f - ry) / ry;
+                const float nx = (static_cast<float>(x) + 0.5f - rx) / rx,
+                            ny = (static_cast<float>(y) + 0.5f - ry) / ry;
                 const float d = (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
                 const float k = std::clamp(0.5f - d, 0.0f, 1.0f);
-                std::uint8_t& a = px_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4 + 3];
+                std::uint8_t& a =
+                    px_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4 + 3];
                 a = static_cast<std::uint8_t>(static_cast<float>(a) * k + 0.5f);
             }
     }
@@ -124,9 +127,10 @@ public:
 private:
     template <class Distance>
     void shape(float x0, float y0, float x1, float y1, const Paint& paint, const Distance& distance) {
-        for (int y = std::max(0, static_cast<int>(std::floor(y0)) - 1); y <= std::min(h_ - 1, static_cast<int>(y1) + 1); ++y)
-            for (int x = std::max(0, static_cast<int>(std::floor(x0)) - 1); x <= std::min(w_ - 1, static_cast<int>(x1) + 1);
-                 ++x) {
+        for (int y = std::max(0, static_cast<int>(std::floor(y0)) - 1); y <= std::min(h_ - 1, static_cast<int>(y1) + 1);
+             ++y)
+            for (int x = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+                 x <= std::min(w_ - 1, static_cast<int>(x1) + 1); ++x) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
                 const float cover = std::clamp(0.5f - distance(px, py), 0.0f, 1.0f);
                 if (cover > 0)

@@ -17,9 +17,9 @@ struct Viewport {
 
     int width = 1280;
     int height = 720;
-    float scale = 1;  // pixels per canvas unit
-    float left = 0;   // the canvas's left edge, in pixels
-    float top = 0;    // the canvas's top edge, in pixels
+    float scale = 1; // pixels per canvas unit
+    float left = 0;  // the canvas's left edge, in pixels
+    float top = 0;   // the canvas's top edge, in pixels
 
     static Viewport fit(int w, int h) {
         Viewport v;
@@ -49,9 +49,9 @@ struct ClipRect {
 // One shown object as drawn this frame, in draw order.
 struct CanvasEntry {
     const Object* object = nullptr;
-    Affine transform;             // the object's local space (rectangle centred at 0, y up) to pixels
-    Color tint{1, 1, 1, 1};       // multiplies every colour of the object (disabled and pressed buttons)
-    int clip = -1;                // index into CanvasFrame::clips, -1 for none
+    Affine transform;       // the object's local space (rectangle centred at 0, y up) to pixels
+    Color tint{1, 1, 1, 1}; // multiplies every colour of the object (disabled and pressed buttons)
+    int clip = -1;          // index into CanvasFrame::clips, -1 for none
     // The local rectangle, -size/2 .. size/2.
     bool contains_local(Vec2 p) const {
         return std::fabs(p.x) <= object->size.x / 2 && std::fabs(p.y) <= object->size.y / 2;
@@ -138,7 +138,9 @@ public:
     }
 
     // A clip for a transformed rectangle, inside `parent` (-1: none); returns its index.
-    static int clip_to(CanvasFrame& out, const Affine& m, Vec2 size, int parent) { return add_clip(out, m, size, parent); }
+    static int clip_to(CanvasFrame& out, const Affine& m, Vec2 size, int parent) {
+        return add_clip(out, m, size, parent);
+    }
 
     static bool local_point(const CanvasFrame& frame, const CanvasEntry& e, Vec2 p, Vec2& q) {
         if (e.clip >= 0 && !frame.clips[static_cast<size_t>(e.clip)].contains(p))
@@ -179,8 +181,8 @@ private:
     // The pixel bounding box of a transformed rectangle, within the enclosing clip.
     static int add_clip(CanvasFrame& out, const Affine& m, Vec2 size, int parent) {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (Vec2 corner : {Vec2{-size.x / 2, -size.y / 2}, Vec2{size.x / 2, -size.y / 2},
-                            Vec2{size.x / 2, size.y / 2}, Vec2{-size.x / 2, size.y / 2}}) {
+        for (Vec2 corner : {Vec2{-size.x / 2, -size.y / 2}, Vec2{size.x / 2, -size.y / 2}, Vec2{size.x / 2, size.y / 2},
+                            Vec2{-size.x / 2, size.y / 2}}) {
             const Vec2 p = m.apply(corner);
             x0 = std::min(x0, p.x);
             y0 = std::min(y0, p.y);

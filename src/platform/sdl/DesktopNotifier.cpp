@@ -1,12 +1,12 @@
 #include "platform/sdl/DesktopNotifier.h"
 
-#include <libnotify/notify.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <libnotify/notify.h>
 
 #include "platform/Log.h"
 

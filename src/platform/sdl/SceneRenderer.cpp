@@ -1,26 +1,33 @@
 #include "platform/sdl/SceneRenderer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <SDL.h>
 
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/SpriteAtlas.h"
 #include "platform/sdl/TextCache.h"
+#include "platform/sdl/TextureTag.h"
 
 namespace eng::sdl {
 namespace {
 
 constexpr Uint32 kCaretBlinkMs = 530;
-constexpr int kSteadyFrames = 30; // an object unchanged this long may join the kept base
+constexpr int kSteadyFrames = 120;           // an object unchanged this long may join the kept base
 constexpr SDL_Color kBackdrop{6, 6, 8, 255}; // the letterbox bars
 
-Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-SDL_Rect sdl_rect(const PixelRect& r) { return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}; }
+Color mul(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+Uint8 byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+SDL_Rect sdl_rect(const PixelRect& r) {
+    return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+}
 
 // FNV-1a over what decides an object's pixels.
 struct Hash {
@@ -64,6 +71,9 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, bool retained) : renderer_(
 }
 
 SceneRenderer::~SceneRenderer() {
+    for (auto& [key, s] : scaled_)
+        if (s.texture)
+            SDL_DestroyTexture(s.texture);
     if (canvas_)
         SDL_DestroyTexture(canvas_);
     if (base_)
@@ -133,6 +143,8 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     SDL_RenderFlush(renderer_);
     text_->end_frame();
     atlas_->end_frame();
+    if (++frame_no_ % 60 == 0)
+        forget_scaled();
     return drawn_;
 }
 
@@ -187,10 +199,9 @@ void SceneRenderer::update_base(int w, int h) {
     size_t n = 0;
     while (n < steady_.size() && n < last_states_.size() && steady_[n] >= kSteadyFrames)
         ++n;
-    const bool same = n == base_states_.size() && std::equal(base_states_.begin(), base_states_.end(),
-                                                            last_states_.begin(), [](auto& a, auto& b) {
-                                                                return a.id == b.id && a.hash == b.hash && a.box == b.box;
-                                                            });
+    const bool same = n == base_states_.size() &&
+                      std::equal(base_states_.begin(), base_states_.end(), last_states_.begin(),
+                                 [](auto& a, auto& b) { return a.id == b.id && a.hash == b.hash && a.box == b.box; });
     int bw = 0, bh = 0;
     if (base_)
         SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh);
@@ -210,7 +221,8 @@ void SceneRenderer::update_base(int w, int h) {
             return;
         SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
     }
-    const std::uint32_t end = n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
+    const std::uint32_t end =
+        n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
     SDL_SetRenderTarget(renderer_, base_);
     paint_range({{0, 0, w, h}}, 0, end, false);
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -235,12 +247,79 @@ void SceneRenderer::copy(const Item& it) {
     const SDL_Rect src{static_cast<int>(std::lround(it.src[0] * fw)), static_cast<int>(std::lround(it.src[1] * fh)),
                        std::max(1, static_cast<int>(std::lround((it.src[2] - it.src[0]) * fw))),
                        std::max(1, static_cast<int>(std::lround((it.src[3] - it.src[1]) * fh)))};
-    SDL_SetTextureColorMod(it.texture, it.color[0], it.color[1], it.color[2]);
-    SDL_SetTextureAlphaMod(it.texture, it.color[3]);
+    SDL_Texture* texture = it.texture;
+    const SDL_Rect* from = &src;
+    SDL_FRect to = dst;
+    const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    if (retained_ && (w != src.w || h != src.h)) {
+        const int s[4] = {src.x, src.y, src.w, src.h};
+        if (SDL_Texture* t = scaled(it.texture, s, w, h)) {
+            texture = t;
+            from = nullptr;
+            to = {std::round(dst.x), std::round(dst.y), static_cast<float>(w), static_cast<float>(h)};
+        }
+    }
+    SDL_SetTextureColorMod(texture, it.color[0], it.color[1], it.color[2]);
+    SDL_SetTextureAlphaMod(texture, it.color[3]);
     if (it.flip)
-        SDL_RenderCopyExF(renderer_, it.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(it.flip));
+        SDL_RenderCopyExF(renderer_, texture, from, &to, 0, nullptr, static_cast<SDL_RendererFlip>(it.flip));
     else
-        SDL_RenderCopyF(renderer_, it.texture, &src, &dst);
+        SDL_RenderCopyF(renderer_, texture, from, &to);
+}
+
+SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w, int h) {
+    constexpr long kMaxPixels = 24l << 20;
+    const std::uint64_t tag = TextureTag::of(texture);
+    if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        return nullptr;
+    const std::array<std::uint64_t, 4> key{
+        tag,
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(src[0])) << 32) | static_cast<std::uint32_t>(src[1]),
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(src[2])) << 32) | static_cast<std::uint32_t>(src[3]),
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w)) << 32) | static_cast<std::uint32_t>(h)};
+    Scaled& s = scaled_[key];
+    s.last_used = frame_no_;
+    if (s.texture)
+        return s.texture;
+    // A size seen once may be a step of an animation: scaled on the fly until it shows up again.
+    if (++s.uses < 2 || scaled_pixels_ + static_cast<long>(w) * h > kMaxPixels)
+        return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t)
+        return nullptr;
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Rect from{src[0], src[1], src[2], src[3]};
+    SDL_RenderCopy(renderer_, texture, &from, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    s.texture = t;
+    scaled_pixels_ += static_cast<long>(w) * h;
+    return t;
+}
+
+void SceneRenderer::forget_scaled() {
+    // Sizes not drawn for a few seconds go.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_no_ - it->second.last_used > 180) {
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+                scaled_pixels_ -= static_cast<long>(it->first[3] >> 32) * static_cast<long>(it->first[3] & 0xffffffffu);
+            }
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SceneRenderer::paint_range(const std::vector<PixelRect>& rects, std::uint32_t from, std::uint32_t to,

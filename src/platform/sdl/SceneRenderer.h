@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ public:
     SpriteAtlas& atlas() { return *atlas_; }
     // Pixels drawn again in the last update, for the measurements.
     long last_pixels() const { return last_pixels_; }
+    size_t scaled_count() const { return scaled_.size(); }
+    long scaled_pixels() const { return scaled_pixels_; }
 
 private:
     // Triangles, or one upright rectangle copied (much cheaper for a software renderer than triangles).
@@ -58,9 +62,9 @@ private:
         std::uint32_t count;
         PixelRect box;
         bool copy = false;
-        float dst[4] = {};   // x, y, w, h in pixels
-        float src[4] = {};   // u0, v0, u1, v1
-        int flip = 0;        // SDL_RendererFlip
+        float dst[4] = {};          // x, y, w, h in pixels
+        float src[4] = {};          // u0, v0, u1, v1
+        int flip = 0;               // SDL_RendererFlip
         std::uint8_t color[4] = {}; // r, g, b, a
     };
 
@@ -72,6 +76,10 @@ private:
     // picture of their own, so that drawing a changed place starts from a copy instead of drawing them again.
     void update_base(int w, int h);
     void copy(const Item& it);
+    // A software renderer copies a picture at its own size far faster than scaled: pictures drawn at the same
+    // size frame after frame are kept scaled to that size.
+    SDL_Texture* scaled(SDL_Texture* texture, const int src[4], int w, int h);
+    void forget_scaled();
     bool ensure_canvas(int w, int h);
 
     void draw_entry(const CanvasEntry& e);
@@ -104,9 +112,17 @@ private:
     std::vector<std::uint32_t> entry_vertex_; // where each entry's vertices start
     std::vector<int> steady_;                 // frames each entry has looked the same, by place in the list
     SDL_Texture* base_ = nullptr;
-    std::vector<DrawnState> base_states_;     // the entries in base_
-    std::uint32_t base_vertex_ = 0;           // vertices below this are in base_
+    std::vector<DrawnState> base_states_; // the entries in base_
+    std::uint32_t base_vertex_ = 0;       // vertices below this are in base_
     PixelRect entry_box_;
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        long last_used = 0;
+        int uses = 0;
+    };
+    std::map<std::array<std::uint64_t, 4>, Scaled> scaled_; // (texture tag, source x y, w h, size) -> picture
+    long frame_no_ = 0;
+    long scaled_pixels_ = 0;
     long last_pixels_ = 0;
 };
 

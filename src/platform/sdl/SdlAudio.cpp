@@ -1,10 +1,10 @@
 #include "platform/sdl/SdlAudio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <cstdlib>
 #include <filesystem>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
 
 #include "platform/Log.h"
 #include "platform/sdl/SoundSynth.h"
@@ -72,7 +72,9 @@ void SdlAudio::play(int clip) {
     Mix_PlayChannel(0, chunks_[static_cast<size_t>(clip)], 0);
 }
 
-void SdlAudio::stop() { Mix_HaltChannel(-1); }
+void SdlAudio::stop() {
+    Mix_HaltChannel(-1);
+}
 
 void SdlAudio::set_mute(bool mute) {
     muted_ = mute;

@@ -1,12 +1,12 @@
 #include "platform/sdl/SdlBackend.h"
 
-#include <SDL.h>
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include <SDL.h>
+#include <stb_image_write.h>
 
 #include "platform/Log.h"
 #include "platform/Object.h"
@@ -18,9 +18,8 @@
 namespace eng::sdl {
 namespace {
 
-constexpr float kDragThreshold = 8;  // pixels before a press on a list becomes a scroll
-constexpr float kWheelStep = 48;     // canvas units per wheel notch
-
+constexpr float kDragThreshold = 8; // pixels before a press on a list becomes a scroll
+constexpr float kWheelStep = 48;    // canvas units per wheel notch
 
 } // namespace
 
@@ -69,8 +68,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     int w = 1280, h = 720;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        const float k = std::min({1.0f, static_cast<float>(usable.w) * 0.95f / 1280.0f,
-                                  static_cast<float>(usable.h) * 0.9f / 720.0f});
+        const float k = std::min(
+            {1.0f, static_cast<float>(usable.w) * 0.95f / 1280.0f, static_cast<float>(usable.h) * 0.9f / 720.0f});
         w = static_cast<int>(1280 * k);
         h = static_cast<int>(720 * k);
     }
@@ -118,8 +117,11 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     b->stat_since_ = SDL_GetTicks();
     SDL_RendererInfo info;
     SDL_GetRendererInfo(b->renderer_, &info);
-    Log::write(std::string("window: ") + driver + ", " + (b->canvas_ ? "software" : info.name ? info.name : "?") + how +
-               ", " + std::to_string(w) + " x " + std::to_string(h));
+    Log::write(std::string("window: ") + driver + ", " +
+               (b->canvas_  ? "software"
+                : info.name ? info.name
+                            : "?") +
+               how + ", " + std::to_string(w) + " x " + std::to_string(h));
     return b;
 }
 
@@ -489,9 +491,10 @@ void SdlBackend::count_frame(bool changed) {
                std::to_string(stat_drawn_ ? static_cast<int>(100.0 * static_cast<double>(stat_pixels_) /
                                                              static_cast<double>(stat_drawn_) / window)
                                           : 0) +
-               " % of the window drawn again on average; ms a frame: collect " +
-               std::to_string(ms(stat_collect_)) + ", draw " + std::to_string(ms(stat_update_)) + ", show " +
-               std::to_string(ms(stat_show_)));
+               " % of the window drawn again on average; ms a frame: collect " + std::to_string(ms(stat_collect_)) +
+               ", draw " + std::to_string(ms(stat_update_)) + ", show " + std::to_string(ms(stat_show_)) +
+               "; sizes kept " + std::to_string(scene_->scaled_count()) + " (" +
+               std::to_string(scene_->scaled_pixels()) + " px)");
     stat_collect_ = stat_update_ = stat_show_ = 0;
     stat_since_ = now;
     stat_frames_ = stat_drawn_ = stat_pixels_ = 0;

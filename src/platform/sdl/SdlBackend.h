@@ -35,7 +35,6 @@ public:
     void draw(World& world) override;
     bool screenshot(World& world, const std::string& path, std::string& reason) override;
 
-
 private:
     SdlBackend() = default;
     void handle(World& world, const SDL_Event& e);

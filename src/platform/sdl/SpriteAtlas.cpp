@@ -1,14 +1,15 @@
 #include "platform/sdl/SpriteAtlas.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/Log.h"
 #include "platform/sdl/Bitmap.h"
 #include "platform/sdl/TextCache.h"
+#include "platform/sdl/TextureTag.h"
 
 namespace eng::sdl {
 namespace {
@@ -17,8 +18,12 @@ constexpr long kKeepFrames = 120;
 const char* const kRanks[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
 const char kSuits[] = {'s', 'c', 'h', 'd'};
 
-Color grey(float v, float a = 1) { return {v, v, v, a}; }
-Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color grey(float v, float a = 1) {
+    return {v, v, v, a};
+}
+Color shade(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // A text centred on (cx, cy); `flip` turns it upside down (the lower corner of a card).
 void text_onto(Bitmap& bm, TextCache& fonts, const std::string& text, int px, bool bold, Color color, float cx,
@@ -99,7 +104,8 @@ void bleed(Bitmap& bm) {
                         const int nx = x + dx, ny = y + dy;
                         if (nx < 0 || ny < 0 || nx >= w || ny >= h)
                             continue;
-                        const size_t j = (static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx)) * 4;
+                        const size_t j =
+                            (static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx)) * 4;
                         if (px[j + 3] == 0 && !px[j] && !px[j + 1] && !px[j + 2])
                             continue;
                         r += px[j];
@@ -182,10 +188,12 @@ SDL_Texture* SpriteAtlas::upload(const Bitmap& bm) {
         return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
-    if (t)
+    if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    else
+        TextureTag::tag(t);
+    } else {
         Log::write(std::string("sprites: texture not made: ") + SDL_GetError());
+    }
     return t;
 }
 
@@ -284,8 +292,8 @@ SDL_Surface* SpriteAtlas::icon_surface() const {
     if (s) {
         SDL_LockSurface(s);
         for (int y = 0; y < bm.height(); ++y)
-            std::copy_n(bm.rgba().data() + static_cast<size_t>(y) * static_cast<size_t>(bm.width()) * 4,
-                        bm.width() * 4, static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            std::copy_n(bm.rgba().data() + static_cast<size_t>(y) * static_cast<size_t>(bm.width()) * 4, bm.width() * 4,
+                        static_cast<Uint8*>(s->pixels) + y * s->pitch);
         SDL_UnlockSurface(s);
     }
     return s;
@@ -412,7 +420,7 @@ void SpriteAtlas::generate() {
         add("spinner", std::move(spinner));
     }
     // Simple avatars for a seat whose picture has not come.
-    const Color backs[] = {{0.45f, 0.55f, 0.75f, 1}, {0.7f, 0.45f, 0.5f, 1}, {0.45f, 0.65f, 0.5f, 1},
+    const Color backs[] = {{0.45f, 0.55f, 0.75f, 1}, {0.7f, 0.45f, 0.5f, 1},  {0.45f, 0.65f, 0.5f, 1},
                            {0.7f, 0.6f, 0.35f, 1},   {0.55f, 0.45f, 0.7f, 1}, {0.4f, 0.6f, 0.65f, 1}};
     for (int i = 0; i < 6; ++i) {
         Bitmap av(128, 128);

@@ -1,15 +1,16 @@
 #include "platform/sdl/TextCache.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include "platform/Log.h"
 #include "platform/sdl/RichText.h"
+#include "platform/sdl/TextureTag.h"
 
 namespace eng::sdl {
 namespace {
@@ -28,9 +29,13 @@ std::string pick(const char* env, const char* fallback) {
     return std::filesystem::exists(fallback) ? fallback : std::string();
 }
 
-Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
-SDL_Color sdl_color(const Color& c) { return {byte(c.r), byte(c.g), byte(c.b), 255}; }
+SDL_Color sdl_color(const Color& c) {
+    return {byte(c.r), byte(c.g), byte(c.b), 255};
+}
 
 // One line of one style, ready to render.
 struct Segment {
@@ -86,15 +91,15 @@ SDL_Surface* TextCache::render_line(const std::string& text, int px, bool bold, 
 }
 
 SDL_Surface* TextCache::layout(const std::string& text, int px, bool bold, Color base, int wrap_px, Align align,
-                              bool rich) {
+                               bool rich) {
     const Color opaque{base.r, base.g, base.b, 1};
     const std::vector<TextRun> runs =
         rich ? RichText::parse(text, opaque, bold) : std::vector<TextRun>{TextRun{text, opaque, bold, false}};
     auto font_of = [&](const TextRun& r) {
         TTF_Font* f = font(px, r.bold);
         if (f) {
-            const int style = (r.bold && bold_path_ == regular_path_ ? TTF_STYLE_BOLD : 0) |
-                              (r.italic ? TTF_STYLE_ITALIC : 0);
+            const int style =
+                (r.bold && bold_path_ == regular_path_ ? TTF_STYLE_BOLD : 0) | (r.italic ? TTF_STYLE_ITALIC : 0);
             if (TTF_GetFontStyle(f) != style)
                 TTF_SetFontStyle(f, style);
         }
@@ -226,8 +231,10 @@ const TextImage* TextCache::get(const std::string& text, int px, bool bold, Colo
         image.w = s->w;
         image.h = s->h;
         SDL_FreeSurface(s);
-        if (image.texture)
+        if (image.texture) {
             SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+            TextureTag::tag(image.texture);
+        }
     }
     auto& stored = images_[key] = image;
     return stored.texture ? &stored : nullptr;

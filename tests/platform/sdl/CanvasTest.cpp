@@ -1,7 +1,8 @@
+#include "platform/sdl/Canvas.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/Ui.h"
-#include "platform/sdl/Canvas.h"
 #include "support/TestWorld.h"
 
 using namespace eng;
@@ -11,13 +12,17 @@ using eng::sdl::Viewport;
 
 namespace {
 
-Vec2 px(const Viewport& v, Vec2 canvas) { return v.canvas_to_pixels().apply(canvas); }
+Vec2 px(const Viewport& v, Vec2 canvas) {
+    return v.canvas_to_pixels().apply(canvas);
+}
 
 TEST(Viewport, LetterboxesTheCanvasIntoAnyWindow) {
     struct Case {
         int w, h;
         float scale, left, top;
-    } cases[] = {{1280, 720, 1, 0, 0}, {1920, 1080, 1.5f, 0, 0}, {1000, 1000, 1000 / 1280.0f, 0, 218.75f},
+    } cases[] = {{1280, 720, 1, 0, 0},
+                 {1920, 1080, 1.5f, 0, 0},
+                 {1000, 1000, 1000 / 1280.0f, 0, 218.75f},
                  {2000, 720, 1, 360, 0}};
     for (auto& c : cases) {
         const Viewport v = Viewport::fit(c.w, c.h);

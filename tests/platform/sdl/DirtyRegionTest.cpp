@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/sdl/DirtyRegion.h"
+
+#include <gtest/gtest.h>
 
 using eng::sdl::DirtyRegion;
 using eng::sdl::DrawnState;
@@ -11,8 +11,8 @@ namespace {
 const int kA = 1, kB = 2, kC = 3; // identities
 
 TEST(DirtyRegion, MarksWhatMovedChangedAppearedOrVanishedAndNothingElse) {
-    const std::vector<DrawnState> before{{&kA, 1, {0, 0, 100, 100}}, {&kB, 7, {200, 200, 220, 220}},
-                                         {&kC, 9, {500, 500, 510, 510}}};
+    const std::vector<DrawnState> before{
+        {&kA, 1, {0, 0, 100, 100}}, {&kB, 7, {200, 200, 220, 220}}, {&kC, 9, {500, 500, 510, 510}}};
     EXPECT_TRUE(DirtyRegion::between(before, before).rects(1280, 720).empty());
 
     // B moved, C changed in place, A stayed.

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/sdl/ImageShape.h"
 
 #include <cmath>
 
-#include "platform/sdl/ImageShape.h"
+#include <gtest/gtest.h>
 
 using eng::FillMethod;
 using eng::Vec2;

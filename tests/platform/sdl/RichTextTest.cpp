@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/sdl/RichText.h"
+
+#include <gtest/gtest.h>
 
 using eng::Color;
 using eng::sdl::RichText;

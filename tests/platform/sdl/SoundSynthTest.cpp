@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "platform/sdl/SoundSynth.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/sdl/SoundSynth.h"
+#include <gtest/gtest.h>
 
 using eng::sdl::SoundSynth;
 
