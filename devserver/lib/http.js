@@ -93,8 +93,7 @@ function floodMessages() {
     [40, () => ({ en: 'TC', data: { card: card(), type: rng.int(0, 1) } })],
     [25, () => ({ en: 'SB', data: { slot: rng.int(0, 4), bidType: rng.int(0, 1), bid: 100 * 2 ** rng.int(0, 5) } })],
     [10, () => ({ en: 'GSM', data: { type: '2', sender_name: rng.pick(names), msg: rng.pick(['Good luck!', 'Nice one', 'Andar again?', 'Well played, everyone at the table']) } })],
-    // A newcomer takes a free seat a few times an hour, not a hundred times a deal: none in the stream.
-    [0, () => ({ en: 'NU', data: { uid: `KT${rng.int(10000000, 99999999)}`, playerInfo: { un: rng.pick(names), chips: rng.int(1000, 90000), pp: `/avatars/${rng.int(1, AVATAR_COUNT)}.png` }, active: false, slot: rng.int(0, 4) } })],
+    [5, () => ({ en: 'NU', data: { uid: `KT${rng.int(10000000, 99999999)}`, playerInfo: { un: rng.pick(names), chips: rng.int(1000, 90000), pp: `/avatars/${rng.int(1, AVATAR_COUNT)}.png` }, active: false, slot: rng.int(0, 4) } })],
     [5, () => ({ en: 'GST', data: { time: 5000 } })],
     [5, () => ({ en: 'BIDCARD', data: { card: card() } })],
     [3, () => ({ en: 'FBST', data: { time: 10000 } })],
