@@ -15,59 +15,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The real client in a real window on a virtual X display, driven through its script on standard input.
-class WindowClient {
-public:
-    WindowClient(const std::string& server, const std::string& dir) {
-        log_ = dir + "/client.log";
-        // The window's own sound goes to a file, so that the test hears it.
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", (dir + "/audio.raw").c_str(), 1);
-        proc_.start({"xvfb-run", "-a", "-s", "-screen 0 1400x900x24 -nolisten tcp", KT_CLIENT_BINARY, "--server",
-                     server, "--profile", dir, "--script", "-", "--log", log_},
-                    {}, dir + "/stderr.log");
-        ::unsetenv("SDL_AUDIODRIVER");
-        ::unsetenv("SDL_DISKAUDIOFILE");
-    }
-    ~WindowClient() {
-        if (proc_.running()) {
-            proc_.write_line("quit");
-            if (!proc_.wait(10s))
-                proc_.stop();
-        }
-    }
-    Reply cmd(const std::string& line, std::chrono::milliseconds timeout = 30s) {
-        Reply r;
-        if (!proc_.write_line(line)) {
-            r.status = "error client not running";
-            return r;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            auto got = proc_.read_line(std::max(left, 1ms));
-            if (!got) {
-                r.status = "error no answer to: " + line;
-                return r;
-            }
-            if (*got == "ok" || got->rfind("error", 0) == 0) {
-                r.status = *got;
-                r.ok = *got == "ok";
-                return r;
-            }
-            r.data.push_back(*got);
-        }
-    }
-    std::string log() const {
-        std::ifstream in(log_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    Process proc_;
-    std::string log_;
-};
+// The real client in a real window on a virtual X display; its own sound goes to a file, so that the test hears it.
+Client window_client(const std::string& server, const std::string& dir) {
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", (dir + "/audio.raw").c_str(), 1);
+    Client c = Client::windowed(server, dir, {"xvfb-run", "-a", "-s", "-screen 0 1400x900x24 -nolisten tcp"});
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    return c;
+}
 
 // A screenshot, and what the checks ask of it. Points are in canvas units (1280 x 720, centre 0,0, y up); the
 // window is 1280 x 720, so a unit is a pixel.
@@ -127,7 +83,7 @@ TEST(Window, ShowsTheLoginChooserTheHomeScreenAndATableInADeal) {
     DevServer server(5, 0, {"--fast"});
     ASSERT_TRUE(server.ok());
     const std::string dir = temp_dir("window");
-    WindowClient c(server.base(), dir);
+    Client c = window_client(server.base(), dir);
 
     // The login chooser: the sign-in panel with its two buttons, captions drawn on them.
     ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 30", 40s).ok) << c.log();

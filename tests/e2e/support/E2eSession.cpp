@@ -218,13 +218,30 @@ DevServer::~DevServer() {
 
 Client::Client(const std::string& server_base, std::string profile, std::vector<std::string> extra)
     : profile_(std::move(profile)) {
+    launch(server_base, {}, true, std::move(extra));
+}
+
+Client Client::windowed(const std::string& server_base, std::string profile, std::vector<std::string> launcher) {
+    Client c;
+    c.profile_ = std::move(profile);
+    c.launch(server_base, std::move(launcher), false, {});
+    return c;
+}
+
+void Client::launch(const std::string& server_base, std::vector<std::string> prefix, bool headless,
+                    std::vector<std::string> extra) {
     if (profile_.empty()) {
         profile_ = temp_dir("profile");
         own_profile_ = true;
     }
     log_ = profile_ + "/client.log";
-    std::vector<std::string> argv{KT_CLIENT_BINARY, "--headless", "--server", server_base, "--profile",
-                                  profile_,         "--script",   "-",        "--log",     log_};
+    std::vector<std::string> argv = std::move(prefix);
+    argv.push_back(KT_CLIENT_BINARY);
+    if (headless)
+        argv.push_back("--headless");
+    for (const std::string& a : {std::string("--server"), server_base, std::string("--profile"), profile_,
+                                 std::string("--script"), std::string("-"), std::string("--log"), log_})
+        argv.push_back(a);
     argv.insert(argv.end(), extra.begin(), extra.end());
     proc_.start(argv, {}, profile_ + "/stderr.log");
 }

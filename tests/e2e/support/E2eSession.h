@@ -22,6 +22,12 @@ public:
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
+    Process(Process&& o) noexcept
+        : pid_(o.pid_), in_(o.in_), out_(o.out_), exited_(o.exited_), status_(o.status_),
+          buffer_(std::move(o.buffer_)) {
+        o.pid_ = -1;
+        o.in_ = o.out_ = -1;
+    }
 
     // Starts argv[0] (searched on PATH) in `dir`; stderr goes to `stderr_file` (or is inherited when empty).
     bool start(const std::vector<std::string>& argv, const std::string& dir = {}, const std::string& stderr_file = {});
@@ -80,6 +86,9 @@ class Client {
 public:
     // A fresh profile folder unless `profile` names one.
     explicit Client(const std::string& server_base, std::string profile = {}, std::vector<std::string> extra = {});
+    // A client with a window, started under `launcher` (for example xvfb-run and its options) instead of headless.
+    static Client windowed(const std::string& server_base, std::string profile, std::vector<std::string> launcher);
+    Client(Client&&) = default;
     ~Client();
     // Sends one script command and reads up to its status line.
     Reply cmd(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -100,6 +109,9 @@ public:
     int count_log(const std::string& text) const;
 
 private:
+    Client() = default;
+    void launch(const std::string& server_base, std::vector<std::string> prefix, bool headless,
+                std::vector<std::string> extra);
     Process proc_;
     std::string profile_;
     std::string log_;
