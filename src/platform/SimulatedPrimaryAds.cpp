@@ -11,6 +11,15 @@ namespace {
 using Fill = AdSimulation::Fill;
 
 // Runs a handler through a copy, so that it may replace the ad that holds it.
+// Why a simulated load fails, or null when it fills.
+const char* load_failure(bool bad_unit, Fill fill) {
+    if (bad_unit)
+        return "Invalid ad unit id";
+    if (fill == Fill::NoFill)
+        return "No fill";
+    return nullptr;
+}
+
 template <class Fn, class... Args> void fire(const Fn& handler, Args&&... args) {
     if (auto copy = handler)
         copy(std::forward<Args>(args)...);
@@ -35,10 +44,8 @@ public:
             auto ad = self.lock();
             if (!ad)
                 return;
-            if (bad_unit)
-                return fire(ad->on_failed_to_load, std::string("Invalid ad unit id"));
-            if (fill == Fill::NoFill)
-                return fire(ad->on_failed_to_load, std::string("No fill"));
+            if (const char* why = load_failure(bad_unit, fill))
+                return fire(ad->on_failed_to_load, std::string(why));
             ad->loaded_ = true;
             fire(ad->on_loaded);
         });
@@ -88,10 +95,8 @@ public:
             auto v = self.lock();
             if (!v || v->generation_ != generation)
                 return;
-            if (bad_unit)
-                return fire(v->on_failed_to_load, std::string("Invalid ad unit id"));
-            if (fill == Fill::NoFill)
-                return fire(v->on_failed_to_load, std::string("No fill"));
+            if (const char* why = load_failure(bad_unit, fill))
+                return fire(v->on_failed_to_load, std::string(why));
             v->loaded_ = true;
             fire(v->on_loaded);
         });
@@ -190,10 +195,8 @@ public:
             auto b = self.lock();
             if (!b)
                 return;
-            if (bad_unit)
-                return fire(b->on_failed_to_load, std::string("Invalid ad unit id"));
-            if (fill == Fill::NoFill)
-                return fire(b->on_failed_to_load, std::string("No fill"));
+            if (const char* why = load_failure(bad_unit, fill))
+                return fire(b->on_failed_to_load, std::string(why));
             b->loaded_ = true;
             if (b->wanted_)
                 b->show();
@@ -255,10 +258,8 @@ void SimulatedPrimaryAds::load_rewarded_interstitial(const std::string& unit_id,
     Log::write("ads (simulated): rewarded interstitial " + unit_id + " loading, " + describe(request));
     const Fill fill = settings_.primary("rewarded_interstitial");
     later([this, unit_id, fill, done = std::move(done)] {
-        if (unit_id.empty())
-            return fire(done, nullptr, std::string("Invalid ad unit id"));
-        if (fill == Fill::NoFill)
-            return fire(done, nullptr, std::string("No fill"));
+        if (const char* why = load_failure(unit_id.empty(), fill))
+            return fire(done, nullptr, std::string(why));
         fire(done, std::make_shared<SimRewardedInterstitial>(*this, unit_id), std::string());
     });
 }
