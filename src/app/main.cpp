@@ -13,6 +13,7 @@
 #include "platform/BeastSocketIo.h"
 #include "platform/CurlHttp.h"
 #include "platform/DesktopApp.h"
+#include "platform/DesktopModule.h"
 #include "platform/Log.h"
 #include "platform/LogNotifier.h"
 #include "platform/ScriptDriver.h"
@@ -23,11 +24,6 @@
 #include "platform/SimulatedSecondaryAds.h"
 #include "platform/Version.h"
 #include "platform/World.h"
-#ifdef KT_HAVE_SDL
-#include "platform/sdl/DesktopNotifier.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlBackend.h"
-#endif
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -101,18 +97,16 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<eng::Backend> backend = std::make_unique<eng::HeadlessBackend>();
 #ifdef KT_HAVE_SDL
-    // A window unless told otherwise or there is no display; sound and desktop notifications come with it.
-    std::unique_ptr<eng::sdl::SdlAudio> sdl_audio;
-    std::unique_ptr<eng::sdl::DesktopNotifier> desktop_notifier;
+    // A window unless told otherwise or there is no display; sound and desktop notifications come with it. The
+    // window libraries live in a module loaded only then, so that a headless run never maps them.
+    eng::DesktopModule desktop;
     if (!cl.headless) {
         std::string reason;
-        if (auto window = eng::sdl::SdlBackend::open(reason)) {
-            backend = std::move(window);
-            sdl_audio = eng::sdl::SdlAudio::open();
-            if (sdl_audio)
-                services.audio = sdl_audio.get();
-            desktop_notifier = std::make_unique<eng::sdl::DesktopNotifier>();
-            services.notifier = desktop_notifier.get();
+        if (eng::DesktopModule::open(desktop, reason)) {
+            backend = std::move(desktop.backend);
+            if (desktop.audio)
+                services.audio = desktop.audio.get();
+            services.notifier = desktop.notifier.get();
         } else {
             eng::Log::write(reason + ": running headless");
         }
