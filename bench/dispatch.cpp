@@ -1,12 +1,12 @@
-// Decode and dispatch of recorded inbound envelopes: the JSON text as it comes off the socket, parsed and handed
-// to the dispatcher at the table, as the connection manager does. Prints messages per second.
+// Decode and dispatch of recorded inbound envelopes: the frame as it comes off the socket, decoded as the network
+// thread does and handed to the dispatcher at home, as the connection manager does. Prints messages per second.
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "net/SocketHandler.h"
-#include "platform/Json.h"
+#include "platform/EngineIoCodec.h"
 #include "platform/Log.h"
 #include "support/TestWorld.h"
 
@@ -33,11 +33,14 @@ void BM_DecodeAndDispatch(benchmark::State& state) {
     TestWorld t;
     t.sign_in_to_home(SignInAnswerJson());
     eng::Log::set_quiet(true);
+    std::vector<std::string> frames;
+    for (auto& text : kRecorded)
+        frames.push_back("42[\"res\"," + text + "]");
     size_t i = 0;
     for (auto _ : state) {
-        eng::Json e = eng::Json::parse(kRecorded[i]);
-        SocketHandler::Instance->TestResponse(e);
-        if (++i == kRecorded.size())
+        eng::EioPacket p = eng::EngineIoCodec::decode(frames[i]);
+        SocketHandler::Instance->TestResponse(p.data);
+        if (++i == frames.size())
             i = 0;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

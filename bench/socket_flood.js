@@ -126,7 +126,7 @@ async function runJs(base) {
   const script = `
     const { io } = require(${JSON.stringify(path.join(root, 'devserver/node_modules/socket.io-client'))});
     const handlers = {};
-    let n = 0, me = null, joined = false;
+    let n = 0, me = null, joined = false, start = 0;
     for (const c of ['TC','SB','GSM','NU','GST','BIDCARD','FBST','SBST','WIN']) handlers[c] = (e) => { n++; };
     const url = process.argv[1];
     const s = io(url, { transports: ['websocket'] });
@@ -135,10 +135,18 @@ async function runJs(base) {
       const code = String(e.en).replace(/^"+|"+$/g, '');
       console.error('Receive : ' + code + ' : ' + JSON.stringify(e));
       if (code === 'GSP') { me = e.data._id; s.emit('req', { en: 'JT', data: { user_id: me, tt: 'DJ', is_private: 0 } }); return; }
-      if (code === 'JT' && !joined) { joined = true; process.stdout.write(JSON.stringify({ id: me }) + '\\n'); return; }
+      if (code === 'JT' && !joined) {
+        joined = true;
+        const c = process.cpuUsage();
+        start = (c.user + c.system) / 1e6;
+        process.stdout.write(JSON.stringify({ id: me }) + '\\n');
+        return;
+      }
       if (code === 'FLOOD_END') {
+        // Its own figures: once the socket closes the process ends, and /proc no longer has them.
         const u = process.resourceUsage();
-        process.stdout.write(JSON.stringify({ done: true, n, maxRSS: u.maxRSS * 1024 }) + '\\n');
+        const c = process.cpuUsage();
+        process.stdout.write(JSON.stringify({ done: true, n, cpu: (c.user + c.system) / 1e6 - start, maxRSS: u.maxRSS * 1024 }) + '\\n');
         s.close();
         return;
       }
@@ -151,14 +159,13 @@ async function runJs(base) {
   proc.stdout.on('data', (d) => (out += d));
   await until(() => /"id"/.test(out), 20, 'the JS client to sign in');
   const id = JSON.parse(out.split('\n')[0]).id;
-  const start = procStats(proc.pid);
   const t0 = process.hrtime.bigint();
   await post(base, 'debug/flood', { user_id: id, count });
   await until(() => /"done"/.test(out), 300, 'the JS client to take the flood');
   const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
-  const end = procStats(proc.pid);
+  const done = JSON.parse(out.split('\n').find((l) => l.includes('"done"')));
   proc.kill();
-  return { cpu: end.cpu - start.cpu, seconds, hwm: end.hwm };
+  return { cpu: done.cpu, seconds, hwm: done.maxRSS };
 }
 
 async function startServerInfo(base) {

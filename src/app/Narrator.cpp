@@ -17,7 +17,7 @@ int seconds(int ms) {
 } // namespace
 
 Narrator::Narrator(Output out) : out_(std::move(out)) {
-    SocketHandler::Subscribe(this, [this](const eng::Json& e) { tell(e); });
+    SocketHandler::Subscribe(this, [this](const eng::JsonText& e) { tell(e); });
 }
 
 Narrator::~Narrator() {
@@ -60,9 +60,9 @@ std::string Narrator::seat(int slot) const {
     return "seat " + std::to_string(slot);
 }
 
-void Narrator::tell(const eng::Json& message) {
+void Narrator::tell(const eng::JsonText& message) {
     try {
-        tell_unchecked(message);
+        tell_unchecked(message.tree());
     } catch (const std::exception& err) {
         // Narration only reads; a message it cannot tell is the game's to handle.
         eng::Log::write(std::string("narration skipped a message: ") + err.what());

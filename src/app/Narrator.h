@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 
 // Tells a game in plain lines, one per event, for a person without a window: the deal's countdown, the bid card,
 // each card dealt and to which side, each bet at the table, the result per seat and the player's own balance.
@@ -19,7 +20,7 @@ public:
     Narrator& operator=(const Narrator&) = delete;
 
     // One message ({"en": CODE, "data": {...}}); a message it cannot read is logged and skipped.
-    void tell(const eng::Json& message);
+    void tell(const eng::JsonText& message);
     // Once a frame: the own balance when it has changed.
     void tick();
 

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/BasicStuff.h"
+#include "platform/JsonScan.h"
 
 namespace Inbound {
 namespace {
@@ -64,6 +65,14 @@ std::string text_of(const eng::Json& value) {
 
 std::string text(const eng::Json& root, std::string_view path) {
     return text_of(member(root, path));
+}
+
+std::string text(const eng::JsonText& root, std::string_view path) {
+    if (path.find('.') == std::string_view::npos)
+        if (auto raw = root.member_text(path); raw && raw->front() == '"')
+            if (auto decoded = eng::JsonScan::string_value(*raw))
+                return BasicStuff::trim(*decoded);
+    return text(root.tree(), path);
 }
 
 int parse_integer(const std::string& text, std::string_view what) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 
 // The one reader of values in messages from the server (and the discovery answer). A value is taken as its JSON
 // text (strings decoded), stripped of the trim set at both ends, then used as text or parsed. A missing member or a
@@ -21,6 +22,8 @@ bool has(const eng::Json& root, std::string_view path);
 // The trimmed JSON text of a value.
 std::string text_of(const eng::Json& value);
 std::string text(const eng::Json& root, std::string_view path);
+// The same on a message as received: a top-level string member is read off its text without building the tree.
+std::string text(const eng::JsonText& root, std::string_view path);
 // A 32-bit signed decimal integer; out of range, a fraction or anything else is a failure.
 int integer(const eng::Json& root, std::string_view path);
 // "true" or "false" in any letter case.

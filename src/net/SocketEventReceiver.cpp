@@ -10,6 +10,7 @@
 #include "net/SignInAnswer.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 #include "table/BetAnswer.h"
 #include "table/ChatAnswer.h"
 #include "table/DealAnswers.h"
@@ -18,6 +19,7 @@
 namespace {
 using D = SocketEventReceiver::Direction;
 using Code = SocketEventReceiver::Code;
+constexpr std::string_view kTable = "Game";
 
 // One table of every code both ways; a handler is filled in when its feature exists.
 const std::array kCatalogue{
@@ -28,11 +30,11 @@ const std::array kCatalogue{
     Code{"DB", D::Both, "daily bonus status", nullptr},
     Code{"DBC", D::Both, "collect the daily bonus", &BalanceAnswer::Handle},
     Code{"EUN", D::Both, "change the display name", nullptr},
-    Code{"FBST", D::In, "the first betting window opens", &DealAnswers::BettingWindow},
+    Code{"FBST", D::In, "the first betting window opens", &DealAnswers::BettingWindow, kTable},
     Code{"FL", D::Both, "friend list", nullptr},
     Code{"GSM", D::Both, "chat message at the table", &ChatAnswer::Handle},
     Code{"GSP", D::Both, "guest sign-in", &SignInAnswer::Handle},
-    Code{"GST", D::In, "a new deal's start timer", &DealAnswers::StartTimer},
+    Code{"GST", D::In, "a new deal's start timer", &DealAnswers::StartTimer, kTable},
     Code{"IF", D::Both, "invite a friend to the table", nullptr},
     Code{"JFT", D::Out, "join a given room", nullptr},
     Code{"JT", D::Both, "join a table", &SeatAnswers::JoinTable},
@@ -45,18 +47,18 @@ const std::array kCatalogue{
     Code{"RJ", D::Out, "rejoin a table", nullptr},
     Code{"RL", D::Both, "leave the table", &SeatAnswers::RoomLeave},
     Code{"RN", D::Out, "remove a notification", nullptr},
-    Code{"SB", D::Both, "place a bet", &BetAnswer::Handle},
-    Code{"SBST", D::In, "the second betting window opens", &DealAnswers::BettingWindow},
+    Code{"SB", D::Both, "place a bet", &BetAnswer::Handle, kTable},
+    Code{"SBST", D::In, "the second betting window opens", &DealAnswers::BettingWindow, kTable},
     Code{"SFR", D::Out, "send a friend request", nullptr},
     Code{"SM", D::Out, "personal message from home", nullptr},
     Code{"SU", D::Both, "stand up", &SeatAnswers::StandUp},
-    Code{"TC", D::In, "a card dealt", &DealAnswers::DealtCard},
+    Code{"TC", D::In, "a card dealt", &DealAnswers::DealtCard, kTable},
     Code{"TPSP", D::Both, "Facebook sign-in", &SignInAnswer::Handle},
     Code{"UBU", D::Out, "unblock a player", nullptr},
     Code{"UF", D::Out, "remove a friend", nullptr},
     Code{"UP", D::Both, "another player's profile", nullptr},
     Code{"URC", D::Both, "credit reward chips", &BalanceAnswer::Handle},
-    Code{"WIN", D::In, "the deal's result per seat", &DealAnswers::Result},
+    Code{"WIN", D::In, "the deal's result per seat", &DealAnswers::Result, kTable},
 };
 } // namespace
 
@@ -73,7 +75,7 @@ size_t SocketEventReceiver::code_count() {
 
 void SocketEventReceiver::awake() {
     bind_instance(Inst);
-    SocketHandler::Subscribe(this, [this](const eng::Json& e) { ReceiveData(e); });
+    SocketHandler::Subscribe(this, [this](const eng::JsonText& e) { ReceiveData(e); });
 }
 
 void SocketEventReceiver::on_destroy() {
@@ -88,17 +90,20 @@ void SocketEventReceiver::on_application_focus(bool focused) {
     isPaused = !focused;
 }
 
-void SocketEventReceiver::ReceiveData(const eng::Json& e) {
+void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
     std::string code;
     try {
         code = Inbound::text(e, "en");
-        eng::Log::write("<color=red>Receive : </color>" + code + " : " + e.dump());
+        eng::Log::write({"<color=red>Receive : </color>", code, " : ", e.text()});
         if (code == "GSP" || code == "TPSP")
-            Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");
+            Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e.tree(), "IR");
         const Code* entry = find_code(code);
         if (!entry || !entry->handler)
             return;
-        entry->handler(e);
+        if (!entry->scene.empty() && eng::world().active_scene() != entry->scene)
+            return;
+        // The tree is built only here, for a message a handler reads.
+        entry->handler(e.tree());
     } catch (const InboundError& err) {
         eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + " stopped: " + err.what());
     } catch (const std::exception& err) {

@@ -4,6 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 
 // The inbound dispatcher: reads the code of every "res" and runs the one handler of that code.
 class SocketEventReceiver : public eng::Behaviour {
@@ -27,6 +28,9 @@ public:
         Direction direction;
         std::string_view purpose;
         Handler handler; // null while the feature that handles it is not built
+        // The scene the handler acts in, when every step of it works on that scene's objects: elsewhere it
+        // would stop at its first step, so it is not run at all. Empty: it runs in every scene.
+        std::string_view scene = {};
     };
     // The whole event catalogue.
     static const Code* find_code(std::string_view code);
@@ -37,5 +41,5 @@ public:
     void on_application_pause(bool paused) override;
     void on_application_focus(bool focused) override;
 
-    void ReceiveData(const eng::Json& e);
+    void ReceiveData(const eng::JsonText& e);
 };

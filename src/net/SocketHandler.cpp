@@ -50,13 +50,13 @@ void SocketHandler::Create() {
 
 void SocketHandler::Init() {
     eng::Log::write("Init...");
-    socket->on("open", [this](const eng::Json& e) { TestOpen1(e); });
-    socket->on("connect", [this](const eng::Json& e) { TestConnect(e); });
-    socket->on("res", [this](const eng::Json& e) { TestResponse(e); });
-    socket->on("pong", [this](const eng::Json& e) { OnReceivePong(e); });
-    socket->on("error", [this](const eng::Json& e) { TestError(e); });
-    socket->on("close", [this](const eng::Json& e) { TestClose(e); });
-    socket->on("disconnect", [this](const eng::Json& e) { TestDisconnect(e); });
+    socket->on("open", [this](const eng::JsonText& e) { TestOpen1(e); });
+    socket->on("connect", [this](const eng::JsonText& e) { TestConnect(e); });
+    socket->on("res", [this](const eng::JsonText& e) { TestResponse(e); });
+    socket->on("pong", [this](const eng::JsonText& e) { OnReceivePong(e); });
+    socket->on("error", [this](const eng::JsonText& e) { TestError(e); });
+    socket->on("close", [this](const eng::JsonText& e) { TestClose(e); });
+    socket->on("disconnect", [this](const eng::JsonText& e) { TestDisconnect(e); });
     if (!pending_url_.empty())
         socket->set_url(pending_url_);
 }
@@ -113,7 +113,7 @@ void SocketHandler::On_Clk_CLose() {
         Logout_Popup->set_active(false);
 }
 
-void SocketHandler::TestOpen1(const eng::Json&) {
+void SocketHandler::TestOpen1(const eng::JsonText&) {
     socketState = SocketState::Open;
     if (isOnce && Game_Config::Instance)
         Game_Config::Instance->IsReJoinTable = true;
@@ -124,38 +124,38 @@ void SocketHandler::TestOpen1(const eng::Json&) {
         SendData(obj);
 }
 
-void SocketHandler::TestConnect(const eng::Json& e) {
+void SocketHandler::TestConnect(const eng::JsonText& e) {
     socketState = SocketState::Open;
-    eng::Log::write("<color=green>    Test conected -->>  </color>" + e.dump());
+    eng::Log::write("<color=green>    Test conected -->>  </color>" + e.text());
 }
 
-void SocketHandler::TestResponse(const eng::Json& e) {
+void SocketHandler::TestResponse(const eng::JsonText& e) {
     socketState = SocketState::Running;
     // Receivers subscribed meanwhile are called too; none is removed before the end of the frame.
     for (size_t i = 0; i < OnSocketResponse.size(); ++i)
         OnSocketResponse[i].fn(e);
 }
 
-void SocketHandler::OnReceivePong(const eng::Json& e) {
+void SocketHandler::OnReceivePong(const eng::JsonText& e) {
     socketState = SocketState::Running;
     isPongReceived = true;
-    eng::Log::write("<color=yellow> OnReceivePong  </color> " + e.dump());
+    eng::Log::write("<color=yellow> OnReceivePong  </color> " + e.text());
 }
 
-void SocketHandler::TestError(const eng::Json& e) {
+void SocketHandler::TestError(const eng::JsonText& e) {
     socketState = SocketState::Error;
     isOnce1_for_GameSceneOnline_Screen = false;
-    eng::Log::write("[SocketIO] Error received: " + e.dump());
+    eng::Log::write("[SocketIO] Error received: " + e.text());
 }
 
-void SocketHandler::TestClose(const eng::Json& e) {
+void SocketHandler::TestClose(const eng::JsonText& e) {
     socketState = SocketState::Close;
     isSocketClosed = true;
     isCanSendRLR = true;
-    eng::Log::write("socket close " + e.dump());
-    eng::Log::write("socket close " + (e.is_null() ? std::string() : e.dump()));
+    eng::Log::write("socket close " + e.text());
+    eng::Log::write("socket close " + (e.text() == "null" ? std::string() : e.text()));
 }
 
-void SocketHandler::TestDisconnect(const eng::Json& e) {
-    eng::Log::write("<color=red>  Disconected -->>   </color>" + e.dump());
+void SocketHandler::TestDisconnect(const eng::JsonText& e) {
+    eng::Log::write("<color=red>  Disconected -->>   </color>" + e.text());
 }

@@ -7,6 +7,7 @@
 #include "net/SocketState.h"
 #include "platform/Behaviour.h"
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 class Object;
@@ -18,7 +19,7 @@ class SocketIoClient;
 class SocketHandler : public eng::Behaviour {
 public:
     static inline SocketHandler* Instance = nullptr;
-    using Receiver = std::function<void(const eng::Json&)>;
+    using Receiver = std::function<void(const eng::JsonText&)>;
 
     SocketState socketState = SocketState::None;
     static inline eng::SocketIoClient* socket = nullptr;
@@ -56,13 +57,13 @@ public:
     void SendData(const eng::Json& obj);
     void On_Clk_CLose();
 
-    void TestOpen1(const eng::Json& e);
-    void TestConnect(const eng::Json& e);
-    void TestResponse(const eng::Json& e);
-    void OnReceivePong(const eng::Json& e);
-    void TestError(const eng::Json& e);
-    void TestClose(const eng::Json& e);
-    void TestDisconnect(const eng::Json& e);
+    void TestOpen1(const eng::JsonText& e);
+    void TestConnect(const eng::JsonText& e);
+    void TestResponse(const eng::JsonText& e);
+    void OnReceivePong(const eng::JsonText& e);
+    void TestError(const eng::JsonText& e);
+    void TestClose(const eng::JsonText& e);
+    void TestDisconnect(const eng::JsonText& e);
 
     // Sends through the live manager; stops the caller when there is none.
     static void Send(const eng::Json& obj);

@@ -7,23 +7,42 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/buffered_read_stream.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <cctype>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include <openssl/ssl.h>
 
 #include "platform/EngineIoCodec.h"
 #include "platform/Log.h"
 #include "platform/ReconnectBackoff.h"
+
+// The WebSocket layer closes its transport through teardown, found in the transport's namespace: the buffered
+// transport closes as the stream under it does.
+namespace boost::beast {
+template <class Stream, class Buffer>
+void teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, error_code& ec) {
+    using beast::websocket::teardown;
+    teardown(role, stream.next_layer(), ec);
+}
+
+template <class Stream, class Buffer, class Handler>
+void async_teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, Handler&& handler) {
+    using beast::websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+} // namespace boost::beast
 
 namespace eng {
 namespace {
@@ -40,6 +59,14 @@ constexpr const char* kTarget = "/socket.io/?EIO=4&transport=websocket";
 constexpr std::chrono::milliseconds kCloseGrace{1000};
 // How long the destructor lets that close run before it stops the network thread outright.
 constexpr std::chrono::milliseconds kDestructorGrace{250};
+// A burst arrives a message per TCP segment: woken for each, the network thread spends more on waking than on the
+// messages. When nothing more is waiting, the next read starts this much later and takes what came meanwhile in
+// one go. The main thread takes events once a frame (16 ms), so nobody sees the delay.
+constexpr std::chrono::milliseconds kReadPause{8};
+constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::size_t kReadPiece = 4096;
+
+using BufferedTcp = beast::buffered_read_stream<beast::tcp_stream, beast::flat_buffer>;
 
 void log(const std::string& line) {
     Log::write("socket: " + line);
@@ -108,22 +135,46 @@ bool is_builtin_event(const std::string& name) {
     return name == "open" || name == "connect" || name == "error" || name == "close" || name == "disconnect";
 }
 
-// The main thread's side: shared with every posted event, so that an event outlives neither close() nor the client.
-struct Handlers {
-    bool alive = true;
-    std::unordered_map<std::string, std::shared_ptr<const SocketIoClient::Handler>> by_name;
+struct Event {
+    std::string name;
+    JsonText data;
 };
 
-// Main thread.
-void deliver(const Handlers& handlers, const std::string& name, const Json& data) {
-    if (!handlers.alive)
-        return;
-    auto it = handlers.by_name.find(name);
-    if (it == handlers.by_name.end())
-        return;
-    auto handler = it->second; // the handler may replace itself
-    (*handler)(data);
-}
+// The main thread's side, shared with the posted deliveries, so that an event outlives neither close() nor the
+// client. Events wait in one list; a single queue task delivers all that arrived since the last one, so a burst
+// costs one hand-over instead of one per event.
+struct Handlers {
+    bool alive = true;                                                                       // main thread
+    std::unordered_map<std::string, std::shared_ptr<const SocketIoClient::Handler>> by_name; // main thread
+
+    std::mutex mutex;
+    std::vector<Event> waiting; // guarded by mutex
+
+    // Any thread: true when the list was empty, so the caller posts a delivery.
+    bool add(Event event) {
+        std::lock_guard lock(mutex);
+        waiting.push_back(std::move(event));
+        return waiting.size() == 1;
+    }
+
+    // Main thread, in arrival order.
+    void deliver_waiting() {
+        std::vector<Event> batch;
+        {
+            std::lock_guard lock(mutex);
+            batch.swap(waiting);
+        }
+        for (auto& e : batch) {
+            if (!alive)
+                return;
+            auto it = by_name.find(e.name);
+            if (it == by_name.end())
+                continue;
+            auto handler = it->second; // the handler may replace itself
+            (*handler)(e.data);
+        }
+    }
+};
 
 class SessionBase;
 
@@ -131,7 +182,7 @@ class SessionBase;
 class SessionOwner {
 public:
     virtual void session_connected(SessionBase& session) = 0;
-    virtual void session_event(SessionBase& session, std::string name, Json data) = 0;
+    virtual void session_event(SessionBase& session, std::string name, JsonText data) = 0;
     // Once per connection, unless it was closed on purpose. broken: an I/O error or the ping timeout, not a close.
     virtual void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) = 0;
 
@@ -157,18 +208,23 @@ protected:
 };
 
 template <bool Secure> class Session final : public SessionBase {
-    using Transport = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    // Plain links read through a large buffer: the WebSocket layer reads 1,536 bytes at a time, a system call per
+    // dozen small messages. The TLS layer already reads whole records.
+    using Transport = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, BufferedTcp>;
     using Ws = websocket::stream<Transport>;
 
 public:
-    Session(SessionOwner& owner, net::io_context& io, ssl::context& tls, const Url& url,
+    Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const Url& url,
             const BeastSocketIoOptions& options)
         : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
-          resolver_(io), timer_(io), watchdog_(io) {
-        if constexpr (Secure)
-            ws_.emplace(io, tls);
-        else
+          resolver_(io), timer_(io), watchdog_(io), pause_(io) {
+        if constexpr (Secure) {
+            ws_.emplace(io, *tls);
+        } else {
             ws_.emplace(io);
+            ws_->next_layer().capacity(kReadBuffer);
+            ws_->next_layer().buffer().reserve(kReadBuffer); // a read asks for what the buffer has room for
+        }
     }
 
     void start() override {
@@ -307,14 +363,20 @@ private:
     }
 
     void read() {
-        ws_->async_read(buffer_, [self = shared()](error_code ec, std::size_t) { self->on_read(ec); });
+        // A piece at a time rather than async_read: one composed operation less per message, which for the
+        // small messages of a game is most of the message.
+        ws_->async_read_some(buffer_.prepare(kReadPiece),
+                             [self = shared()](error_code ec, std::size_t n) { self->on_read(ec, n); });
     }
 
-    void on_read(error_code ec) {
+    void on_read(error_code ec, std::size_t n) {
         if (phase_ == Phase::Done)
             return;
         if (ec)
             return on_read_error(ec);
+        buffer_.commit(n);
+        if (!ws_->is_message_done())
+            return read();
         if (ws_->got_text()) {
             auto data = buffer_.data();
             handle(std::string_view(static_cast<const char*>(data.data()), data.size()));
@@ -323,7 +385,21 @@ private:
         }
         buffer_.consume(buffer_.size());
         if (phase_ != Phase::Done)
-            read();
+            read_soon();
+    }
+
+    void read_soon() {
+        if constexpr (!Secure)
+            if (ws_->next_layer().buffer().size() > 0)
+                return read();
+        error_code ec;
+        if (beast::get_lowest_layer(*ws_).socket().available(ec) > 0 || ec)
+            return read();
+        pause_.expires_after(kReadPause);
+        pause_.async_wait([self = shared()](error_code ec) {
+            if (!ec && self->phase_ != Phase::Done)
+                self->read();
+        });
     }
 
     void on_read_error(error_code ec) {
@@ -395,7 +471,13 @@ private:
         }
     }
 
-    static std::string error_message(const Json& data) {
+    static std::string error_message(const JsonText& text) {
+        Json data;
+        try {
+            data = text.tree();
+        } catch (const std::exception&) {
+            return "no reason given";
+        }
         if (data.is_string())
             return data.get<std::string>();
         if (data.is_object()) {
@@ -438,6 +520,7 @@ private:
         stop_timer();
         ++watchdog_generation_;
         watchdog_.cancel();
+        pause_.cancel();
         beast::get_lowest_layer(*ws_).socket().close(ignored);
     }
 
@@ -462,6 +545,7 @@ private:
     tcp::resolver resolver_;
     net::steady_timer timer_;
     net::steady_timer watchdog_;
+    net::steady_timer pause_; // between reads, see kReadPause
     std::uint64_t timer_generation_ = 0;
     std::uint64_t watchdog_generation_ = 0;
     std::optional<Ws> ws_;
@@ -482,15 +566,6 @@ public:
         : queue_(queue), options_(std::move(options)), work_(net::make_work_guard(io_)), reconnect_timer_(io_),
           backoff_(options_.reconnect_delay, options_.reconnect_delay_max, options_.randomization),
           rng_(options_.seed ? options_.seed : std::random_device{}()) {
-        error_code ec;
-        tls_.set_default_verify_paths(ec);
-        if (ec)
-            log("no system certificates: " + ec.message());
-        if (!options_.ca_file.empty()) {
-            tls_.load_verify_file(options_.ca_file, ec);
-            if (ec)
-                log("cannot load certificates from " + options_.ca_file + ": " + ec.message());
-        }
         stopped_ = finished_.get_future();
         thread_ = std::thread([this] { run(); });
     }
@@ -582,10 +657,27 @@ private:
     void connect() {
         log("connecting to " + url_->text);
         if (url_->secure)
-            session_ = std::make_shared<Session<true>>(*this, io_, tls_, *url_, options_);
+            session_ = std::make_shared<Session<true>>(*this, io_, &tls(), *url_, options_);
         else
-            session_ = std::make_shared<Session<false>>(*this, io_, tls_, *url_, options_);
+            session_ = std::make_shared<Session<false>>(*this, io_, nullptr, *url_, options_);
         session_->start();
+    }
+
+    // Made on the first wss:// attempt: a plain connection never loads the TLS library's tables.
+    ssl::context& tls() {
+        if (!tls_) {
+            tls_.emplace(ssl::context::tls_client);
+            error_code ec;
+            tls_->set_default_verify_paths(ec);
+            if (ec)
+                log("no system certificates: " + ec.message());
+            if (!options_.ca_file.empty()) {
+                tls_->load_verify_file(options_.ca_file, ec);
+                if (ec)
+                    log("cannot load certificates from " + options_.ca_file + ": " + ec.message());
+            }
+        }
+        return *tls_;
     }
 
     void schedule_reconnect() {
@@ -633,7 +725,7 @@ private:
         raise("connect");
     }
 
-    void session_event(SessionBase& session, std::string name, Json data) override {
+    void session_event(SessionBase& session, std::string name, JsonText data) override {
         if (&session != session_.get())
             return;
         if (is_builtin_event(name)) {
@@ -663,10 +755,11 @@ private:
     }
 
     // Any thread: the event runs on the main thread unless close() came first.
-    void raise(std::string name, Json data = nullptr) {
-        queue_.post(
-            [handlers = handlers_, name = std::move(name), data = std::move(data)] { deliver(*handlers, name, data); });
+    void raise(std::string name, JsonText data = {}) {
+        if (handlers_->add({std::move(name), std::move(data)}))
+            queue_.post([handlers = handlers_] { handlers->deliver_waiting(); });
     }
+    void raise(std::string name, const std::string& reason) { raise(std::move(name), JsonText(Json(reason))); }
 
     MainQueue& queue_;
     BeastSocketIoOptions options_;
@@ -674,7 +767,7 @@ private:
     bool closed_ = false;                                               // main thread
 
     // Declared before the io_context: connections still queued in it use the TLS context while it shuts down.
-    ssl::context tls_{ssl::context::tls_client};
+    std::optional<ssl::context> tls_; // network thread
     net::io_context io_{1};
     net::executor_work_guard<net::io_context::executor_type> work_;
 

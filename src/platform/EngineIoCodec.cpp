@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/JsonScan.h"
+
 namespace eng::EngineIoCodec {
 namespace {
 
@@ -79,47 +81,50 @@ EioPacket decode_socket_io(std::string_view s) {
         }
         p.ack_id = id;
     }
+    // The payload is checked here, on the network thread; a tree is built later only if a handler reads one.
     std::string_view payload = s.substr(i);
-    Json doc;
-    if (!payload.empty()) {
-        doc = parse_json(payload);
-        if (doc.is_discarded())
-            return invalid("invalid JSON payload");
-    }
+    // An event's arguments are checked while they are split (one pass over the hottest packet).
+    std::optional<std::vector<std::string_view>> args;
+    if (type == '2' && !payload.empty())
+        args = JsonScan::elements(payload);
+    if (!payload.empty() && !args && !JsonScan::check(payload, &p.error))
+        return invalid("invalid JSON payload: " + p.error);
+    p.error.clear();
+    const char first = payload.empty() ? '\0' : payload[payload.find_first_not_of(" \t\r\n")];
     switch (type) {
     case '0':
-        if (!payload.empty() && !doc.is_object())
+        if (!payload.empty() && first != '{')
             return invalid("CONNECT payload is not an object");
         p.kind = Kind::Connect;
-        if (doc.is_object()) {
-            auto sid = doc.find("sid");
-            if (sid != doc.end() && sid->is_string())
-                p.sid = sid->get<std::string>();
-        }
+        if (!payload.empty())
+            if (auto sid = JsonScan::member(payload, "sid"))
+                p.sid = JsonScan::string_value(*sid).value_or("");
         return p;
     case '1':
         p.kind = Kind::Disconnect;
         return p;
-    case '2':
-        if (!doc.is_array() || doc.empty())
+    case '2': {
+        if (!args || args->empty())
             return invalid("EVENT payload is not a non-empty array");
-        if (!doc[0].is_string())
+        auto name = JsonScan::string_value((*args)[0]);
+        if (!name)
             return invalid("EVENT name is not a string");
         p.kind = Kind::Event;
-        p.name = doc[0].get<std::string>();
-        if (doc.size() > 1)
-            p.data = std::move(doc[1]);
+        p.name = std::move(*name);
+        if (args->size() > 1)
+            p.data = JsonText::from_checked(std::string((*args)[1]));
         return p;
+    }
     case '3':
-        if (!doc.is_array())
+        if (first != '[')
             return invalid("ACK payload is not an array");
         p.kind = Kind::Ack;
         return p;
     default: // '4'
-        if (!doc.is_object() && !doc.is_string())
+        if (first != '{' && first != '"')
             return invalid("CONNECT_ERROR payload is not an object or a string");
         p.kind = Kind::ConnectError;
-        p.data = std::move(doc);
+        p.data = JsonText::from_checked(std::string(payload));
         return p;
     }
 }

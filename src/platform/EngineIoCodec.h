@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 
@@ -25,13 +26,13 @@ struct EioPacket {
         Invalid,      // error says why
     };
     Kind kind = Kind::Invalid;
-    std::string error;                   // Invalid: the reason, without the frame's content (it may hold a secret)
-    std::string sid;                     // Open, Connect
-    int ping_interval_ms = 0;            // Open
-    int ping_timeout_ms = 0;             // Open
-    std::string nsp = "/";               // Socket.IO packets
-    std::string name;                    // Event
-    Json data;                           // Event: first argument or null; ConnectError: the server's error value
+    std::string error;        // Invalid: the reason, without the frame's content (it may hold a secret)
+    std::string sid;          // Open, Connect
+    int ping_interval_ms = 0; // Open
+    int ping_timeout_ms = 0;  // Open
+    std::string nsp = "/";    // Socket.IO packets
+    std::string name;         // Event
+    JsonText data; // Event: first argument or null; ConnectError: the server's error value (checked, not parsed)
     std::optional<std::uint64_t> ack_id; // Event, Ack: present when the server asked for an answer (ignored)
 };
 

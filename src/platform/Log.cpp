@@ -25,11 +25,16 @@ void flush_locked() {
 } // namespace
 
 void Log::write(std::string_view line) {
+    write({line});
+}
+
+void Log::write(std::initializer_list<std::string_view> pieces) {
     ++g_lines;
     if (g_quiet)
         return;
     std::lock_guard lock(g_mutex);
-    g_pending.append(line);
+    for (auto piece : pieces)
+        g_pending.append(piece);
     g_pending.push_back('\n');
     // One write a frame instead of one a line: a busy table logs thousands of lines a second.
     if (g_pending.size() >= kFlushAt)

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ class Log {
 public:
     // Lines are written out at the end of every frame (flush), or sooner when many are waiting.
     static void write(std::string_view line);
+    // One line from pieces, without building it first (the receive path logs every message).
+    static void write(std::initializer_list<std::string_view> pieces);
     static void flush();
     // Opens FILE for appending; returns false (and keeps stderr) when it cannot.
     static bool open_file(const std::string& path);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 
@@ -10,8 +11,9 @@ namespace eng {
 // main thread (through the MainQueue the implementation was given), one at a time, in arrival order.
 class SocketIoClient {
 public:
-    // The event's data: the first argument of a server event, or null for built-in events without one.
-    using Handler = std::function<void(const Json& data)>;
+    // The event's data: the first argument of a server event, or null for built-in events without one. It comes
+    // as checked text; data.tree() parses it when a handler needs to read it.
+    using Handler = std::function<void(const JsonText& data)>;
 
     virtual ~SocketIoClient() = default;
 

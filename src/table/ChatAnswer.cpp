@@ -16,25 +16,29 @@ void ChatAnswer::Handle(const eng::Json& e) {
     if (type == "2") {
         const std::string sender = Inbound::text(e, "data.sender_name");
         const std::string msg = Inbound::text(e, "data.msg");
-        auto& chat = Live(Table_Chat_Manager::Inst, "Table_Chat_Manager");
+        auto* chat = Table_Chat_Manager::Inst;
+        if (!chat) // table chat away from the table: nothing to show it on
+            return;
         if (sender == c.userName) {
-            chat.Add_Line(true, msg);
+            chat->Add_Line(true, msg);
             if (auto* popups = Pop_Up_Manager_Game::Inst) {
                 popups->Close(Pop_Up_Manager_Game::Chat);
                 if (popups->Black_Layer)
                     popups->Black_Layer->set_active(false);
             }
         } else {
-            chat.Add_Line(false, Chat_Bubble::Prefix(sender, kNameLength) + "... : " + msg);
+            chat->Add_Line(false, Chat_Bubble::Prefix(sender, kNameLength) + "... : " + msg);
         }
     } else if (Personal_Message) {
         Personal_Message(e);
     }
     const std::string sender = Inbound::text(e, "data.sender_name");
     const std::string msg = Inbound::text(e, "data.msg");
-    auto& players = Live(Player_Manager::Inst, "Player_Manager");
-    for (size_t i = 0; i < players.Players.size(); ++i) {
-        SeatWidget* seat = players.Widget(i);
+    auto* players = Player_Manager::Inst;
+    if (!players) // the seats' bubbles exist only at the table
+        return;
+    for (size_t i = 0; i < players->Players.size(); ++i) {
+        SeatWidget* seat = players->Widget(i);
         if (!seat || !seat->Chat_Indi || sender.empty() || seat->User_n != sender)
             continue;
         seat->Chat_Indi->object().set_active(true);

@@ -33,8 +33,11 @@ void DealAnswers::StartTimer(const eng::Json& e) {
 void DealAnswers::BidCard(const eng::Json& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     c.Bid_Card = Inbound::text(e, "data.card");
-    const CardCode card = CardCode::Split(c.Bid_Card);
-    Live(Game_Controller::Inst, "Game_Controller").Set_Bid_Card(card.suit, card.rank);
+    // The card is kept for the deal's dealt cards; it is shown only at the table.
+    if (auto* table = Game_Controller::Inst) {
+        const CardCode card = CardCode::Split(c.Bid_Card);
+        table->Set_Bid_Card(card.suit, card.rank);
+    }
 }
 
 void DealAnswers::BettingWindow(const eng::Json& e) {

@@ -131,7 +131,8 @@ void SeatAnswers::JoinTable(const eng::Json& e) {
 void SeatAnswers::NewUser(const eng::Json& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     c.Currently_Playing.push_back(seat_record(Inbound::member(e, "data"), false));
-    Live(Player_Manager::Inst, "Player_Manager").Set_New_User_Join_Data();
+    if (auto* players = Player_Manager::Inst) // seated only at the table; the record is kept meanwhile
+        players->Set_New_User_Join_Data();
 }
 
 void SeatAnswers::RoomLeave(const eng::Json& e) {

@@ -64,3 +64,28 @@ TEST(Inbound, ObjectsReadAsTheirCompactText) {
     EXPECT_EQ(Inbound::text(doc, "o"), "{\"x\":1}");
     EXPECT_THROW(Inbound::array(doc, "o"), InboundError);
 }
+
+// Read off a message's text, a top-level member gives what the tree gives, a missing one fails the same way.
+TEST(Inbound, TextOfAMessageAsReceivedEqualsTheTreesReading) {
+    const char* cases[] = {R"({"en":"TC"})",
+                           R"({"en":"\"TC\""})",
+                           R"({"en":" \u0054C ","x":1})",
+                           R"({"en":5})",
+                           R"({"en":true})",
+                           R"({"en":{"a":[1, 2]}})",
+                           R"({"en":"A","en":"B"})",
+                           R"({"data":{"en":"inner"}})",
+                           R"(["en"])",
+                           R"({"en":"caf\u00e9\n"})",
+                           R"({"en":null})"};
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const Json tree = Json::parse(text);
+        const auto message = eng::JsonText::from_checked(text);
+        if (Inbound::has(tree, "en")) {
+            EXPECT_EQ(Inbound::text(message, "en"), Inbound::text(tree, "en"));
+        } else {
+            EXPECT_THROW(Inbound::text(message, "en"), InboundError);
+        }
+    }
+}

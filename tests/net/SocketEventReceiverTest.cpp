@@ -108,3 +108,24 @@ TEST(Catalogue, EveryCodeIsListedOnce) {
         EXPECT_NE(SocketEventReceiver::find_code(c), nullptr) << c;
     EXPECT_EQ(SocketEventReceiver::find_code("Logout"), nullptr);
 }
+
+// A table event that reaches a player at home costs a scan and the log line: no tree, no handler. What the game
+// keeps across scenes (the bid card) still changes.
+TEST_F(Dispatcher, TableEventsAwayFromTheTableAreReadOffTheirText) {
+    t.world->load_scene("Home");
+    t.frames(1);
+    const long before = eng::Log::lines_written();
+    for (const char* text : {R"({"en":"TC","data":{"card":"Ks","type":0}})", R"({"en":"GST","data":{"time":5000}})",
+                             R"({"en":"SB","data":{"slot":1,"bidType":0,"bid":100}})",
+                             R"({"en":"WIN","data":{"winnerInfo":[]}})", R"({"en":"FBST","data":{"time":1}})"}) {
+        SCOPED_TRACE(text);
+        const auto e = eng::JsonText::from_checked(text);
+        SocketHandler::Instance->TestResponse(e);
+        EXPECT_FALSE(e.has_tree());
+    }
+    EXPECT_EQ(eng::Log::lines_written() - before, 5); // the "Receive" lines, no "stopped" line
+    const auto bid = eng::JsonText::from_checked(R"({"en":"BIDCARD","data":{"card":"7h"}})");
+    SocketHandler::Instance->TestResponse(bid);
+    EXPECT_TRUE(bid.has_tree());
+    EXPECT_EQ(config().Bid_Card, "7h");
+}

@@ -41,8 +41,9 @@ protected:
     std::unique_ptr<BeastSocketIo> make(BeastSocketIoOptions options = fast_options()) {
         auto socket = std::make_unique<BeastSocketIo>(queue, std::move(options));
         for (const char* name : {"open", "connect", "error", "close", "disconnect", "res", "pong"}) {
-            socket->on(name, [this, name](const Json& data) {
-                events.push_back(data.is_null() ? std::string(name) : std::string(name) + " " + data.dump());
+            socket->on(name, [this, name](const eng::JsonText& data) {
+                const Json& tree = data.tree();
+                events.push_back(tree.is_null() ? std::string(name) : std::string(name) + " " + tree.dump());
             });
         }
         return socket;
@@ -305,7 +306,7 @@ TEST_F(BeastSocketIoTest, NoHandlerRunsAfterCloseEvenForQueuedEvents) {
     PeerProcess server("sio_peer.js");
     auto socket = make();
     int seen = 0;
-    socket->on("res", [&](const Json&) {
+    socket->on("res", [&](const eng::JsonText&) {
         if (++seen == 5)
             socket->close();
     });

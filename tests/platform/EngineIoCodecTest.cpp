@@ -26,7 +26,7 @@ TEST_P(EngineIoDecode, Decodes) {
     EioPacket p = codec::decode(c.frame);
     EXPECT_EQ(codec::kind_name(p.kind), std::string(codec::kind_name(c.kind))) << p.error;
     EXPECT_EQ(p.name, c.name);
-    EXPECT_EQ(p.data.dump(), c.data);
+    EXPECT_EQ(p.data.tree().dump(), c.data);
     EXPECT_EQ(p.sid, c.sid);
     EXPECT_EQ(p.nsp, c.nsp);
     EXPECT_EQ(p.ack_id ? static_cast<long>(*p.ack_id) : -1L, c.ack);
@@ -116,7 +116,7 @@ TEST(EngineIoEncode, EventRoundTrips) {
     EioPacket p = codec::decode(codec::encode_event("req", data));
     ASSERT_EQ(p.kind, Kind::Event);
     EXPECT_EQ(p.name, "req");
-    EXPECT_EQ(p.data, data);
+    EXPECT_EQ(p.data.tree(), data);
     EXPECT_FALSE(p.ack_id);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HexDigit.h"
 #include "platform/Vec.h"
 
 namespace eng::sdl {
@@ -175,16 +176,6 @@ private:
             return true;
         }
         return false;
-    }
-
-    static int hex_digit(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     static bool equals_lower(std::string_view s, std::string_view lower) {

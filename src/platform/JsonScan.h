@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Json.h"
+
+namespace eng::JsonScan {
+
+// Strict JSON (RFC 8259) read straight off the text, without building a tree: the receive path checks every
+// frame and reads the few members it dispatches on this way, and builds a tree only for a handler that reads
+// the message. Nesting deeper than kMaxDepth is refused.
+inline constexpr int kMaxDepth = 256;
+
+// Exactly one value, with white space around it allowed. On failure, why (when given) says what is wrong,
+// without quoting the text (it may hold a secret).
+bool check(std::string_view text, std::string* why = nullptr);
+
+// The texts of an array's elements, white space trimmed; nullopt when the text is not exactly one valid array.
+// It checks as it goes, so a frame needs no check() first.
+std::optional<std::vector<std::string_view>> elements(std::string_view text);
+
+// The text of a checked object's member, the last one when a name repeats (as a parsed tree keeps it);
+// nullopt when the text is not an object or has no such member.
+std::optional<std::string_view> member(std::string_view text, std::string_view name);
+
+// The decoded contents of a checked string value ("\u00e9" -> UTF-8); nullopt when the text is not a string.
+std::optional<std::string> string_value(std::string_view text);
+
+// The tree of a text, equal to what the tree parser makes of it, built in the same single pass that checks it;
+// nullopt when the text is not exactly one valid value.
+std::optional<Json> tree(std::string_view text);
+
+} // namespace eng::JsonScan
