@@ -16,11 +16,6 @@ EioPacket invalid(std::string why) {
     return p;
 }
 
-// A JSON text, or a discarded value; never throws.
-Json parse_json(std::string_view text) {
-    return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-}
-
 // A positive whole number of milliseconds that fits an int, or -1.
 int milliseconds(const Json& value) {
     if (value.is_number_unsigned() || value.is_number_integer()) {
@@ -32,9 +27,10 @@ int milliseconds(const Json& value) {
 }
 
 EioPacket decode_open(std::string_view payload) {
-    Json doc = parse_json(payload);
-    if (doc.is_discarded())
+    auto tree = JsonScan::tree(payload);
+    if (!tree)
         return invalid("open packet: invalid JSON");
+    const Json& doc = *tree;
     if (!doc.is_object())
         return invalid("open packet: not an object");
     auto sid = doc.find("sid");

@@ -9,11 +9,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool shown(Client& c, const std::string& path) {
-    Json o = c.object(path);
-    return !o.is_null() && o.value("shown", false);
-}
-
 void sign_in_as_guest(Client& c) {
     ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
     ASSERT_TRUE(c.cmd("press Guest").ok);

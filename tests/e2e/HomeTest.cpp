@@ -9,11 +9,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool shown(Client& c, const std::string& path) {
-    Json o = c.object(path);
-    return !o.is_null() && o.value("shown", false);
-}
-
 std::string text(Client& c, const std::string& path) {
     Json o = c.object(path);
     return o.is_null() ? "<none>" : o.value("text", "<no text>");

@@ -124,4 +124,10 @@ std::string temp_dir(const std::string& tag);
 int http_post(const std::string& url, const std::string& body, std::string* response = nullptr);
 std::string source_dir();
 
+// Whether the object at path exists and is shown.
+inline bool shown(Client& c, const std::string& path) {
+    Json o = c.object(path);
+    return !o.is_null() && o.value("shown", false);
+}
+
 } // namespace e2e
