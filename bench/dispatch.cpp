@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "net/SocketHandler.h"
-#include "platform/EngineIoCodec.h"
+#include "platform/socketio/EngineIoCodec.h"
 #include "platform/Log.h"
 #include "support/TestWorld.h"
 

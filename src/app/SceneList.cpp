@@ -1,12 +1,13 @@
 #include "app/SceneList.h"
 
+#include "app/ConnectionObject.h"
 #include "lobby/HomeScene.h"
 #include "net/LoadingScene.h"
 #include "platform/World.h"
 #include "table/GameScene.h"
 
 void RegisterScenes(eng::World& world) {
-    world.register_scene("Loading", BuildLoadingScene);
+    world.register_scene("Loading", [](eng::Object& root) { BuildLoadingScene(root, BuildConnectionObject); });
     world.register_scene("Home", BuildHomeScene);
     world.register_scene("Game", BuildGameScene);
 }

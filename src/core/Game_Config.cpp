@@ -1,8 +1,7 @@
 #include "core/Game_Config.h"
 
 #include "core/Envelope.h"
-#include "core/Interstitial.h"
-#include "net/SocketHandler.h"
+#include "core/Outbox.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
@@ -31,8 +30,8 @@ std::string Game_Config::Device_Type() const {
 
 void Game_Config::LoadNextScene(const std::string& scene) {
     auto& w = eng::world();
-    if (w.active_scene() == "Loading")
-        Interstitial::ShowByRule();
+    if (w.active_scene() == "Loading" && OnLeaveLoading)
+        OnLeaveLoading();
     eng::Log::write("<color=white> LoadNextScene ==>  </color>" + scene);
     if (Instance)
         Instance->NextScene = scene;
@@ -52,7 +51,7 @@ void Game_Config::IsRejoin_Yes() {
 void Game_Config::IsRejoin_No() {
     eng::Log::write("Room Leave Called ........");
     IsReJoinTable = false;
-    SocketHandler::Send(RoomLeave___RL());
+    Outbox::Send(RoomLeave___RL());
 }
 
 void Game_Config::ResetTableState() {

@@ -13,6 +13,8 @@
 class Game_Config : public eng::Behaviour {
 public:
     static inline Game_Config* Instance = nullptr;
+    // What leaving "Loading" shows (the interstitial rule); set where the areas are wired together.
+    static inline void (*OnLeaveLoading)() = nullptr;
 
     std::string DEVICE_ID;
     std::string NextScene;

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "core/BasicStuff.h"
-#include "platform/JsonScan.h"
+#include "platform/socketio/JsonScan.h"
 
 namespace Inbound {
 namespace {

@@ -9,10 +9,10 @@
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
 #include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "platform/desktop/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "table/Custom_Adds.h"
+#include "lobby/Custom_Adds.h"
 
 using namespace eng;
 

@@ -4,7 +4,7 @@
 #include "core/Game_Config.h"
 #include "core/Live.h"
 #include "lobby/Menu_UI.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"

@@ -1,12 +1,12 @@
 #include "net/CheckLoginType.h"
 
 #include "core/Live.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "platform/desktop/SettingsStore.h"
 #include "platform/World.h"
 
 void CheckLoginType::start() {

@@ -1,12 +1,11 @@
 #include "net/LoadingScene.h"
 
 #include "net/CheckLoginType.h"
-#include "net/ConnectionObject.h"
 #include "platform/Ui.h"
 
 using namespace eng;
 
-void BuildLoadingScene(Object& root) {
+void BuildLoadingScene(Object& root, const Template& connection) {
     ui::image(root, "Background", {}, {1280, 720}, ui::kFelt, "felt");
     ui::text(root, "Title", "Kalvo-Tenri", {0, 140}, {900, 120}, 84, ui::kGold);
     ui::text(root, "Subtitle", "Andar  \xC2\xB7  Bahar", {0, 60}, {600, 50}, 32);
@@ -15,7 +14,7 @@ void BuildLoadingScene(Object& root) {
     Object& controller = ui::node(root, "CheckLoginType", {}, {1280, 720});
     auto& login = controller.add<CheckLoginType>();
     login.LoadingSceen = &loading;
-    login.Socket = BuildConnectionObject;
+    login.Socket = connection;
 
     Object& chooser = ui::popup(controller, "LoginTypePopup", {620, 300});
     ui::text(chooser, "Title", "Sign in", {0, 100}, {560, 50}, 36, ui::kGold);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Object.h"
 
-// The "Loading" scene: the start screen with the login chooser.
-void BuildLoadingScene(eng::Object& root);
+// The "Loading" scene: the start screen with the login chooser. `connection` builds the connection object the
+// first time the scene starts.
+void BuildLoadingScene(eng::Object& root, const eng::Template& connection);

@@ -6,7 +6,7 @@
 #include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "platform/desktop/SettingsStore.h"
 #include "platform/World.h"
 
 void SignInAnswer::Handle(const eng::Json& e) {

@@ -6,7 +6,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/SettingsStore.h"
+#include "platform/desktop/SettingsStore.h"
 #include "platform/World.h"
 
 namespace {

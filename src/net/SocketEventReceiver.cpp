@@ -1,76 +1,23 @@
 #include "net/SocketEventReceiver.h"
 
-#include <array>
 #include <exception>
 
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
-#include "lobby/BalanceAnswer.h"
-#include "net/SignInAnswer.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "table/BetAnswer.h"
-#include "table/ChatAnswer.h"
-#include "table/DealAnswers.h"
-#include "table/SeatAnswers.h"
 
-namespace {
-using D = SocketEventReceiver::Direction;
-using Code = SocketEventReceiver::Code;
-constexpr std::string_view kTable = "Game";
-
-// One table of every code both ways; a handler is filled in when its feature exists.
-const std::array kCatalogue{
-    Code{"AFR", D::Out, "accept or reject a friend request", nullptr},
-    Code{"BIDCARD", D::In, "the middle card of the deal", &DealAnswers::BidCard},
-    Code{"BU", D::Out, "block a player", nullptr},
-    Code{"CH", D::Both, "chips history", nullptr},
-    Code{"DB", D::Both, "daily bonus status", nullptr},
-    Code{"DBC", D::Both, "collect the daily bonus", &BalanceAnswer::Handle},
-    Code{"EUN", D::Both, "change the display name", nullptr},
-    Code{"FBST", D::In, "the first betting window opens", &DealAnswers::BettingWindow, kTable},
-    Code{"FL", D::Both, "friend list", nullptr},
-    Code{"GSM", D::Both, "chat message at the table", &ChatAnswer::Handle},
-    Code{"GSP", D::Both, "guest sign-in", &SignInAnswer::Handle},
-    Code{"GST", D::In, "a new deal's start timer", &DealAnswers::StartTimer, kTable},
-    Code{"IF", D::Both, "invite a friend to the table", nullptr},
-    Code{"JFT", D::Out, "join a given room", nullptr},
-    Code{"JT", D::Both, "join a table", &SeatAnswers::JoinTable},
-    Code{"LB", D::Both, "leaderboard", nullptr},
-    Code{"LFR", D::Both, "received friend requests", nullptr},
-    Code{"logout", D::In, "the server ends the login", &SignInAnswer::HandleLogout},
-    Code{"NC", D::Both, "unread notification count", nullptr},
-    Code{"NL", D::Both, "notification list", nullptr},
-    Code{"NU", D::In, "a new player sat down", &SeatAnswers::NewUser},
-    Code{"RJ", D::Out, "rejoin a table", nullptr},
-    Code{"RL", D::Both, "leave the table", &SeatAnswers::RoomLeave},
-    Code{"RN", D::Out, "remove a notification", nullptr},
-    Code{"SB", D::Both, "place a bet", &BetAnswer::Handle, kTable},
-    Code{"SBST", D::In, "the second betting window opens", &DealAnswers::BettingWindow, kTable},
-    Code{"SFR", D::Out, "send a friend request", nullptr},
-    Code{"SM", D::Out, "personal message from home", nullptr},
-    Code{"SU", D::Both, "stand up", &SeatAnswers::StandUp},
-    Code{"TC", D::In, "a card dealt", &DealAnswers::DealtCard, kTable},
-    Code{"TPSP", D::Both, "Facebook sign-in", &SignInAnswer::Handle},
-    Code{"UBU", D::Out, "unblock a player", nullptr},
-    Code{"UF", D::Out, "remove a friend", nullptr},
-    Code{"UP", D::Both, "another player's profile", nullptr},
-    Code{"URC", D::Both, "credit reward chips", &BalanceAnswer::Handle},
-    Code{"WIN", D::In, "the deal's result per seat", &DealAnswers::Result, kTable},
-};
-} // namespace
-
-const SocketEventReceiver::Code* SocketEventReceiver::find_code(std::string_view code) {
-    for (auto& c : kCatalogue)
-        if (c.code == code)
-            return &c;
-    return nullptr;
+void SocketEventReceiver::set_catalogue(std::span<const Code> catalogue) {
+    codes_.clear();
+    for (auto& c : catalogue)
+        codes_.emplace(c.code, &c);
 }
 
-size_t SocketEventReceiver::code_count() {
-    return kCatalogue.size();
+const SocketEventReceiver::Code* SocketEventReceiver::find_code(std::string_view code) const {
+    auto it = codes_.find(code);
+    return it == codes_.end() ? nullptr : it->second;
 }
 
 void SocketEventReceiver::awake() {

@@ -1,10 +1,12 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/Behaviour.h"
 #include "platform/Json.h"
-#include "platform/JsonText.h"
+#include "platform/socketio/JsonText.h"
 
 // The inbound dispatcher: reads the code of every "res" and runs the one handler of that code.
 class SocketEventReceiver : public eng::Behaviour {
@@ -32,9 +34,9 @@ public:
         // would stop at its first step, so it is not run at all. Empty: it runs in every scene.
         std::string_view scene = {};
     };
-    // The whole event catalogue.
-    static const Code* find_code(std::string_view code);
-    static size_t code_count();
+    // The event catalogue is data given by whoever assembles the connection object; codes are looked up by hash.
+    void set_catalogue(std::span<const Code> catalogue);
+    const Code* find_code(std::string_view code) const;
 
     void awake() override;
     void on_destroy() override;
@@ -42,4 +44,7 @@ public:
     void on_application_focus(bool focused) override;
 
     void ReceiveData(const eng::JsonText& e);
+
+private:
+    std::unordered_map<std::string_view, const Code*> codes_;
 };

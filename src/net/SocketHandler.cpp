@@ -2,6 +2,7 @@
 
 #include "core/Game_Config.h"
 #include "core/Live.h"
+#include "core/Outbox.h"
 #include "net/CheckLoginType.h"
 #include "net/Config.h"
 #include "net/NetworkCheck.h"
@@ -90,9 +91,7 @@ void SocketHandler::on_application_focus(bool focused) {
 }
 
 void SocketHandler::SendData(const eng::Json& obj) {
-    eng::Log::write("<color=blue>Send : </color> ;" + obj.dump());
-    if (socket)
-        socket->emit("req", obj);
+    Outbox::Send(obj);
 }
 
 void SocketHandler::Send(const eng::Json& obj) {

@@ -5,7 +5,7 @@
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Object.h"

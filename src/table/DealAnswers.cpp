@@ -3,7 +3,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/App.h"
 #include "platform/Notifier.h"

@@ -4,7 +4,7 @@
 
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
-#include "core/Interstitial.h"
+#include "lobby/Interstitial.h"
 #include "core/Live.h"
 #include "core/PLaying_Players_Info.h"
 #include "lobby/Menu_UI.h"

@@ -6,7 +6,7 @@
 #include "core/Game_Config.h"
 #include "core/PLaying_Players_Info.h"
 #include "lobby/IMGLoader.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"

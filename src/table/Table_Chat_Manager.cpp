@@ -2,7 +2,7 @@
 
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/LineLayout.h"
 #include "platform/Widgets.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Interstitial.h"
+#include "lobby/Interstitial.h"
 #include "lobby/HomeFixture.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/PrimaryAdsController.h"

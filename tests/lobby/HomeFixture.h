@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Game_Config.h"
-#include "platform/AdSimulation.h"
-#include "platform/SimulatedPrimaryAds.h"
-#include "platform/SimulatedSecondaryAds.h"
+#include "platform/desktop/ads/AdSimulation.h"
+#include "platform/desktop/ads/SimulatedPrimaryAds.h"
+#include "platform/desktop/ads/SimulatedSecondaryAds.h"
 #include "platform/Widgets.h"
 #include "support/TestWorld.h"
 

@@ -7,7 +7,7 @@
 #include "lobby/Private_Table_Manager.h"
 #include "lobby/Rotate.h"
 #include "lobby/Rotation_Constant.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Ui.h"
 

@@ -99,16 +99,6 @@ TEST_F(Dispatcher, PauseAndFocusNoticesSetIsPausedLastOneWins) {
     EXPECT_FALSE(r.isPaused);
 }
 
-TEST(Catalogue, EveryCodeIsListedOnce) {
-    const char* codes[] = {"AFR", "BIDCARD", "BU",  "CH", "DB",  "DBC",    "EUN",  "FBST", "FL", "GSM", "GSP", "GST",
-                           "IF",  "JFT",     "JT",  "LB", "LFR", "logout", "NC",   "NL",   "NU", "RJ",  "RL",  "RN",
-                           "SB",  "SBST",    "SFR", "SM", "SU",  "TC",     "TPSP", "UBU",  "UF", "UP",  "URC", "WIN"};
-    EXPECT_EQ(SocketEventReceiver::code_count(), std::size(codes));
-    for (const char* c : codes)
-        EXPECT_NE(SocketEventReceiver::find_code(c), nullptr) << c;
-    EXPECT_EQ(SocketEventReceiver::find_code("Logout"), nullptr);
-}
-
 // A table event that reaches a player at home costs a scan and the log line: no tree, no handler. What the game
 // keeps across scenes (the bid card) still changes.
 TEST_F(Dispatcher, TableEventsAwayFromTheTableAreReadOffTheirText) {

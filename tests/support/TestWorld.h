@@ -3,10 +3,10 @@
 #include <string>
 
 #include "platform/App.h"
-#include "platform/LogNotifier.h"
+#include "platform/desktop/LogNotifier.h"
 #include "platform/Services.h"
-#include "platform/SettingsStore.h"
-#include "platform/SilentAudio.h"
+#include "platform/desktop/SettingsStore.h"
+#include "platform/desktop/SilentAudio.h"
 #include "platform/World.h"
 #include "support/FakeHttp.h"
 #include "support/FakeSocket.h"

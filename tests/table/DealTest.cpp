@@ -1,5 +1,5 @@
 #include "TableFixture.h"
-#include "lobby/SoundManager.h"
+#include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
 
 using eng::Json;

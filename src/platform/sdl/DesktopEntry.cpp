@@ -1,5 +1,5 @@
 // The desktop module's entry point (see platform/DesktopModule.h).
-#include "platform/DesktopModule.h"
+#include "platform/desktop/DesktopModule.h"
 #include "platform/sdl/DesktopNotifier.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"

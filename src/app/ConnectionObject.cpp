@@ -1,0 +1,53 @@
+#include "app/ConnectionObject.h"
+
+#include "app/EventCatalogue.h"
+#include "core/Game_Config.h"
+#include "core/SoundManager.h"
+#include "lobby/Interstitial.h"
+#include "lobby/PrimaryAdsController.h"
+#include "lobby/SecondaryAdsController.h"
+#include "net/Config.h"
+#include "net/NetworkCheck.h"
+#include "net/SocketEventManager.h"
+#include "net/SocketEventReceiver.h"
+#include "net/SocketHandler.h"
+#include "platform/Ui.h"
+
+using namespace eng;
+
+void BuildConnectionObject(Object& root) {
+    root.size = {1280, 720};
+    root.add<Game_Config>();
+    Game_Config::OnLeaveLoading = Interstitial::ShowByRule;
+    root.add<Config>();
+    auto& handler = root.add<SocketHandler>();
+    root.add<SocketEventReceiver>().set_catalogue(EventCatalogue());
+    root.add<SocketEventManager>();
+    root.add<SoundManager>();
+    root.add<PrimaryAdsController>();
+    root.add<SecondaryAdsController>();
+
+    Object& checker = ui::node(root, "NetworkCheck");
+    checker.add<NetworkCheck>().g = [](Object& socket_t) { socket_t.set_active(false); };
+
+    Object& no_net = ui::popup(root, "NoInteretPopup", {560, 220});
+    ui::text(no_net, "Title", "No Internet Connection", {0, 40}, {520, 50}, 32, ui::kGold);
+    ui::text(no_net, "Message", "Reconnecting...", {0, -30}, {520, 40}, 24);
+    no_net.set_active(false);
+    handler.NoInteretPopup = &no_net;
+
+    Object& logout = ui::popup(root, "Logout_Popup", {560, 240});
+    ui::text(logout, "Title", "Logged Out", {0, 60}, {520, 50}, 32, ui::kGold);
+    ui::text(logout, "Message", "Your account was signed in on another device.", {0, 0}, {520, 40}, 22);
+    ui::button(logout, "Close", "OK", {0, -70}, {180, 56}, [&handler] { handler.On_Clk_CLose(); });
+    logout.set_active(false);
+    handler.Logout_Popup = &logout;
+
+    Object& invited = ui::popup(root, "Invited_Popup", {600, 300});
+    invited.set_active(false);
+    handler.Invited_Popup = &invited;
+
+    Object& chat = ui::popup(root, "Chat_Popup", {700, 500});
+    chat.set_active(false);
+    handler.Chat_Popup = &chat;
+}

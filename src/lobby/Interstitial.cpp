@@ -1,0 +1,19 @@
+#include "lobby/Interstitial.h"
+
+#include "lobby/PrimaryAdsController.h"
+#include "lobby/SecondaryAdsController.h"
+#include "platform/Log.h"
+
+namespace Interstitial {
+void ShowByRule() {
+    if (auto* primary = PrimaryAdsController::instance; primary && primary->InterstitialLoaded()) {
+        primary->ShowInterstitial();
+        return;
+    }
+    if (auto* secondary = SecondaryAdsController::instance) {
+        secondary->ShowInterstitialPlacement();
+        return;
+    }
+    eng::Log::write("interstitial: no advertising controller");
+}
+} // namespace Interstitial

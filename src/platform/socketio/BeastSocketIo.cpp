@@ -1,0 +1,809 @@
+#include "platform/socketio/BeastSocketIo.h"
+
+#include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/core/buffered_read_stream.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <cctype>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <openssl/ssl.h>
+
+#include "platform/socketio/EngineIoCodec.h"
+#include "platform/Log.h"
+#include "platform/socketio/ReconnectBackoff.h"
+
+// The WebSocket layer closes its transport through teardown, found in the transport's namespace: the buffered
+// transport closes as the stream under it does.
+namespace boost::beast {
+template <class Stream, class Buffer>
+void teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, error_code& ec) {
+    using beast::websocket::teardown;
+    teardown(role, stream.next_layer(), ec);
+}
+
+template <class Stream, class Buffer, class Handler>
+void async_teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, Handler&& handler) {
+    using beast::websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+} // namespace boost::beast
+
+namespace eng {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+using boost::system::error_code;
+
+constexpr const char* kTarget = "/socket.io/?EIO=4&transport=websocket";
+// How long a deliberate close may take (DISCONNECT, WebSocket close) before the socket is simply closed.
+constexpr std::chrono::milliseconds kCloseGrace{1000};
+// How long the destructor lets that close run before it stops the network thread outright.
+constexpr std::chrono::milliseconds kDestructorGrace{250};
+// A burst arrives a message per TCP segment: woken for each, the network thread spends more on waking than on the
+// messages. When nothing more is waiting, the next read starts this much later and takes what came meanwhile in
+// one go. The main thread takes events once a frame (16 ms), so nobody sees the delay.
+constexpr std::chrono::milliseconds kReadPause{8};
+constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::size_t kReadPiece = 4096;
+
+using BufferedTcp = beast::buffered_read_stream<beast::tcp_stream, beast::flat_buffer>;
+
+void log(const std::string& line) {
+    Log::write("socket: " + line);
+}
+
+struct Url {
+    bool secure = false;
+    std::string host; // IPv6 without brackets
+    std::string port;
+    std::string text; // ws://host:port, for log lines
+};
+
+bool is_ip_address(const std::string& host) {
+    error_code ec;
+    net::ip::make_address(host, ec);
+    return !ec;
+}
+
+// scheme://host[:port][/...]; http and ws are plain, https and wss are TLS.
+std::optional<Url> parse_url(const std::string& text) {
+    std::string_view s = text;
+    auto scheme_end = s.find("://");
+    if (scheme_end == std::string_view::npos)
+        return std::nullopt;
+    std::string scheme(s.substr(0, scheme_end));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    Url u;
+    if (scheme == "https" || scheme == "wss")
+        u.secure = true;
+    else if (scheme != "http" && scheme != "ws")
+        return std::nullopt;
+    s.remove_prefix(scheme_end + 3);
+    std::string_view authority = s.substr(0, s.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest;
+    if (!authority.empty() && authority[0] == '[') {
+        auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        u.host = std::string(authority.substr(1, close - 1));
+        rest = authority.substr(close + 1);
+    } else {
+        auto colon = authority.find(':');
+        u.host = std::string(authority.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
+    }
+    if (u.host.empty())
+        return std::nullopt;
+    if (rest.empty()) {
+        u.port = u.secure ? "443" : "80";
+    } else {
+        if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6)
+            return std::nullopt;
+        u.port = std::string(rest.substr(1));
+        if (!std::all_of(u.port.begin(), u.port.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+            std::stoi(u.port) > 65535)
+            return std::nullopt;
+    }
+    std::string host = u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host;
+    u.text = std::string(u.secure ? "wss://" : "ws://") + host + ":" + u.port;
+    return u;
+}
+
+bool is_builtin_event(const std::string& name) {
+    return name == "open" || name == "connect" || name == "error" || name == "close" || name == "disconnect";
+}
+
+struct Event {
+    std::string name;
+    JsonText data;
+};
+
+// The main thread's side, shared with the posted deliveries, so that an event outlives neither close() nor the
+// client. Events wait in one list; a single queue task delivers all that arrived since the last one, so a burst
+// costs one hand-over instead of one per event.
+struct Handlers {
+    bool alive = true;                                                                       // main thread
+    std::unordered_map<std::string, std::shared_ptr<const SocketIoClient::Handler>> by_name; // main thread
+
+    std::mutex mutex;
+    std::vector<Event> waiting; // guarded by mutex
+
+    // Any thread: true when the list was empty, so the caller posts a delivery.
+    bool add(Event event) {
+        std::lock_guard lock(mutex);
+        waiting.push_back(std::move(event));
+        return waiting.size() == 1;
+    }
+
+    // Main thread, in arrival order.
+    void deliver_waiting() {
+        std::vector<Event> batch;
+        {
+            std::lock_guard lock(mutex);
+            batch.swap(waiting);
+        }
+        for (auto& e : batch) {
+            if (!alive)
+                return;
+            auto it = by_name.find(e.name);
+            if (it == by_name.end())
+                continue;
+            auto handler = it->second; // the handler may replace itself
+            (*handler)(e.data);
+        }
+    }
+};
+
+class SessionBase;
+
+// What a connection reports to the client; network thread.
+class SessionOwner {
+public:
+    virtual void session_connected(SessionBase& session) = 0;
+    virtual void session_event(SessionBase& session, std::string name, JsonText data) = 0;
+    // Once per connection, unless it was closed on purpose. broken: an I/O error or the ping timeout, not a close.
+    virtual void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) = 0;
+
+protected:
+    ~SessionOwner() = default;
+};
+
+// One connection attempt and, when it succeeds, the connection. Network thread only.
+class SessionBase : public std::enable_shared_from_this<SessionBase> {
+public:
+    virtual ~SessionBase() = default;
+    virtual void start() = 0;
+    virtual void send(std::string frame) = 0;
+    // Leaves the namespace and closes the WebSocket, briefly; reports nothing.
+    virtual void close_quietly() = 0;
+    // Closes the socket at once; reports nothing.
+    virtual void abort() = 0;
+    bool connected() const { return phase_ == Phase::Connected; }
+
+protected:
+    enum class Phase { Connecting, Connected, Closing, Done };
+    Phase phase_ = Phase::Connecting;
+};
+
+template <bool Secure> class Session final : public SessionBase {
+    // Plain links read through a large buffer: the WebSocket layer reads 1,536 bytes at a time, a system call per
+    // dozen small messages. The TLS layer already reads whole records.
+    using Transport = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, BufferedTcp>;
+    using Ws = websocket::stream<Transport>;
+
+public:
+    Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const Url& url,
+            const BeastSocketIoOptions& options)
+        : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
+          resolver_(io), timer_(io), watchdog_(io), pause_(io) {
+        if constexpr (Secure) {
+            ws_.emplace(io, *tls);
+        } else {
+            ws_.emplace(io);
+            ws_->next_layer().capacity(kReadBuffer);
+            ws_->next_layer().buffer().reserve(kReadBuffer); // a read asks for what the buffer has room for
+        }
+    }
+
+    void start() override {
+        arm_timer(connect_timeout_);
+        resolver_.async_resolve(url_.host, url_.port,
+                                [self = shared()](error_code ec, const tcp::resolver::results_type& results) {
+                                    self->on_resolve(ec, results);
+                                });
+    }
+
+    void send(std::string frame) override {
+        if (phase_ == Phase::Done)
+            return;
+        out_.push_back(std::move(frame));
+        if (!writing_)
+            write_next();
+    }
+
+    void close_quietly() override {
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return;
+        bool was_connected = phase_ == Phase::Connected;
+        phase_ = Phase::Closing;
+        arm_timer(kCloseGrace);
+        if (!ws_open_)
+            return finish_quietly();
+        if (was_connected) {
+            out_.push_back(EngineIoCodec::encode_disconnect());
+            if (!writing_)
+                write_next();
+        } else if (!writing_) {
+            close_ws();
+        }
+    }
+
+    void abort() override {
+        if (phase_ != Phase::Done)
+            finish_quietly();
+    }
+
+private:
+    std::shared_ptr<Session> shared() { return std::static_pointer_cast<Session>(shared_from_this()); }
+
+    // One timer: the attempt's deadline while connecting, the close's while closing.
+    void arm_timer(std::chrono::milliseconds after) {
+        auto generation = ++timer_generation_;
+        timer_.expires_after(after);
+        timer_.async_wait([self = shared(), generation](error_code ec) {
+            if (ec || generation != self->timer_generation_)
+                return;
+            if (self->phase_ == Phase::Connecting)
+                self->end(true, "connect timeout");
+            else if (self->phase_ == Phase::Closing)
+                self->finish_quietly();
+        });
+    }
+
+    void stop_timer() {
+        ++timer_generation_;
+        timer_.cancel();
+    }
+
+    // The dead-link watchdog: a server ping must come within pingInterval + pingTimeout. Only a ping re-arms it.
+    void arm_watchdog() {
+        auto generation = ++watchdog_generation_;
+        watchdog_.expires_after(ping_window_);
+        watchdog_.async_wait([self = shared(), generation](error_code ec) {
+            if (ec || generation != self->watchdog_generation_)
+                return;
+            if (self->phase_ == Phase::Connecting || self->phase_ == Phase::Connected)
+                self->end(true, "ping timeout");
+        });
+    }
+
+    void on_resolve(error_code ec, const tcp::resolver::results_type& results) {
+        if (phase_ != Phase::Connecting)
+            return;
+        if (ec)
+            return end(true, "cannot resolve " + url_.host + ": " + ec.message());
+        beast::get_lowest_layer(*ws_).async_connect(
+            results, [self = shared()](error_code ec, const tcp::endpoint&) { self->on_tcp(ec); });
+    }
+
+    void on_tcp(error_code ec) {
+        if (phase_ != Phase::Connecting)
+            return;
+        if (ec)
+            return end(true, "cannot connect to " + url_.text + ": " + ec.message());
+        error_code ignored;
+        beast::get_lowest_layer(*ws_).socket().set_option(tcp::no_delay(true), ignored);
+        if constexpr (Secure) {
+            auto& tls = ws_->next_layer();
+            // SNI takes a name, never an address literal.
+            if (!is_ip_address(url_.host) && !SSL_set_tlsext_host_name(tls.native_handle(), url_.host.c_str()))
+                return end(true, "TLS: cannot set the server name");
+            if (verify_) {
+                tls.set_verify_mode(ssl::verify_peer);
+                tls.set_verify_callback(ssl::host_name_verification(url_.host));
+            } else {
+                tls.set_verify_mode(ssl::verify_none);
+            }
+            tls.async_handshake(ssl::stream_base::client, [self = shared()](error_code ec) {
+                if (self->phase_ != Phase::Connecting)
+                    return;
+                if (ec)
+                    return self->end(true, "TLS handshake with " + self->url_.text + " failed: " + ec.message());
+                self->ws_handshake();
+            });
+        } else {
+            ws_handshake();
+        }
+    }
+
+    void ws_handshake() {
+        websocket::stream_base::timeout timeout{};
+        timeout.handshake_timeout = connect_timeout_; // also bounds the closing handshake
+        timeout.idle_timeout = websocket::stream_base::none();
+        timeout.keep_alive_pings = false;
+        ws_->set_option(timeout);
+        ws_->set_option(websocket::stream_base::decorator(
+            [](websocket::request_type& request) { request.set(beast::http::field::user_agent, "kalvo-tenri"); }));
+        std::string host = url_.host.find(':') != std::string::npos ? "[" + url_.host + "]" : url_.host;
+        ws_->async_handshake(response_, host + ":" + url_.port, kTarget, [self = shared()](error_code ec) {
+            if (self->phase_ != Phase::Connecting)
+                return;
+            if (ec) {
+                std::string why = ec.message();
+                if (ec == websocket::error::upgrade_declined)
+                    why += " (HTTP " + std::to_string(self->response_.result_int()) + ")";
+                return self->end(true, "WebSocket handshake with " + self->url_.text + " failed: " + why);
+            }
+            self->ws_open_ = true;
+            self->ws_->text(true);
+            self->read();
+        });
+    }
+
+    void read() {
+        // A piece at a time rather than async_read: one composed operation less per message, which for the
+        // small messages of a game is most of the message.
+        ws_->async_read_some(buffer_.prepare(kReadPiece),
+                             [self = shared()](error_code ec, std::size_t n) { self->on_read(ec, n); });
+    }
+
+    void on_read(error_code ec, std::size_t n) {
+        if (phase_ == Phase::Done)
+            return;
+        if (ec)
+            return on_read_error(ec);
+        buffer_.commit(n);
+        if (!ws_->is_message_done())
+            return read();
+        if (ws_->got_text()) {
+            auto data = buffer_.data();
+            handle(std::string_view(static_cast<const char*>(data.data()), data.size()));
+        } else {
+            log("binary frame ignored (" + std::to_string(buffer_.size()) + " bytes)");
+        }
+        buffer_.consume(buffer_.size());
+        if (phase_ != Phase::Done)
+            read_soon();
+    }
+
+    void read_soon() {
+        if constexpr (!Secure)
+            if (ws_->next_layer().buffer().size() > 0)
+                return read();
+        error_code ec;
+        if (beast::get_lowest_layer(*ws_).socket().available(ec) > 0 || ec)
+            return read();
+        pause_.expires_after(kReadPause);
+        pause_.async_wait([self = shared()](error_code ec) {
+            if (!ec && self->phase_ != Phase::Done)
+                self->read();
+        });
+    }
+
+    void on_read_error(error_code ec) {
+        if (phase_ == Phase::Closing)
+            return finish_quietly();
+        // A server that restarts or closes shows as an end of file or a close frame: a close, not a breakage.
+        if (ec == websocket::error::closed || ec == net::error::eof || ec == ssl::error::stream_truncated)
+            return end(false, "closed by the server");
+        end(true, "connection lost: " + ec.message());
+    }
+
+    void handle(std::string_view frame) {
+        EioPacket packet = EngineIoCodec::decode(frame);
+        using Kind = EioPacket::Kind;
+        if (!got_open_ && packet.kind != Kind::Open) {
+            std::string why = packet.kind == Kind::Invalid ? packet.error : "no open packet first";
+            return end(true, "handshake: " + why);
+        }
+        switch (packet.kind) {
+        case Kind::Open:
+            if (got_open_) {
+                log("second open packet ignored");
+                break;
+            }
+            got_open_ = true;
+            ping_window_ =
+                std::chrono::milliseconds(static_cast<long long>(packet.ping_interval_ms) + packet.ping_timeout_ms);
+            arm_watchdog();
+            send(EngineIoCodec::encode_connect());
+            break;
+        case Kind::Ping:
+            send(EngineIoCodec::encode_pong());
+            arm_watchdog();
+            break;
+        case Kind::Close:
+            end(false, "closed by the server");
+            break;
+        case Kind::Connect:
+            if (packet.nsp == "/" && phase_ == Phase::Connecting) {
+                phase_ = Phase::Connected;
+                stop_timer();
+                owner_.session_connected(*this);
+            }
+            break;
+        case Kind::Disconnect:
+            if (packet.nsp == "/")
+                end(false, "disconnected by the server");
+            break;
+        case Kind::Event:
+            if (packet.nsp != "/")
+                log("event of namespace " + packet.nsp + " ignored");
+            else if (phase_ != Phase::Connected)
+                log("event before the namespace was joined ignored");
+            else
+                owner_.session_event(*this, std::move(packet.name), std::move(packet.data));
+            break;
+        case Kind::ConnectError:
+            if (packet.nsp == "/")
+                end(true, "refused by the server: " + error_message(packet.data));
+            break;
+        case Kind::Invalid:
+            // The frame's text stays out of the log: it may hold a secret.
+            log("malformed frame ignored: " + packet.error + " (" + std::to_string(frame.size()) + " bytes)");
+            break;
+        case Kind::Pong:
+        case Kind::Noop:
+        case Kind::Ack:
+            break;
+        }
+    }
+
+    static std::string error_message(const JsonText& text) {
+        Json data;
+        try {
+            data = text.tree();
+        } catch (const std::exception&) {
+            return "no reason given";
+        }
+        if (data.is_string())
+            return data.get<std::string>();
+        if (data.is_object()) {
+            auto message = data.find("message");
+            if (message != data.end() && message->is_string())
+                return message->get<std::string>();
+        }
+        return "no reason given";
+    }
+
+    void write_next() {
+        writing_ = true;
+        ws_->async_write(net::buffer(out_.front()),
+                         [self = shared()](error_code ec, std::size_t) { self->on_write(ec); });
+    }
+
+    void on_write(error_code ec) {
+        if (phase_ == Phase::Done)
+            return;
+        if (ec) {
+            if (phase_ == Phase::Closing)
+                return finish_quietly();
+            return end(true, "write failed: " + ec.message());
+        }
+        out_.pop_front();
+        if (!out_.empty())
+            return write_next();
+        writing_ = false;
+        if (phase_ == Phase::Closing)
+            close_ws();
+    }
+
+    void close_ws() {
+        ws_->async_close(websocket::close_code::normal, [self = shared()](error_code) { self->finish_quietly(); });
+    }
+
+    void teardown() {
+        error_code ignored;
+        resolver_.cancel();
+        stop_timer();
+        ++watchdog_generation_;
+        watchdog_.cancel();
+        pause_.cancel();
+        beast::get_lowest_layer(*ws_).socket().close(ignored);
+    }
+
+    void finish_quietly() {
+        phase_ = Phase::Done;
+        teardown();
+    }
+
+    void end(bool broken, const std::string& reason) {
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return;
+        bool was_connected = phase_ == Phase::Connected;
+        phase_ = Phase::Done;
+        teardown();
+        owner_.session_ended(*this, was_connected, broken, reason);
+    }
+
+    SessionOwner& owner_;
+    Url url_;
+    std::chrono::milliseconds connect_timeout_;
+    bool verify_;
+    tcp::resolver resolver_;
+    net::steady_timer timer_;
+    net::steady_timer watchdog_;
+    net::steady_timer pause_; // between reads, see kReadPause
+    std::uint64_t timer_generation_ = 0;
+    std::uint64_t watchdog_generation_ = 0;
+    std::optional<Ws> ws_;
+    websocket::response_type response_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> out_; // Beast allows one write at a time
+    bool writing_ = false;
+    bool ws_open_ = false;
+    bool got_open_ = false;
+    std::chrono::milliseconds ping_window_{0};
+};
+
+} // namespace
+
+class BeastSocketIo::Impl final : public SessionOwner {
+public:
+    Impl(MainQueue& queue, BeastSocketIoOptions options)
+        : queue_(queue), options_(std::move(options)), work_(net::make_work_guard(io_)), reconnect_timer_(io_),
+          backoff_(options_.reconnect_delay, options_.reconnect_delay_max, options_.randomization),
+          rng_(options_.seed ? options_.seed : std::random_device{}()) {
+        stopped_ = finished_.get_future();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Impl() {
+        close();
+        work_.reset();
+        // A deliberate close gets a moment to say goodbye; a vanished server gets no longer than that.
+        if (stopped_.wait_for(kDestructorGrace) != std::future_status::ready)
+            io_.stop();
+        thread_.join();
+    }
+
+    // Main thread.
+    void set_url(const std::string& text) {
+        if (closed_) {
+            log("address set after close ignored");
+            return;
+        }
+        auto url = parse_url(text);
+        if (!url) {
+            // An address with credentials in it stays out of the log.
+            log("bad server address" + (text.find('@') == std::string::npos ? ": " + text : std::string()) +
+                " (expected scheme://host:port)");
+            raise("error", "bad server address");
+            return;
+        }
+        net::post(io_, [this, url = std::move(*url)]() mutable { start(std::move(url)); });
+    }
+
+    void on(const std::string& event, Handler handler) {
+        if (handler)
+            handlers_->by_name[event] = std::make_shared<const Handler>(std::move(handler));
+        else
+            handlers_->by_name.erase(event);
+    }
+
+    void emit(const std::string& event, const Json& argument) {
+        if (closed_) {
+            log("emit '" + event + "' dropped: closed");
+            return;
+        }
+        net::post(io_, [this, frame = EngineIoCodec::encode_event(event, argument), event]() mutable {
+            send(std::move(frame), event);
+        });
+    }
+
+    void close() {
+        if (closed_)
+            return;
+        closed_ = true;
+        handlers_->alive = false;
+        net::post(io_, [this] { shut_down(); });
+    }
+
+private:
+    void run() {
+        for (;;) {
+            try {
+                io_.run();
+                break;
+            } catch (const std::exception& e) {
+                log(std::string("network thread: ") + e.what());
+            }
+        }
+        finished_.set_value();
+    }
+
+    // Network thread from here on.
+    void start(Url url) {
+        if (shut_down_)
+            return;
+        if (session_) {
+            bool was_connected = session_->connected();
+            session_->abort();
+            session_.reset();
+            if (was_connected) {
+                raise("close", "address changed");
+                raise("disconnect", "address changed");
+            }
+        }
+        url_ = std::move(url);
+        backoff_.reset();
+        ++reconnect_generation_;
+        reconnect_timer_.cancel();
+        connect();
+    }
+
+    void connect() {
+        log("connecting to " + url_->text);
+        if (url_->secure)
+            session_ = std::make_shared<Session<true>>(*this, io_, &tls(), *url_, options_);
+        else
+            session_ = std::make_shared<Session<false>>(*this, io_, nullptr, *url_, options_);
+        session_->start();
+    }
+
+    // Made on the first wss:// attempt: a plain connection never loads the TLS library's tables.
+    ssl::context& tls() {
+        if (!tls_) {
+            tls_.emplace(ssl::context::tls_client);
+            error_code ec;
+            tls_->set_default_verify_paths(ec);
+            if (ec)
+                log("no system certificates: " + ec.message());
+            if (!options_.ca_file.empty()) {
+                tls_->load_verify_file(options_.ca_file, ec);
+                if (ec)
+                    log("cannot load certificates from " + options_.ca_file + ": " + ec.message());
+            }
+        }
+        return *tls_;
+    }
+
+    void schedule_reconnect() {
+        auto delay = backoff_.next(std::uniform_real_distribution<double>(0.0, 1.0)(rng_));
+        log("reconnecting in " + std::to_string(delay.count()) + " ms");
+        auto generation = ++reconnect_generation_;
+        reconnect_timer_.expires_after(delay);
+        reconnect_timer_.async_wait([this, generation](error_code ec) {
+            if (ec || shut_down_ || generation != reconnect_generation_ || session_)
+                return;
+            connect();
+        });
+    }
+
+    void send(std::string frame, const std::string& event) {
+        if (shut_down_)
+            return;
+        if (!session_ || !session_->connected()) {
+            log("emit '" + event + "' dropped: not connected");
+            return;
+        }
+        session_->send(std::move(frame));
+    }
+
+    void shut_down() {
+        if (shut_down_)
+            return;
+        shut_down_ = true;
+        // The reconnect timer goes first, so that nothing starts while the link closes.
+        ++reconnect_generation_;
+        reconnect_timer_.cancel();
+        if (session_) {
+            session_->close_quietly();
+            session_.reset();
+        }
+        log("closed");
+    }
+
+    void session_connected(SessionBase& session) override {
+        if (&session != session_.get())
+            return;
+        backoff_.reset();
+        log("connected to " + url_->text);
+        raise("open");
+        raise("connect");
+    }
+
+    void session_event(SessionBase& session, std::string name, JsonText data) override {
+        if (&session != session_.get())
+            return;
+        if (is_builtin_event(name)) {
+            log("server event '" + name + "' dropped: the name is reserved");
+            return;
+        }
+        raise(std::move(name), std::move(data));
+    }
+
+    void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) override {
+        if (&session != session_.get())
+            return;
+        session_.reset(); // the session lives on in the handler that called us
+        if (shut_down_)
+            return;
+        if (!was_connected) {
+            log("connection attempt failed: " + reason);
+            raise("error", reason);
+        } else {
+            log("connection lost: " + reason);
+            if (broken)
+                raise("error", reason);
+            raise("close", reason);
+            raise("disconnect", reason);
+        }
+        schedule_reconnect();
+    }
+
+    // Any thread: the event runs on the main thread unless close() came first.
+    void raise(std::string name, JsonText data = {}) {
+        if (handlers_->add({std::move(name), std::move(data)}))
+            queue_.post([handlers = handlers_] { handlers->deliver_waiting(); });
+    }
+    void raise(std::string name, const std::string& reason) { raise(std::move(name), JsonText(Json(reason))); }
+
+    MainQueue& queue_;
+    BeastSocketIoOptions options_;
+    std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>(); // its contents: main thread
+    bool closed_ = false;                                               // main thread
+
+    // Declared before the io_context: connections still queued in it use the TLS context while it shuts down.
+    std::optional<ssl::context> tls_; // network thread
+    net::io_context io_{1};
+    net::executor_work_guard<net::io_context::executor_type> work_;
+
+    // Network thread.
+    net::steady_timer reconnect_timer_;
+    std::uint64_t reconnect_generation_ = 0;
+    ReconnectBackoff backoff_;
+    std::mt19937_64 rng_;
+    std::optional<Url> url_;
+    bool shut_down_ = false;
+    std::shared_ptr<SessionBase> session_;
+
+    std::promise<void> finished_;
+    std::future<void> stopped_;
+    std::thread thread_;
+};
+
+BeastSocketIo::BeastSocketIo(MainQueue& queue, BeastSocketIoOptions options)
+    : impl_(std::make_unique<Impl>(queue, std::move(options))) {}
+
+BeastSocketIo::~BeastSocketIo() = default;
+
+void BeastSocketIo::set_url(const std::string& url) {
+    impl_->set_url(url);
+}
+
+void BeastSocketIo::on(const std::string& event, Handler handler) {
+    impl_->on(event, std::move(handler));
+}
+
+void BeastSocketIo::emit(const std::string& event, const Json& argument) {
+    impl_->emit(event, argument);
+}
+
+void BeastSocketIo::close() {
+    impl_->close();
+}
+
+} // namespace eng

@@ -1,0 +1,196 @@
+#include "platform/socketio/EngineIoCodec.h"
+
+#include <limits>
+
+#include "platform/socketio/JsonScan.h"
+
+namespace eng::EngineIoCodec {
+namespace {
+
+using Kind = EioPacket::Kind;
+
+EioPacket invalid(std::string why) {
+    EioPacket p;
+    p.kind = Kind::Invalid;
+    p.error = std::move(why);
+    return p;
+}
+
+// A positive whole number of milliseconds that fits an int, or -1.
+int milliseconds(const Json& value) {
+    if (value.is_number_unsigned() || value.is_number_integer()) {
+        auto v = value.get<std::int64_t>();
+        if (v > 0 && v <= std::numeric_limits<int>::max())
+            return static_cast<int>(v);
+    }
+    return -1;
+}
+
+EioPacket decode_open(std::string_view payload) {
+    auto tree = JsonScan::tree(payload);
+    if (!tree)
+        return invalid("open packet: invalid JSON");
+    const Json& doc = *tree;
+    if (!doc.is_object())
+        return invalid("open packet: not an object");
+    auto sid = doc.find("sid");
+    if (sid == doc.end() || !sid->is_string() || sid->get_ref<const std::string&>().empty())
+        return invalid("open packet: no sid");
+    auto interval = doc.find("pingInterval");
+    auto timeout = doc.find("pingTimeout");
+    int interval_ms = interval == doc.end() ? -1 : milliseconds(*interval);
+    int timeout_ms = timeout == doc.end() ? -1 : milliseconds(*timeout);
+    if (interval_ms < 0 || timeout_ms < 0)
+        return invalid("open packet: pingInterval or pingTimeout missing or not a positive integer");
+    EioPacket p;
+    p.kind = Kind::Open;
+    p.sid = sid->get<std::string>();
+    p.ping_interval_ms = interval_ms;
+    p.ping_timeout_ms = timeout_ms;
+    return p;
+}
+
+// Socket.IO v5: <type>[<namespace>,][<ack id>][<JSON>]
+EioPacket decode_socket_io(std::string_view s) {
+    if (s.empty())
+        return invalid("empty message");
+    char type = s[0];
+    if (type == '5' || type == '6')
+        return invalid("binary packets are not supported");
+    if (type < '0' || type > '4')
+        return invalid(std::string("unknown Socket.IO packet type '") + (type >= 32 && type < 127 ? type : '?') + "'");
+    EioPacket p;
+    std::size_t i = 1;
+    if (i < s.size() && s[i] == '/') {
+        std::size_t comma = s.find(',', i);
+        std::size_t end = comma == std::string_view::npos ? s.size() : comma;
+        p.nsp = std::string(s.substr(i, end - i));
+        i = comma == std::string_view::npos ? s.size() : comma + 1;
+    }
+    if (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        std::uint64_t id = 0;
+        int digits = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            if (++digits > 18)
+                return invalid("ack id too long");
+            id = id * 10 + static_cast<std::uint64_t>(s[i] - '0');
+        }
+        p.ack_id = id;
+    }
+    // The payload is checked here, on the network thread; a tree is built later only if a handler reads one.
+    std::string_view payload = s.substr(i);
+    // An event's arguments are checked while they are split (one pass over the hottest packet).
+    std::optional<std::vector<std::string_view>> args;
+    if (type == '2' && !payload.empty())
+        args = JsonScan::elements(payload);
+    if (!payload.empty() && !args && !JsonScan::check(payload, &p.error))
+        return invalid("invalid JSON payload: " + p.error);
+    p.error.clear();
+    const char first = payload.empty() ? '\0' : payload[payload.find_first_not_of(" \t\r\n")];
+    switch (type) {
+    case '0':
+        if (!payload.empty() && first != '{')
+            return invalid("CONNECT payload is not an object");
+        p.kind = Kind::Connect;
+        if (!payload.empty())
+            if (auto sid = JsonScan::member(payload, "sid"))
+                p.sid = JsonScan::string_value(*sid).value_or("");
+        return p;
+    case '1':
+        p.kind = Kind::Disconnect;
+        return p;
+    case '2': {
+        if (!args || args->empty())
+            return invalid("EVENT payload is not a non-empty array");
+        auto name = JsonScan::string_value((*args)[0]);
+        if (!name)
+            return invalid("EVENT name is not a string");
+        p.kind = Kind::Event;
+        p.name = std::move(*name);
+        if (args->size() > 1)
+            p.data = JsonText::from_checked(std::string((*args)[1]));
+        return p;
+    }
+    case '3':
+        if (first != '[')
+            return invalid("ACK payload is not an array");
+        p.kind = Kind::Ack;
+        return p;
+    default: // '4'
+        if (first != '{' && first != '"')
+            return invalid("CONNECT_ERROR payload is not an object or a string");
+        p.kind = Kind::ConnectError;
+        p.data = JsonText::from_checked(std::string(payload));
+        return p;
+    }
+}
+
+} // namespace
+
+EioPacket decode(std::string_view frame) {
+    if (frame.empty())
+        return invalid("empty frame");
+    std::string_view rest = frame.substr(1);
+    EioPacket p;
+    switch (frame[0]) {
+    case '0':
+        return decode_open(rest);
+    case '1':
+        p.kind = Kind::Close;
+        return p;
+    case '2':
+        p.kind = Kind::Ping;
+        return p;
+    case '3':
+        p.kind = Kind::Pong;
+        return p;
+    case '4':
+        return decode_socket_io(rest);
+    case '5':
+    case '6':
+        p.kind = Kind::Noop;
+        return p;
+    default:
+        return invalid("unknown Engine.IO packet type");
+    }
+}
+
+std::string encode_event(std::string_view name, const Json& argument) {
+    constexpr auto replace = Json::error_handler_t::replace;
+    std::string out = "42[";
+    out += Json(std::string(name)).dump(-1, ' ', false, replace);
+    out += ',';
+    out += argument.dump(-1, ' ', false, replace);
+    out += ']';
+    return out;
+}
+
+const char* kind_name(EioPacket::Kind kind) {
+    switch (kind) {
+    case Kind::Open:
+        return "open";
+    case Kind::Close:
+        return "close";
+    case Kind::Ping:
+        return "ping";
+    case Kind::Pong:
+        return "pong";
+    case Kind::Noop:
+        return "noop";
+    case Kind::Connect:
+        return "CONNECT";
+    case Kind::Disconnect:
+        return "DISCONNECT";
+    case Kind::Event:
+        return "EVENT";
+    case Kind::Ack:
+        return "ACK";
+    case Kind::ConnectError:
+        return "CONNECT_ERROR";
+    case Kind::Invalid:
+        break;
+    }
+    return "invalid";
+}
+
+} // namespace eng::EngineIoCodec

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
+
+namespace eng {
+
+// One text frame of the WebSocket transport, decoded: an Engine.IO v4 packet and, inside a message, the Socket.IO v5
+// packet it carries.
+struct EioPacket {
+    enum class Kind {
+        Open,         // 0{"sid","pingInterval","pingTimeout"}
+        Close,        // 1
+        Ping,         // 2
+        Pong,         // 3
+        Noop,         // 6, and an upgrade (5) that a WebSocket-only client never asked for
+        Connect,      // 40{"sid"}
+        Disconnect,   // 41
+        Event,        // 42[name, argument...]
+        Ack,          // 43[...]: we never ask for one
+        ConnectError, // 44{...}
+        Invalid,      // error says why
+    };
+    Kind kind = Kind::Invalid;
+    std::string error;        // Invalid: the reason, without the frame's content (it may hold a secret)
+    std::string sid;          // Open, Connect
+    int ping_interval_ms = 0; // Open
+    int ping_timeout_ms = 0;  // Open
+    std::string nsp = "/";    // Socket.IO packets
+    std::string name;         // Event
+    JsonText data; // Event: first argument or null; ConnectError: the server's error value (checked, not parsed)
+    std::optional<std::uint64_t> ack_id; // Event, Ack: present when the server asked for an answer (ignored)
+};
+
+namespace EngineIoCodec {
+
+// Never throws; malformed input gives Kind::Invalid.
+EioPacket decode(std::string_view frame);
+// 42["name",argument]; invalid UTF-8 is replaced rather than thrown on.
+std::string encode_event(std::string_view name, const Json& argument);
+inline std::string encode_pong() {
+    return "3";
+}
+inline std::string encode_connect() {
+    return "40";
+} // namespace "/"
+inline std::string encode_disconnect() {
+    return "41";
+} // namespace "/"
+const char* kind_name(EioPacket::Kind kind);
+
+} // namespace EngineIoCodec
+} // namespace eng

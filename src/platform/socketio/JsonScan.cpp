@@ -1,0 +1,571 @@
+#include "platform/socketio/JsonScan.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/HexDigit.h"
+
+namespace eng::JsonScan {
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Printable ASCII other than the quote and the backslash: taken as it stands inside a string.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return t;
+}();
+
+// Told of each value as the scanner reads it; the check needs nothing.
+struct NoSink {
+    void begin_object() {}
+    void key(std::string_view, bool) {}
+    void end_object() {}
+    void begin_array() {}
+    void end_array() {}
+    void string(std::string_view, bool) {}
+    void number(std::string_view, bool) {}
+    void literal(char) {}
+};
+
+// Reads one value at a time from pos_; every step checks what it reads, and tells the sink what it read.
+template <class Sink = NoSink> class Scanner {
+public:
+    explicit Scanner(std::string_view text, Sink* sink = nullptr) : s_(text), sink_(sink) {}
+
+    void skip_space() {
+        while (pos_ < s_.size() && is_space(s_[pos_]))
+            ++pos_;
+    }
+    bool at_end() const { return pos_ >= s_.size(); }
+    char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+    size_t pos() const { return pos_; }
+    bool eat(char c) {
+        if (peek() != c)
+            return false;
+        ++pos_;
+        return true;
+    }
+    const char* error() const { return error_; }
+
+    bool value(int depth) {
+        switch (peek()) {
+        case '{':
+            return object(depth + 1);
+        case '[':
+            return array(depth + 1);
+        case '"':
+            return string(false);
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default:
+            if (peek() == '-' || is_digit(peek()))
+                return number();
+            return fail(at_end() ? "unexpected end" : "unexpected character");
+        }
+    }
+
+    // At a '"': reads the string and its closing quote.
+    bool string(bool is_key) {
+        const size_t start = ++pos_;
+        bool escaped = false;
+        while (pos_ < s_.size()) {
+            // Most of a message is plain ASCII inside strings: skip it in a tight loop.
+            while (pos_ < s_.size() && kPlain[static_cast<unsigned char>(s_[pos_])])
+                ++pos_;
+            if (pos_ >= s_.size())
+                break;
+            const auto c = static_cast<unsigned char>(s_[pos_]);
+            if (c == '"') {
+                if (sink_) {
+                    const std::string_view body = s_.substr(start, pos_ - start);
+                    if (is_key)
+                        sink_->key(body, escaped);
+                    else
+                        sink_->string(body, escaped);
+                }
+                ++pos_;
+                return true;
+            }
+            if (c == '\\') {
+                escaped = true;
+                if (!escape())
+                    return false;
+            } else if (c < 0x20) {
+                return fail("control character in a string");
+            } else if (c < 0x80) {
+                ++pos_;
+            } else if (!utf8(c)) {
+                return false;
+            }
+        }
+        return fail("unterminated string");
+    }
+
+private:
+    bool fail(const char* why) {
+        if (!error_)
+            error_ = why;
+        return false;
+    }
+
+    bool literal(std::string_view word) {
+        if (s_.substr(pos_, word.size()) != word)
+            return fail("bad literal");
+        pos_ += word.size();
+        if (sink_)
+            sink_->literal(word[0]);
+        return true;
+    }
+
+    bool digits() {
+        if (!is_digit(peek()))
+            return fail("bad number");
+        while (is_digit(peek()))
+            ++pos_;
+        return true;
+    }
+
+    bool number() {
+        const size_t start = pos_;
+        eat('-');
+        // The decimal exponent of the first significant digit, to spot a value past the double range.
+        long magnitude = 0;
+        bool significant = false;
+        if (eat('0')) {
+            if (is_digit(peek()))
+                return fail("leading zero in a number");
+        } else {
+            const size_t int_start = pos_;
+            if (!digits())
+                return false;
+            magnitude = static_cast<long>(pos_ - int_start) - 1;
+            significant = true;
+        }
+        if (eat('.')) {
+            const size_t frac_start = pos_;
+            if (!digits())
+                return false;
+            for (size_t i = frac_start; !significant && i < pos_; ++i)
+                if (s_[i] != '0') {
+                    magnitude = -static_cast<long>(i - frac_start) - 1;
+                    significant = true;
+                }
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++pos_;
+            const bool negative = peek() == '-';
+            if (!eat('+'))
+                eat('-');
+            const size_t exp_start = pos_;
+            if (!digits())
+                return false;
+            long exponent = 0;
+            for (size_t i = exp_start; i < pos_ && exponent < 100000; ++i)
+                exponent = exponent * 10 + (s_[i] - '0');
+            magnitude += negative ? -exponent : exponent;
+        }
+        // A tree holds numbers as doubles at most: past their range the parser refuses the text, so do we.
+        const std::string_view text = s_.substr(start, pos_ - start);
+        if (significant && magnitude >= 308) {
+            const double v = std::strtod(std::string(text).c_str(), nullptr);
+            if (!std::isfinite(v))
+                return fail("number out of range");
+        }
+        if (sink_)
+            sink_->number(text, text.find_first_of(".eE") == std::string_view::npos);
+        return true;
+    }
+
+    bool object(int depth) {
+        if (depth > kMaxDepth)
+            return fail("nested too deeply");
+        ++pos_;
+        if (sink_)
+            sink_->begin_object();
+        skip_space();
+        if (eat('}'))
+            return closed_object();
+        for (;;) {
+            if (peek() != '"')
+                return fail("object member name expected");
+            if (!string(true))
+                return false;
+            skip_space();
+            if (!eat(':'))
+                return fail("':' expected");
+            skip_space();
+            if (!value(depth))
+                return false;
+            skip_space();
+            if (eat('}'))
+                return closed_object();
+            if (!eat(','))
+                return fail("',' or '}' expected");
+            skip_space();
+        }
+    }
+
+    bool array(int depth) {
+        if (depth > kMaxDepth)
+            return fail("nested too deeply");
+        ++pos_;
+        if (sink_)
+            sink_->begin_array();
+        skip_space();
+        if (eat(']'))
+            return closed_array();
+        for (;;) {
+            if (!value(depth))
+                return false;
+            skip_space();
+            if (eat(']'))
+                return closed_array();
+            if (!eat(','))
+                return fail("',' or ']' expected");
+            skip_space();
+        }
+    }
+
+    // Four hex digits after "\u", at pos_.
+    bool hex4(std::uint32_t& out) {
+        if (pos_ + 4 > s_.size())
+            return fail("short \\u escape");
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hex_digit(s_[pos_++]);
+            if (d < 0)
+                return fail("bad \\u escape");
+            out = out * 16 + static_cast<std::uint32_t>(d);
+        }
+        return true;
+    }
+
+    // At a '\\'. A high surrogate must be followed by its low half, as a tree parser demands.
+    bool escape() {
+        ++pos_;
+        const char c = peek();
+        ++pos_;
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return true;
+        case 'u': {
+            std::uint32_t unit = 0;
+            if (!hex4(unit))
+                return false;
+            if (unit >= 0xDC00 && unit <= 0xDFFF)
+                return fail("lone low surrogate");
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                std::uint32_t low = 0;
+                if (!eat('\\') || !eat('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                    return fail("high surrogate without its low half");
+            }
+            return true;
+        }
+        default:
+            return fail("bad escape");
+        }
+    }
+
+    // A multi-byte UTF-8 sequence led by c at pos_: no overlong forms, no surrogates, nothing past U+10FFFF.
+    bool utf8(unsigned char c) {
+        int extra = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return fail("invalid UTF-8");
+        }
+        if (pos_ + 1 + static_cast<size_t>(extra) > s_.size())
+            return fail("invalid UTF-8");
+        for (int i = 1; i <= extra; ++i) {
+            const auto b = static_cast<unsigned char>(s_[pos_ + static_cast<size_t>(i)]);
+            if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF))
+                return fail("invalid UTF-8");
+        }
+        pos_ += 1 + static_cast<size_t>(extra);
+        return true;
+    }
+
+    bool closed_object() {
+        if (sink_)
+            sink_->end_object();
+        return true;
+    }
+    bool closed_array() {
+        if (sink_)
+            sink_->end_array();
+        return true;
+    }
+
+    std::string_view s_;
+    Sink* sink_;
+    size_t pos_ = 0;
+    const char* error_ = nullptr;
+};
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && is_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::uint32_t hex4_at(std::string_view s, size_t at) {
+    std::uint32_t v = 0;
+    for (size_t i = at; i < at + 4 && i < s.size(); ++i)
+        v = v * 16 + static_cast<std::uint32_t>(hex_digit(s[i]));
+    return v;
+}
+
+// The contents of a checked string, between its quotes, decoded.
+void decode_into(std::string& out, std::string_view body) {
+    out.reserve(out.size() + body.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= body.size())
+            break;
+        switch (body[i]) {
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'u': {
+            std::uint32_t cp = hex4_at(body, i + 1);
+            i += 4;
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 6 < body.size()) {
+                const std::uint32_t low = hex4_at(body, i + 3);
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            append_utf8(out, cp);
+            break;
+        }
+        default: // '"', '\\', '/'
+            out += body[i];
+        }
+    }
+}
+
+std::string decoded(std::string_view body, bool escaped) {
+    if (!escaped)
+        return std::string(body);
+    std::string out;
+    decode_into(out, body);
+    return out;
+}
+
+// Builds the tree as the scanner reads, with the number kinds a parsed tree has: a non-negative integer is
+// unsigned, a negative one signed, one past 64 bits or one with a fraction or an exponent a double.
+class TreeSink {
+public:
+    Json root;
+
+    void begin_object() { open_.push_back(&place(Json::object())); }
+    void begin_array() { open_.push_back(&place(Json::array())); }
+    void end_object() { open_.pop_back(); }
+    void end_array() { open_.pop_back(); }
+    void key(std::string_view body, bool escaped) { key_ = decoded(body, escaped); }
+    void string(std::string_view body, bool escaped) { place(Json(decoded(body, escaped))); }
+    void literal(char first) { place(first == 't' ? Json(true) : first == 'f' ? Json(false) : Json(nullptr)); }
+    void number(std::string_view text, bool integer) {
+        const char* b = text.data();
+        const char* e = b + text.size();
+        if (integer && text.front() == '-') {
+            std::int64_t v = 0;
+            if (std::from_chars(b, e, v).ec == std::errc())
+                return void(place(Json(v)));
+        } else if (integer) {
+            std::uint64_t v = 0;
+            if (std::from_chars(b, e, v).ec == std::errc())
+                return void(place(Json(v)));
+        }
+        place(Json(std::strtod(std::string(text).c_str(), nullptr)));
+    }
+
+private:
+    // The containers being filled hold their place: only the innermost one grows.
+    Json& place(Json value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return root;
+        }
+        Json& into = *open_.back();
+        if (into.is_array()) {
+            into.push_back(std::move(value));
+            return into.back();
+        }
+        Json& slot = into[key_]; // a repeated name keeps its first place and its last value
+        slot = std::move(value);
+        return slot;
+    }
+
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+} // namespace
+
+bool check(std::string_view text, std::string* why) {
+    Scanner<> sc(text);
+    sc.skip_space();
+    bool ok = sc.value(0);
+    if (ok) {
+        sc.skip_space();
+        ok = sc.at_end();
+        if (!ok && why)
+            *why = "text after the value";
+    } else if (why) {
+        *why = sc.error();
+    }
+    return ok;
+}
+
+std::optional<std::vector<std::string_view>> elements(std::string_view text) {
+    text = trimmed(text);
+    Scanner<> sc(text);
+    if (!sc.eat('['))
+        return std::nullopt;
+    std::vector<std::string_view> out;
+    sc.skip_space();
+    if (sc.eat(']'))
+        return out;
+    for (;;) {
+        const size_t start = sc.pos();
+        if (!sc.value(1))
+            return std::nullopt;
+        out.push_back(text.substr(start, sc.pos() - start));
+        sc.skip_space();
+        if (sc.eat(']'))
+            return sc.at_end() ? std::optional(std::move(out)) : std::nullopt;
+        if (!sc.eat(','))
+            return std::nullopt;
+        sc.skip_space();
+    }
+}
+
+std::optional<std::string_view> member(std::string_view text, std::string_view name) {
+    text = trimmed(text);
+    Scanner<> sc(text);
+    if (!sc.eat('{'))
+        return std::nullopt;
+    std::optional<std::string_view> found;
+    sc.skip_space();
+    if (sc.eat('}'))
+        return found;
+    for (;;) {
+        const size_t key_start = sc.pos();
+        if (sc.peek() != '"' || !sc.string(true))
+            return std::nullopt;
+        const std::string_view key = text.substr(key_start, sc.pos() - key_start);
+        sc.skip_space();
+        if (!sc.eat(':'))
+            return std::nullopt;
+        sc.skip_space();
+        const size_t start = sc.pos();
+        if (!sc.value(1))
+            return std::nullopt;
+        // A name without escapes compares as it stands; one with escapes is decoded first.
+        const std::string_view plain = key.substr(1, key.size() - 2);
+        if (plain == name || (plain.find('\\') != std::string_view::npos && string_value(key) == name))
+            found = text.substr(start, sc.pos() - start);
+        sc.skip_space();
+        if (sc.eat('}'))
+            return found;
+        if (!sc.eat(','))
+            return std::nullopt;
+        sc.skip_space();
+    }
+}
+
+std::optional<std::string> string_value(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return std::nullopt;
+    std::string out;
+    decode_into(out, text.substr(1, text.size() - 2));
+    return out;
+}
+
+std::optional<Json> tree(std::string_view text) {
+    TreeSink sink;
+    Scanner<TreeSink> sc(text, &sink);
+    sc.skip_space();
+    if (!sc.value(0))
+        return std::nullopt;
+    sc.skip_space();
+    if (!sc.at_end())
+        return std::nullopt;
+    return std::move(sink.root);
+}
+
+} // namespace eng::JsonScan

@@ -1,0 +1,62 @@
+#include "platform/desktop/SettingsStore.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct SettingsFile : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("kt-settings-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string path = (dir / "settings.json").string();
+    void SetUp() override {
+        eng::Log::set_quiet(true);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+} // namespace
+
+TEST_F(SettingsFile, ValuesSurviveASaveAndTypesStayApart) {
+    {
+        eng::SettingsStore s(path);
+        s.set_string("isLoginWithSaved", "GSP");
+        s.set_int("Sound", 0);
+        s.set_int("Vibration", 5);
+        s.set_string("gone", "x");
+        s.remove("gone");
+        ASSERT_TRUE(s.save());
+    }
+    eng::SettingsStore s(path);
+    EXPECT_EQ(s.get_string("isLoginWithSaved"), "GSP");
+    EXPECT_EQ(s.get_int("Sound", 1), 0);
+    EXPECT_EQ(s.get_int("Vibration"), 5);
+    EXPECT_FALSE(s.has("gone"));
+    EXPECT_EQ(s.get_string("never"), "") << "a key never written reads as empty";
+    EXPECT_EQ(s.get_int("isLoginWithSaved", 7), 7) << "a text key is not an integer";
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(SettingsFile, ACorruptFileIsSetAsideAndTheStoreStartsEmpty) {
+    { std::ofstream(path) << "{\"Sound\": 1, truncated"; }
+    eng::SettingsStore s(path);
+    EXPECT_FALSE(s.has("Sound"));
+    EXPECT_TRUE(fs::exists(path + ".corrupt")) << "the bad file is kept for a person to look at";
+    s.set_int("Sound", 1);
+    ASSERT_TRUE(s.save());
+    eng::SettingsStore again(path);
+    EXPECT_EQ(again.get_int("Sound"), 1);
+}
+
+TEST_F(SettingsFile, AFileThatIsNotAnObjectCountsAsCorrupt) {
+    { std::ofstream(path) << "[1,2,3]"; }
+    eng::SettingsStore s(path);
+    EXPECT_FALSE(s.has("0"));
+    EXPECT_TRUE(fs::exists(path + ".corrupt"));
+}

@@ -1,0 +1,380 @@
+#include "platform/socketio/BeastSocketIo.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+#include "support/peers/PeerProcess.h"
+
+using namespace std::chrono_literals;
+using eng::BeastSocketIo;
+using eng::BeastSocketIoOptions;
+using eng::Json;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+BeastSocketIoOptions fast_options() {
+    BeastSocketIoOptions o;
+    o.reconnect_delay = 50ms;
+    o.reconnect_delay_max = 200ms;
+    o.connect_timeout = 3s;
+    o.seed = 7;
+    return o;
+}
+
+std::string url_of(const PeerProcess& peer, const char* scheme = "http") {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(peer.port());
+}
+
+class BeastSocketIoTest : public ::testing::Test {
+protected:
+    std::unique_ptr<BeastSocketIo> make(BeastSocketIoOptions options = fast_options()) {
+        auto socket = std::make_unique<BeastSocketIo>(queue, std::move(options));
+        for (const char* name : {"open", "connect", "error", "close", "disconnect", "res", "pong"}) {
+            socket->on(name, [this, name](const eng::JsonText& data) {
+                const Json& tree = data.tree();
+                events.push_back(tree.is_null() ? std::string(name) : std::string(name) + " " + tree.dump());
+            });
+        }
+        return socket;
+    }
+
+    // Runs the main thread's part until pred holds.
+    bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s) {
+        auto deadline = Clock::now() + timeout;
+        for (;;) {
+            queue.drain();
+            if (pred())
+                return true;
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    void pump_for(std::chrono::milliseconds duration) {
+        pump_until([] { return false; }, duration);
+    }
+
+    int count(const std::string& name) const {
+        int n = 0;
+        for (auto& e : events)
+            n += e == name || e.rfind(name + " ", 0) == 0;
+        return n;
+    }
+    bool has(const std::string& name, int n = 1) const { return count(name) >= n; }
+    // The names of the events, in order.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& e : events)
+            out.push_back(e.substr(0, e.find(' ')));
+        return out;
+    }
+    std::vector<std::string> names_without_errors() const {
+        std::vector<std::string> out;
+        for (auto& n : names())
+            if (n != "error")
+                out.push_back(n);
+        return out;
+    }
+    std::vector<std::string> res_events() const {
+        std::vector<std::string> out;
+        for (auto& e : events)
+            if (e.rfind("res ", 0) == 0)
+                out.push_back(e.substr(4));
+        return out;
+    }
+
+    eng::MainQueue queue;
+    std::vector<std::string> events;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(BeastSocketIoTest, ConnectsEmitsAndReceivesInOrder) {
+    PeerProcess server("sio_peer.js");
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    EXPECT_EQ(names(), (Names{"open", "connect"}));
+    ASSERT_TRUE(server.wait_for("connect"));
+
+    for (int i = 0; i < 100; ++i)
+        socket->emit("echo", Json{{"i", i}, {"text", "h\xc3\xa9"}});
+    ASSERT_TRUE(pump_until([&] { return count("res") == 100; })) << count("res");
+    auto res = res_events();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(res[i], R"({"i":)" + std::to_string(i) +
+                              R"(,"text":"h)"
+                              "\xc3\xa9"
+                              R"("})");
+    for (int i = 0; i < 100; ++i) {
+        auto line = server.wait_for("event echo ");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, "event echo {\"i\":" + std::to_string(i) + ",\"text\":\"h\xc3\xa9\"}");
+    }
+
+    // From the server: a burst keeps its order, and an event that asks for an acknowledgement still arrives.
+    events.clear();
+    server.send("burst 500");
+    server.send("emitack pong {\"ack\":true}");
+    ASSERT_TRUE(pump_until([&] { return has("pong"); }));
+    res = res_events();
+    ASSERT_EQ(res.size(), 500u);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(res[i], "{\"i\":" + std::to_string(i) + "}");
+    EXPECT_EQ(events.back(), R"(pong {"ack":true})");
+}
+
+TEST_F(BeastSocketIoTest, AnswersTheServersPingsAndStaysConnected) {
+    // The server gives up on a client that has not answered a ping within 100 ms.
+    PeerProcess server("sio_peer.js", {"--ping-interval", "50", "--ping-timeout", "100"});
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    pump_for(800ms);
+    EXPECT_EQ(names(), (Names{"open", "connect"}));
+    EXPECT_EQ(server.count("disconnect"), 0);
+    EXPECT_EQ(server.count("connect"), 1);
+}
+
+TEST_F(BeastSocketIoTest, ReconnectsAfterTheServerRestartsAndDropsEmitsMeanwhile) {
+    auto server = std::make_unique<PeerProcess>("sio_peer.js");
+    int port = server->port();
+    auto socket = make();
+    socket->emit("echo", Json{{"early", true}}); // not connected yet: dropped
+    socket->set_url(url_of(*server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+
+    server->kill();
+    ASSERT_TRUE(pump_until([&] { return has("disconnect"); }));
+    EXPECT_EQ(names(), (Names{"open", "connect", "close", "disconnect"})) << "an end of file is a close, not an error";
+    long before = eng::Log::lines_written();
+    socket->emit("echo", Json{{"lost", true}});
+    ASSERT_TRUE(pump_until([&] { return has("error", 2); })) << "refused attempts raise errors";
+    EXPECT_GT(eng::Log::lines_written(), before);
+
+    server = std::make_unique<PeerProcess>("sio_peer.js", std::vector<std::string>{"--port", std::to_string(port)});
+    ASSERT_TRUE(pump_until([&] { return has("connect", 2); }));
+    EXPECT_EQ(names_without_errors(), (Names{"open", "connect", "close", "disconnect", "open", "connect"}));
+
+    socket->emit("echo", Json{{"late", true}});
+    ASSERT_TRUE(pump_until([&] { return has("res"); }));
+    EXPECT_EQ(res_events(), (Names{R"({"late":true})"}));
+    auto first = server->wait_for("event ");
+    EXPECT_EQ(first.value_or(""), R"(event echo {"late":true})") << "the emit made while down was dropped";
+}
+
+TEST_F(BeastSocketIoTest, ReconnectsAfterTheServerLeavesOrClosesTheLink) {
+    for (const char* command : {"disconnect", "drop"}) {
+        SCOPED_TRACE(command);
+        events.clear();
+        PeerProcess server("sio_peer.js");
+        auto socket = make();
+        socket->set_url(url_of(server));
+        ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+        server.send(command);
+        ASSERT_TRUE(pump_until([&] { return has("connect", 2); }));
+        EXPECT_EQ(names(), (Names{"open", "connect", "close", "disconnect", "open", "connect"}));
+        EXPECT_TRUE(server.wait_for("connect") && server.wait_for("connect"));
+    }
+}
+
+TEST_F(BeastSocketIoTest, MalformedFramesAreLoggedAndTheConnectionKept) {
+    PeerProcess peer("ws_peer.js");
+    auto socket = make();
+    socket->set_url(url_of(peer, "ws"));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    ASSERT_TRUE(peer.wait_for("recv 40"));
+
+    long before = eng::Log::lines_written();
+    const char* bad[] = {"42[1]",
+                         "42{",
+                         "4x",
+                         "9",
+                         R"(42["res")",
+                         R"(42["close","a reserved name"])",
+                         R"(42/other,["res",{}])",
+                         R"(451-["res",{"_placeholder":true,"num":0}])"};
+    for (const char* frame : bad)
+        peer.send(std::string("send ") + frame);
+    peer.send("binary");
+    peer.send(R"(send 42["res",{"n":1}])");
+    peer.send("send 2");
+    ASSERT_TRUE(pump_until([&] { return has("res"); }));
+    EXPECT_EQ(events, (Names{"open", "connect", R"(res {"n":1})"}));
+    EXPECT_GE(eng::Log::lines_written() - before, 9);
+    // Still connected: the ping is answered, byte for byte.
+    EXPECT_TRUE(peer.wait_for("recv 3"));
+    EXPECT_EQ(peer.count("connect"), 1);
+}
+
+TEST_F(BeastSocketIoTest, PingWatchdogDetectsADeadLinkWhileEmitsGoOn) {
+    // The peer never pings: after 150 + 100 ms without one the link is dead, however much the client sends.
+    PeerProcess peer("ws_peer.js", {"--ping-interval", "150", "--ping-timeout", "100"});
+    auto socket = make();
+    socket->set_url(url_of(peer, "ws"));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    ASSERT_TRUE(pump_until(
+        [&] {
+            socket->emit("tick", Json{{"t", 1}});
+            return has("disconnect");
+        },
+        4s));
+    EXPECT_EQ(events, (Names{"open", "connect", R"(error "ping timeout")", R"(close "ping timeout")",
+                             R"(disconnect "ping timeout")"}));
+    EXPECT_GE(peer.count("recv 42[\"tick\""), 5) << "the emits were sent, and did not postpone the watchdog";
+    ASSERT_TRUE(pump_until([&] { return has("connect", 2); }));
+}
+
+struct FailedAttempt {
+    const char* name;
+    std::string script; // the peer, or empty for none
+    std::vector<std::string> args;
+    std::string scheme;
+    std::string error; // what the "error" data says
+};
+
+class BeastSocketIoFailedAttempt : public BeastSocketIoTest, public ::testing::WithParamInterface<FailedAttempt> {};
+
+TEST_P(BeastSocketIoFailedAttempt, RaisesErrorAndTriesAgain) {
+    const FailedAttempt& c = GetParam();
+    std::unique_ptr<PeerProcess> peer;
+    std::string url = "http://127.0.0.1:1";
+    if (!c.script.empty()) {
+        peer = std::make_unique<PeerProcess>(c.script, c.args);
+        url = url_of(*peer, c.scheme.c_str());
+    }
+    auto socket = make();
+    socket->set_url(url);
+    ASSERT_TRUE(pump_until([&] { return has("error", 2); }));
+    EXPECT_EQ(names()[0], "error");
+    EXPECT_NE(events[0].find(c.error), std::string::npos) << events[0];
+    EXPECT_EQ(count("open") + count("connect") + count("close") + count("disconnect"), 0);
+    if (peer && c.script == "ws_peer.js") {
+        EXPECT_TRUE(peer->wait_for("connect") && peer->wait_for("connect"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeastSocketIoCases, BeastSocketIoFailedAttempt,
+    ::testing::Values(FailedAttempt{"Refused", "", {}, "", "cannot connect"},
+                      FailedAttempt{"ConnectError", "ws_peer.js", {"--connect-error"}, "ws", "not allowed"},
+                      FailedAttempt{"BadOpenPacket", "ws_peer.js", {"--open", R"(0{"sid":1})"}, "ws", "no sid"},
+                      FailedAttempt{"NotSocketIo", "http_peer.js", {}, "http", "HTTP 404"},
+                      FailedAttempt{"PlainServerOverTls", "http_peer.js", {}, "https", "TLS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BeastSocketIoTest, BadAddressRaisesErrorOnce) {
+    auto socket = make();
+    socket->set_url("ftp://127.0.0.1:21");
+    pump_for(200ms);
+    EXPECT_EQ(events, (Names{R"(error "bad server address")"}));
+}
+
+TEST_F(BeastSocketIoTest, CloseWhileAReconnectIsPendingNeverBlocks) {
+    auto options = fast_options();
+    options.reconnect_delay = 30s;
+    options.reconnect_delay_max = 30s;
+    PeerProcess server("sio_peer.js");
+    auto socket = make(options);
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    server.kill();
+    ASSERT_TRUE(pump_until([&] { return has("disconnect"); }));
+
+    auto start = Clock::now();
+    socket->close();
+    socket->close(); // idempotent
+    socket->emit("echo", nullptr);
+    socket.reset();
+    EXPECT_LT(Clock::now() - start, 2s);
+    pump_for(50ms);
+    EXPECT_EQ(names(), (Names{"open", "connect", "close", "disconnect"}));
+}
+
+TEST_F(BeastSocketIoTest, NoHandlerRunsAfterCloseEvenForQueuedEvents) {
+    PeerProcess server("sio_peer.js");
+    auto socket = make();
+    int seen = 0;
+    socket->on("res", [&](const eng::JsonText&) {
+        if (++seen == 5)
+            socket->close();
+    });
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    server.send("burst 300");
+    ASSERT_TRUE(server.wait_for("done burst"));
+    ASSERT_TRUE(pump_until([&] { return seen >= 5; }));
+    pump_for(300ms);
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(names(), (Names{"open", "connect"}));
+    // The server sees the client leave.
+    EXPECT_TRUE(server.wait_for("disconnect"));
+}
+
+TEST_F(BeastSocketIoTest, DestructorIsPromptWhenTheServerFallsSilent) {
+    PeerProcess server("sio_peer.js");
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    server.pause();
+    auto start = Clock::now();
+    socket.reset();
+    EXPECT_LT(Clock::now() - start, 2s);
+    server.resume();
+}
+
+// A certificate for 127.0.0.1, made once for the TLS tests.
+class BeastSocketIoTls : public BeastSocketIoTest {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::filesystem::temp_directory_path() / ("kt-tls-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                          "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                          (dir_ / "key.pem").string() + " -out " + (dir_ / "cert.pem").string() + " >/dev/null 2>&1";
+        ok_ = std::system(cmd.c_str()) == 0;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    void SetUp() override {
+        if (!ok_)
+            GTEST_SKIP() << "openssl could not make a test certificate";
+    }
+    static std::string file(const char* name) { return (dir_ / name).string(); }
+
+    static inline std::filesystem::path dir_;
+    static inline bool ok_ = false;
+};
+
+TEST_F(BeastSocketIoTls, ConnectsOverWssWhenTheCertificateIsTrusted) {
+    PeerProcess server("sio_peer.js", {"--tls", file("cert.pem"), file("key.pem")});
+    auto options = fast_options();
+    options.ca_file = file("cert.pem");
+    auto socket = make(options);
+    socket->set_url(url_of(server, "https"));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); })) << (events.empty() ? "" : events[0]);
+    socket->emit("echo", Json{{"secure", true}});
+    ASSERT_TRUE(pump_until([&] { return has("res"); }));
+    EXPECT_EQ(events, (Names{"open", "connect", R"(res {"secure":true})"}));
+}
+
+TEST_F(BeastSocketIoTls, RefusesAnUntrustedCertificate) {
+    PeerProcess server("sio_peer.js", {"--tls", file("cert.pem"), file("key.pem")});
+    auto socket = make();
+    socket->set_url(url_of(server, "wss"));
+    ASSERT_TRUE(pump_until([&] { return has("error"); }));
+    EXPECT_NE(events[0].find("certificate verify failed"), std::string::npos) << events[0];
+    EXPECT_EQ(count("connect"), 0);
+}
+
+} // namespace
