@@ -11,6 +11,7 @@ class Notifier;
 class Audio;
 class PrimaryAdNetwork;
 class SecondaryAdNetwork;
+class Facebook;
 
 // The outside services the game uses, each behind its interface. The app wires the desktop implementations,
 // tests wire doubles. Members are never null once the world runs.
@@ -25,6 +26,8 @@ public:
     // The two advertising networks; null where none is wired (the ad controllers then show nothing).
     PrimaryAdNetwork* primary_ads = nullptr;
     SecondaryAdNetwork* secondary_ads = nullptr;
+    // The Facebook service; null where none is wired (a Facebook sign-in then stops with a log line).
+    Facebook* facebook = nullptr;
     // The discovery base address the client was started with ("--server").
     std::string server_base = "http://127.0.0.1:8001/";
 };

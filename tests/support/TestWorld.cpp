@@ -14,6 +14,7 @@ TestWorld::TestWorld(bool register_scenes) {
     services.audio = &audio;
     services.notifier = &notifier;
     services.socket = &socket;
+    services.facebook = &facebook;
     world = std::make_unique<eng::World>(services);
     world->random().seed(1);
     http = std::make_unique<FakeHttp>(world->queue());

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "platform/App.h"
-#include "platform/desktop/LogNotifier.h"
 #include "platform/Services.h"
+#include "platform/World.h"
+#include "platform/desktop/LogNotifier.h"
 #include "platform/desktop/SettingsStore.h"
 #include "platform/desktop/SilentAudio.h"
-#include "platform/World.h"
+#include "support/FakeFacebook.h"
 #include "support/FakeHttp.h"
 #include "support/FakeSocket.h"
 
@@ -69,6 +70,7 @@ public:
     std::unique_ptr<eng::World> world;
     std::unique_ptr<FakeHttp> http;
     FakeSocket socket;
+    FakeFacebook facebook;
 };
 
 // A sign-in answer with sensible defaults.
