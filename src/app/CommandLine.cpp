@@ -26,6 +26,7 @@ std::string CommandLine::default_profile() {
 std::string CommandLine::usage() {
     return "usage: kalvo-tenri [--headless] [--server URL] [--profile DIR] [--script FILE|-] [--log FILE]\n"
            "                   [--seed N] [--time-scale X] [--ads SPEC] [--narrate]\n"
+           "                   [--record FILE] [--replay FILE [--replay-speed X|max]]\n"
            "                   [--help] [--version]\n"
            "\n"
            "  --headless        run without a window\n"
@@ -37,6 +38,9 @@ std::string CommandLine::usage() {
            "  --time-scale X    game time runs X times as fast as real time (default 1)\n"
            "  --ads SPEC        how the simulated ad networks fill, e.g. video=fill,secondary=nofill\n"
            "  --narrate         print one plain line per game event (deal, cards, bets, results, balance)\n"
+           "  --record FILE     write every message in and out, connection event and server answer to FILE\n"
+           "  --replay FILE     play a recording back without a server; exits 1 when what is sent differs\n"
+           "  --replay-speed X  X times the recorded pace (default 1), or max: as fast as frames allow\n"
            "  --help            show this text\n"
            "  --version         show the version\n";
 }
@@ -115,10 +119,31 @@ bool CommandLine::parse(int argc, char** argv, std::string& error) {
                 error = "--time-scale needs a number above 0 and at most 100";
                 return false;
             }
+        } else if (arg == "--record") {
+            if (!need(v))
+                return false;
+            record = std::string(v);
+        } else if (arg == "--replay") {
+            if (!need(v))
+                return false;
+            replay = std::string(v);
+        } else if (arg == "--replay-speed") {
+            if (!need(v))
+                return false;
+            if (v == "max") {
+                replay_speed = 0;
+            } else if (!parse_double(v, replay_speed) || replay_speed <= 0 || replay_speed > 1000) {
+                error = "--replay-speed needs max or a number above 0 and at most 1000";
+                return false;
+            }
         } else {
             error = "unknown option " + std::string(arg);
             return false;
         }
+    }
+    if (!record.empty() && !replay.empty()) {
+        error = "--record and --replay do not go together";
+        return false;
     }
     if (profile.empty())
         profile = default_profile();

@@ -12,8 +12,11 @@ struct CommandLine {
     std::string log;     // default: standard error
     std::optional<std::uint64_t> seed;
     double time_scale = 1.0;
-    std::string ads;      // the simulated advertising networks' fill (AdSimulation); default: the setting
-    bool narrate = false; // print one plain line per game event on standard output
+    std::string ads;           // the simulated advertising networks' fill (AdSimulation); default: the setting
+    bool narrate = false;      // print one plain line per game event on standard output
+    std::string record;        // write the session's wire to this file
+    std::string replay;        // play this recording back instead of connecting
+    double replay_speed = 1.0; // 0: as fast as frames allow ("max")
     bool help = false;
     bool version = false;
 

@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Narrator.h"
 #include "app/SceneList.h"
+#include "app/SessionTape.h"
 #include "platform/Backend.h"
 #include "platform/Log.h"
 #include "platform/ScriptDriver.h"
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
     eng::BeastSocketIo socket(world->queue());
     services.http = &http;
     services.socket = &socket;
+    SessionTape tape;
+    if (!tape.open(cl, services, *world, settings, print_line, error)) {
+        std::cerr << "kalvo-tenri: " << error << "\n";
+        return 2;
+    }
 
     std::unique_ptr<eng::Backend> backend = std::make_unique<eng::HeadlessBackend>();
 #ifdef KT_HAVE_SDL
@@ -145,6 +151,9 @@ int main(int argc, char** argv) {
         last = now;
         if (narrator)
             narrator->tick();
+        tape.tick();
+        if (tape.replay_finished() && !driver)
+            break;
         if (driver) {
             driver->tick();
             if (driver->quit_requested())
@@ -157,6 +166,7 @@ int main(int argc, char** argv) {
             next = clock::now() + frame_time; // fell behind: do not try to catch up
     }
 
+    tape.close();
     settings.save();
     // The connection goes first so that no event is queued for a world that is gone.
     socket.close();
@@ -164,5 +174,5 @@ int main(int argc, char** argv) {
     eng::Log::flush();
     std::fflush(stdout);
     // A reader blocked on standard input must not hold the process.
-    std::_Exit(0);
+    std::_Exit(tape.exit_code());
 }

@@ -1,5 +1,7 @@
 #include "platform/ScriptDriver.h"
 
+#include "platform/Person.h"
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -255,7 +257,7 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
         else if (!b->interactable)
             status_error(line_no, o->path() + " is not interactable");
         else {
-            b->click();
+            Person::press(*o, *b);
             status_ok();
         }
         return true;
@@ -273,15 +275,13 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
         else if (!o->shown())
             status_error(line_no, o->path() + " is hidden");
         else {
-            f->set_text(rest);
-            if (f->on_end_edit)
-                f->on_end_edit(f->text);
+            Person::type(*o, *f, rest);
             status_ok();
         }
         return true;
     }
     if (command == "back") {
-        world_.press_back();
+        Person::back(world_);
         status_ok();
         return true;
     }
@@ -291,7 +291,7 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
             status_error(line_no, "focus needs on or off");
             return true;
         }
-        world_.notify_focus(arg == "on");
+        Person::focus(world_, arg == "on");
         status_ok();
         return true;
     }
@@ -301,7 +301,7 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
             status_error(line_no, "pause needs on or off");
             return true;
         }
-        world_.notify_pause(arg == "on");
+        Person::pause(world_, arg == "on");
         status_ok();
         return true;
     }

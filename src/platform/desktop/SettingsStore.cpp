@@ -51,6 +51,29 @@ void SettingsStore::load() {
     values_.clear();
 }
 
+Json SettingsStore::to_json() const {
+    Json out = Json::object();
+    for (auto& [key, value] : values_) {
+        if (auto* text = std::get_if<std::string>(&value))
+            out[key] = *text;
+        else
+            out[key] = std::get<int>(value);
+    }
+    return out;
+}
+
+void SettingsStore::assign(const Json& values) {
+    values_.clear();
+    if (!values.is_object())
+        return;
+    for (auto& [key, value] : values.items()) {
+        if (value.is_string())
+            values_[key] = value.get<std::string>();
+        else if (value.is_number_integer())
+            values_[key] = value.get<int>();
+    }
+}
+
 std::string SettingsStore::get_string(const std::string& key, const std::string& fallback) const {
     auto it = values_.find(key);
     if (it == values_.end())

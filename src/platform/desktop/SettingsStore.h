@@ -3,6 +3,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/Json.h"
+
 namespace eng {
 
 // The key-value settings store: text and integer keys in one JSON file, written atomically on save().
@@ -21,6 +23,9 @@ public:
     // Writes the file (temporary file, fsync, rename). Returns false with a log line when it cannot.
     bool save();
     const std::string& path() const { return path_; }
+    // Every key and value, and the reverse: a session's starting settings travel with its recording.
+    Json to_json() const;
+    void assign(const Json& values);
 
 private:
     void load();

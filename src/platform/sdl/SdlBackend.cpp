@@ -10,6 +10,7 @@
 
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/Person.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -205,17 +206,17 @@ void SdlBackend::handle(World& world, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            world.notify_focus(true);
+            Person::focus(world, true);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             pressed_ = nullptr;
             mouse_down_ = false;
-            world.notify_focus(false);
+            Person::focus(world, false);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             if (!minimized_) {
                 minimized_ = true;
-                world.notify_pause(true);
+                Person::pause(world, true);
             }
             break;
         case SDL_WINDOWEVENT_RESTORED:
@@ -223,7 +224,7 @@ void SdlBackend::handle(World& world, const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
             if (minimized_) {
                 minimized_ = false;
-                world.notify_pause(false);
+                Person::pause(world, false);
             }
             must_draw_ = true;
             break;
@@ -312,7 +313,7 @@ void SdlBackend::drag(World& world, Vec2 p) {
         if (!s || w <= 0)
             return;
         const float t = std::clamp((inv.apply(p).x + w / 2) / w, 0.0f, 1.0f);
-        s->set_value(s->min + t * (s->max - s->min));
+        Person::slide(*const_cast<Object*>(e->object), *s, s->min + t * (s->max - s->min));
         frame_fresh_ = false;
         return;
     }
@@ -349,7 +350,7 @@ void SdlBackend::release(World& world, Vec2 p) {
     auto* b = hit->object->get<Button>();
     frame_fresh_ = false;
     if (b && b->interactable)
-        b->click();
+        Person::press(*const_cast<Object*>(hit->object), *b);
 }
 
 void SdlBackend::wheel(World& world, float dy) {
@@ -389,8 +390,7 @@ void SdlBackend::focus_field(World& world, InputField* field) {
     else
         SDL_StopTextInput();
     for (InputField* f : leaving)
-        if (auto fn = f->on_end_edit)
-            fn(f->text);
+        Person::end_edit(f->object(), *f);
     frame_fresh_ = false;
 }
 
@@ -401,7 +401,7 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
         if (f)
             focus_field(world, nullptr);
         else if (!e.key.repeat)
-            world.press_back();
+            Person::back(world);
         return;
     }
     if (k == SDLK_F11 && !e.key.repeat) {

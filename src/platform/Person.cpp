@@ -1,0 +1,119 @@
+#include "platform/Person.h"
+
+#include "platform/ScriptDriver.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+
+namespace eng {
+namespace {
+Person::Observer& observer() {
+    static Person::Observer o;
+    return o;
+}
+void tell(Json act) {
+    if (observer())
+        observer()(act);
+}
+} // namespace
+
+void Person::set_observer(Observer o) {
+    observer() = std::move(o);
+}
+
+void Person::press(Object& object, Button& button) {
+    tell({{"input", "press"}, {"path", object.path()}});
+    button.click();
+}
+
+void Person::end_edit(Object& object, InputField& field) {
+    tell({{"input", "type"}, {"path", object.path()}, {"text", field.text}});
+    if (auto fn = field.on_end_edit)
+        fn(field.text);
+}
+
+void Person::type(Object& object, InputField& field, const std::string& text) {
+    field.set_text(text);
+    end_edit(object, field);
+}
+
+void Person::slide(Object& object, Slider& slider, float value) {
+    tell({{"input", "slide"}, {"path", object.path()}, {"value", value}});
+    slider.set_value(value);
+}
+
+void Person::back(World& world) {
+    tell({{"input", "back"}});
+    world.press_back();
+}
+
+void Person::focus(World& world, bool on) {
+    tell({{"input", "focus"}, {"on", on}});
+    world.notify_focus(on);
+}
+
+void Person::pause(World& world, bool on) {
+    tell({{"input", "pause"}, {"on", on}});
+    world.notify_pause(on);
+}
+
+bool Person::redo(World& world, const Json& act, std::string& reason) {
+    const std::string kind = act.value("input", std::string());
+    if (kind == "back") {
+        back(world);
+        return true;
+    }
+    if (kind == "focus" || kind == "pause") {
+        const auto on = act.find("on");
+        if (on == act.end() || !on->is_boolean()) {
+            reason = kind + " without on";
+            return false;
+        }
+        kind == "focus" ? focus(world, on->get<bool>()) : pause(world, on->get<bool>());
+        return true;
+    }
+    const auto path = act.find("path");
+    if (path == act.end() || !path->is_string()) {
+        reason = "no path";
+        return false;
+    }
+    Object* o = ScriptDriver::resolve(world, path->get<std::string>(), reason);
+    if (!o)
+        return false;
+    if (!o->shown()) {
+        reason = o->path() + " is hidden";
+        return false;
+    }
+    if (kind == "press") {
+        auto* b = o->get<Button>();
+        if (!b || !b->interactable) {
+            reason = o->path() + (b ? " is not interactable" : " is not a button");
+            return false;
+        }
+        press(*o, *b);
+        return true;
+    }
+    if (kind == "type") {
+        auto* f = o->get<InputField>();
+        const auto text = act.find("text");
+        if (!f || text == act.end() || !text->is_string()) {
+            reason = o->path() + " takes no text";
+            return false;
+        }
+        type(*o, *f, text->get<std::string>());
+        return true;
+    }
+    if (kind == "slide") {
+        auto* s = o->get<Slider>();
+        const auto value = act.find("value");
+        if (!s || value == act.end() || !value->is_number()) {
+            reason = o->path() + " is no slider";
+            return false;
+        }
+        slide(*o, *s, value->get<float>());
+        return true;
+    }
+    reason = "unknown act " + kind;
+    return false;
+}
+
+} // namespace eng

@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/Json.h"
+
+namespace eng {
+
+class Button;
+class InputField;
+class Object;
+class Slider;
+class World;
+
+// What a person does to the game, from the window or the automation driver. Every such act goes through here, so
+// that a recorder can watch it and a replay can do it again.
+class Person {
+public:
+    // Told of every act as a JSON object: {"input":"press","path":...}, "type" (+"text"), "slide" (+"value"),
+    // "back", "focus" and "pause" (+"on").
+    using Observer = std::function<void(const Json& act)>;
+    static void set_observer(Observer observer);
+
+    static void press(Object& object, Button& button);
+    // The end of an edit: the field keeps its text and its end-of-edit handler runs.
+    static void end_edit(Object& object, InputField& field);
+    static void type(Object& object, InputField& field, const std::string& text);
+    static void slide(Object& object, Slider& slider, float value);
+    static void back(World& world);
+    static void focus(World& world, bool on);
+    static void pause(World& world, bool on);
+
+    // Does a recorded act again. False, with the reason, while its object is not there or not usable by a person
+    // (the caller may try again a frame later).
+    static bool redo(World& world, const Json& act, std::string& reason);
+};
+
+} // namespace eng

@@ -1,0 +1,156 @@
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "e2e/support/E2eSession.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kSeats = "Game_Controller/Player_Manager/";
+
+struct Replayed {
+    int exit_code = -1;
+    std::vector<std::string> lines;
+    bool has(const std::string& text) const {
+        for (auto& l : lines)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::string all() const {
+        std::string out;
+        for (auto& l : lines)
+            out += l + "\n";
+        return out;
+    }
+};
+
+// Plays a recording back with no server, as fast as frames allow.
+Replayed replay(const std::string& tape) {
+    Replayed r;
+    Process p;
+    const std::string dir = temp_dir("replay");
+    if (!p.start({KT_CLIENT_BINARY, "--headless", "--profile", dir, "--log", dir + "/client.log", "--replay", tape,
+                  "--replay-speed", "max"}))
+        return r;
+    while (auto line = p.read_line(60s))
+        r.lines.push_back(*line);
+    r.exit_code = p.wait(10s).value_or(-1);
+    return r;
+}
+
+int results_seen(Client& c) {
+    return c.count_log("</color>WIN :");
+}
+
+// Bets the table's boot value on Andar in the next first betting window and waits for that deal's result.
+void bet_one_deal(Client& c) {
+    const auto deadline = std::chrono::steady_clock::now() + 40s;
+    bool bet = false;
+    int results = 0;
+    while (std::chrono::steady_clock::now() < deadline && !bet) {
+        const bool ring = shown(c, kSeats + "0/Timer_IMG");
+        if (ring && c.object("Andar_Bet").value("interactable", false) && c.cmd("press Andar_Bet").ok) {
+            results = results_seen(c);
+            bet = true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(bet) << c.log();
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (results_seen(c) <= results && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_GT(results_seen(c), results) << c.log();
+    ASSERT_TRUE(c.cmd("wait 2").ok); // the result is settled 1.5 s after it arrives
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+// A whole session, recorded against the local server, plays back without it: every envelope the client sends
+// again is the recorded one, and the balance ends where it ended. A recording whose join answer was edited to name
+// another room is caught at the first envelope that names the room.
+TEST(Replay, ARecordedSessionPlaysBackWithoutAServerAndAnEditedOneIsCaught) {
+    const std::string tape = temp_dir("tape") + "/session.jsonl";
+    int final_chips = 0;
+    {
+        DevServer server(4, 0, {"--fast"});
+        ASSERT_TRUE(server.ok());
+        Client c(server.base(), {}, {"--record", tape});
+        ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
+        ASSERT_TRUE(c.cmd("press Guest").ok);
+        ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+        ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
+        ASSERT_TRUE(c.cmd("press Play_Now").ok);
+        ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
+        bet_one_deal(c);
+        bet_one_deal(c);
+        ASSERT_TRUE(c.cmd("press Menu").ok);
+        ASSERT_TRUE(c.cmd("press Leave_Table").ok);
+        ASSERT_TRUE(c.cmd("press Yes").ok);
+        ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
+        ASSERT_TRUE(c.cmd("wait 1").ok);
+        final_chips = c.state()["Chips"].get<int>();
+        c.quit();
+    }
+    const std::string text = read_file(tape);
+    ASSERT_EQ(text.rfind(R"({"tape":"kalvo-tenri","version":1,)", 0), 0u) << "a header line first";
+    EXPECT_NE(text.find(R"("out":"req","data":{"en":"SB")"), std::string::npos) << "the bets are recorded";
+    EXPECT_NE(text.find(R"("in":"res","data":{"en":"WIN")"), std::string::npos) << "as objects, not strings";
+
+    const Replayed good = replay(tape);
+    EXPECT_EQ(good.exit_code, 0) << good.all();
+    EXPECT_TRUE(good.has("all match")) << good.all();
+    EXPECT_TRUE(
+        good.has("final balance " + std::to_string(final_chips) + " (recorded " + std::to_string(final_chips) + ")"))
+        << good.all();
+
+    // The join answer names another room: the first bet is the first envelope that differs.
+    std::istringstream lines(text);
+    std::ostringstream edited;
+    std::string line;
+    bool changed = false;
+    while (std::getline(lines, line)) {
+        if (!changed && line.find(R"("in":"res","data":{"en":"JT")") != std::string::npos) {
+            const auto at = line.find(R"("_id":")", line.find(R"("en":"JT")"));
+            ASSERT_NE(at, std::string::npos) << line;
+            const auto from = at + 7;
+            line.replace(from, line.find('"', from) - from, "ANOTHER-ROOM");
+            changed = true;
+        }
+        edited << line << "\n";
+    }
+    ASSERT_TRUE(changed);
+    const std::string bad_tape = tape + ".edited";
+    std::ofstream(bad_tape) << edited.str();
+    const Replayed bad = replay(bad_tape);
+    EXPECT_EQ(bad.exit_code, 1) << bad.all();
+    ASSERT_TRUE(bad.has("differs at /data/data/roomId")) << bad.all();
+    for (auto& l : bad.lines)
+        if (l.find("differs at") != std::string::npos) {
+            EXPECT_NE(l.find("\"ANOTHER-ROOM\""), std::string::npos) << l;
+            break;
+        }
+    EXPECT_TRUE(bad.has(R"(recorded {"out":"req","data":{"en":"SB")")) << "the first difference in full";
+}
+
+// Recorded sessions kept as fixtures play back as they were recorded.
+TEST(Replay, RecordedFixturesPlayBack) {
+    for (const char* name : {"deal.jsonl", "rejoin.jsonl", "refused-join.jsonl"}) {
+        SCOPED_TRACE(name);
+        const Replayed r = replay(source_dir() + "/tests/fixtures/tapes/" + name);
+        EXPECT_EQ(r.exit_code, 0) << r.all();
+        EXPECT_TRUE(r.has("all match")) << r.all();
+    }
+}
