@@ -20,8 +20,8 @@
 
 #include <openssl/ssl.h>
 
-#include "platform/socketio/EngineIoCodec.h"
 #include "platform/Log.h"
+#include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/EventHandlers.h"
 #include "platform/socketio/ReconnectBackoff.h"
 #include "platform/socketio/SocketUrl.h"
@@ -668,7 +668,7 @@ private:
     MainQueue& queue_;
     BeastSocketIoOptions options_;
     std::shared_ptr<EventHandlers> handlers_ = std::make_shared<EventHandlers>(); // its contents: main thread
-    bool closed_ = false;                                               // main thread
+    bool closed_ = false;                                                         // main thread
 
     // Declared before the io_context: connections still queued in it use the TLS context while it shuts down.
     std::optional<ssl::context> tls_; // network thread
