@@ -1,5 +1,6 @@
 #include "platform/ScriptDriver.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -106,6 +107,7 @@ public:
     Call(ScriptDriver& driver, const Command& command, int line_no, std::string rest)
         : driver_(driver), command_(command), line_no_(line_no), rest_(std::move(rest)) {}
 
+    const char* name() const { return command_.name; }
     World& world() { return driver_.world_; }
     Backend& backend() { return driver_.backend_; }
     // The next word of the line; "" when there is none.
@@ -151,95 +153,91 @@ void run_wait(Call& c) {
     c.wait(s, nullptr, true);
 }
 
-// The rest of an until line: the optional timeout, nothing else.
-bool until_timeout(Call& c, double& s) {
-    s = kDefaultTimeout;
+// An until command's words, then its optional timeout; false after answering with the usage when one is missing.
+template <size_t N> bool until_words(Call& c, std::array<std::string, N>& words, double& seconds) {
+    bool given = true;
+    for (auto& w : words)
+        given = given && !(w = c.word()).empty();
+    seconds = kDefaultTimeout;
     const std::string timeout = c.word();
-    return timeout.empty() || parse_seconds(timeout, s);
+    if (given && (timeout.empty() || parse_seconds(timeout, seconds)))
+        return true;
+    c.usage_error();
+    return false;
+}
+
+Object* shown_object(World& world, const std::string& path) {
+    std::string reason;
+    Object* o = ScriptDriver::resolve(world, path, reason);
+    return o && o->shown() ? o : nullptr;
 }
 
 void run_until(Call& c) {
-    const std::string scene = c.word();
+    std::array<std::string, 1> scene;
     double s = 0;
-    if (scene.empty() || !until_timeout(c, s)) {
-        c.usage_error();
+    if (!until_words(c, scene, s))
         return;
-    }
-    World& world = c.world();
     c.wait(
-        s, [&world, scene] { return world.active_scene() == scene; }, false);
+        s, [&world = c.world(), scene = scene[0]] { return world.active_scene() == scene; }, false);
 }
 
 void run_until_shown(Call& c) {
-    const std::string path = c.word();
+    std::array<std::string, 1> path;
     double s = 0;
-    if (path.empty() || !until_timeout(c, s)) {
-        c.usage_error();
+    if (!until_words(c, path, s))
         return;
-    }
-    World& world = c.world();
     c.wait(
-        s,
-        [&world, path] {
-            std::string reason;
-            Object* o = ScriptDriver::resolve(world, path, reason);
-            return o && o->shown();
-        },
-        false);
+        s, [&world = c.world(), path = path[0]] { return shown_object(world, path) != nullptr; }, false);
 }
 
 void run_until_text(Call& c) {
-    const std::string path = c.word();
-    const std::string text = c.word();
+    std::array<std::string, 2> words; // PATH TEXT
     double s = 0;
-    if (path.empty() || text.empty() || !until_timeout(c, s)) {
-        c.usage_error();
+    if (!until_words(c, words, s))
         return;
-    }
-    World& world = c.world();
-    c.wait(
-        s,
-        [&world, path, text] {
-            std::string reason;
-            Object* o = ScriptDriver::resolve(world, path, reason);
-            auto* t = o && o->shown() ? o->get<Text>() : nullptr;
-            return t && t->text.find(text) != std::string::npos;
-        },
-        false);
+    auto met = [&world = c.world(), path = words[0], text = words[1]] {
+        Object* o = shown_object(world, path);
+        auto* t = o ? o->get<Text>() : nullptr;
+        return t && t->text.find(text) != std::string::npos;
+    };
+    c.wait(s, met, false);
+}
+
+// The widget of the object the next word names, when a person can reach it; nullptr after answering otherwise.
+template <class W> W* reachable(Call& c, const char* kind) {
+    Object* o = c.object(c.word());
+    if (!o)
+        return nullptr;
+    auto* w = o->get<W>();
+    if (!w)
+        c.error(o->path() + " is not " + kind);
+    else if (!o->shown())
+        c.error(o->path() + " is hidden");
+    else
+        return w;
+    return nullptr;
 }
 
 void run_press(Call& c) {
-    Object* o = c.object(c.word());
-    if (!o)
-        return;
-    auto* b = o->get<Button>();
+    auto* b = reachable<Button>(c, "a button");
     if (!b)
-        c.error(o->path() + " is not a button");
-    else if (!o->shown())
-        c.error(o->path() + " is hidden");
-    else if (!b->interactable)
-        c.error(o->path() + " is not interactable");
-    else {
-        b->click();
-        c.ok();
+        return;
+    if (!b->interactable) {
+        c.error(b->object().path() + " is not interactable");
+        return;
     }
+    b->click();
+    c.ok();
 }
 
 void run_type(Call& c) {
-    Object* o = c.object(c.word());
-    if (!o)
-        return;
-    auto* f = o->get<InputField>();
+    auto* f = reachable<InputField>(c, "a text field");
     if (!f)
-        c.error(o->path() + " is not a text field");
-    else if (!o->shown())
-        c.error(o->path() + " is hidden");
-    else {
-        f->set_text(c.rest());
-        if (f->on_end_edit)
-            f->on_end_edit(f->text);
-        c.ok();
-    }
+        return;
+    f->set_text(c.rest());
+    if (f->on_end_edit)
+        f->on_end_edit(f->text);
+    c.ok();
 }
 
 void run_back(Call& c) {
@@ -247,31 +245,23 @@ void run_back(Call& c) {
     c.ok();
 }
 
-// "on" or "off"; false after answering when it is neither.
-bool on_off(Call& c, const char* command, bool& on) {
+// focus and pause: "on" or "off", told to the world.
+void run_on_off(Call& c, void (World::*notify)(bool)) {
     const std::string arg = c.word();
     if (arg != "on" && arg != "off") {
-        c.error(std::string(command) + " needs on or off");
-        return false;
+        c.error(std::string(c.name()) + " needs on or off");
+        return;
     }
-    on = arg == "on";
-    return true;
+    (c.world().*notify)(arg == "on");
+    c.ok();
 }
 
 void run_focus(Call& c) {
-    bool on = false;
-    if (!on_off(c, "focus", on))
-        return;
-    c.world().notify_focus(on);
-    c.ok();
+    run_on_off(c, &World::notify_focus);
 }
 
 void run_pause(Call& c) {
-    bool on = false;
-    if (!on_off(c, "pause", on))
-        return;
-    c.world().notify_pause(on);
-    c.ok();
+    run_on_off(c, &World::notify_pause);
 }
 
 void run_dump(Call& c) {
