@@ -129,7 +129,7 @@ public:
     }
     // Finishes in a later frame: ok once met holds; at the deadline ok when ok_at_deadline, else "error timeout".
     void wait(double seconds, std::function<bool()> met, bool ok_at_deadline) {
-        driver_.pending_ = Pending{line_no_, world().real_time() + seconds, std::move(met), ok_at_deadline};
+        driver_.pending_ = Pending{world().real_time() + seconds, std::move(met), ok_at_deadline};
     }
     void quit() { driver_.quit_ = true; }
 

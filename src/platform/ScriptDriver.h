@@ -53,7 +53,6 @@ private:
     class Lines; // the lines not yet run, shared with the reader thread
     // A command that finishes in a later frame.
     struct Pending {
-        int line_no;
         double deadline;
         std::function<bool()> met; // ok as soon as it holds; none: wait for the deadline
         bool ok_at_deadline;       // else the deadline answers "error timeout"
