@@ -1,30 +1,27 @@
 #include "core/SoundManager.h"
 
+#include "core/AudioSettings.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/World.h"
 
 void SoundManager::start() {
-    auto& s = *eng::world().services().settings;
-    if (!s.has("Sound"))
-        s.set_int("Sound", 1);
-    if (!s.has("Vibration"))
-        s.set_int("Vibration", 1);
-    const int sound = s.get_int("Sound", 1);
+    AudioSettings::set_defaults();
+    const int sound = AudioSettings::stored(AudioSwitch::Sound);
     if (sound == 0)
         MuteUnmuteAudio(true);
     else if (sound == 1)
         MuteUnmuteAudio(false);
-    const int vibration = s.get_int("Vibration", 1);
+    const int vibration = AudioSettings::stored(AudioSwitch::Vibration);
     if (vibration == 0)
         is_Vibration = false;
     else if (vibration == 1)
         is_Vibration = true;
 }
 
-void SoundManager::PlaySFX(int clipID) {
+void SoundManager::PlaySFX(SoundClip clip) {
+    const int clipID = static_cast<int>(clip);
     if (clipID < 0 || clipID >= kClipCount) {
         eng::Log::write("PlaySFX: no clip " + std::to_string(clipID));
         return;
@@ -43,7 +40,7 @@ void SoundManager::MuteUnmuteAudio(bool tag) {
     isON = !tag;
 }
 
-void SoundManager::Click() {
+void SoundManager::Play(SoundClip clip) {
     if (Inst)
-        Inst->PlaySFX(0);
+        Inst->PlaySFX(clip);
 }

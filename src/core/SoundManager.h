@@ -1,6 +1,16 @@
 #pragma once
 #include "platform/Behaviour.h"
 
+// The sound effects by clip number.
+enum class SoundClip : int {
+    Click = 0,
+    Card_Thrown = 2,
+    Betting_Opens = 3,
+    Bid_Card_Shown = 4,
+    Bet_Coins_Fly = 7,
+    Winning_Card = 10,
+};
+
 // The single sound-effect player, on the connection object so that every scene reaches it. Also holds the
 // vibration setting.
 class SoundManager : public eng::Behaviour {
@@ -16,10 +26,12 @@ public:
     void awake() override { bind_instance(Inst); }
     void start() override;
 
-    void PlaySFX(int clipID);
+    void PlaySFX(SoundClip clip);
     void StopSFX();
     void MuteUnmuteAudio(bool tag);
 
-    // The click of every button, when the sound manager is there.
-    static void Click();
+    // Plays a clip when the sound manager is there.
+    static void Play(SoundClip clip);
+    // The click of every button.
+    static void Click() { Play(SoundClip::Click); }
 };

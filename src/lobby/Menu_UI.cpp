@@ -1,14 +1,15 @@
 #include "lobby/Menu_UI.h"
 
+#include "core/AudioSettings.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
-#include "lobby/Interstitial.h"
 #include "core/Live.h"
+#include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
+#include "lobby/Interstitial.h"
 #include "lobby/PrimaryAdsController.h"
 #include "lobby/SecondaryAdsController.h"
 #include "lobby/Select_Table_Pre.h"
-#include "core/SoundManager.h"
 #include "lobby/StorePage.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
@@ -16,9 +17,9 @@
 #include "platform/Log.h"
 #include "platform/RowList.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
 
 using eng::Log;
 
@@ -91,9 +92,9 @@ void Menu_UI::update() {
             Profile_Name->text = c.userName;
     }
     if (Vibration_Off)
-        Vibration_Off->set_active(settings().get_int("Vibration", 1) != 1);
+        Vibration_Off->set_active(!AudioSettings::is_on(AudioSwitch::Vibration));
     if (Sound_Off)
-        Sound_Off->set_active(settings().get_int("Sound", 1) != 1);
+        Sound_Off->set_active(!AudioSettings::is_on(AudioSwitch::Sound));
     if (FB_Btn)
         FB_Btn->sprite = Signed_In_With_Facebook() ? Logout_FB : Login_FB;
     if (eng::world().back_pressed())
@@ -165,17 +166,9 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
     SoundManager::Click();
     auto& s = settings();
     if (key == "V") {
-        const int now = s.get_int("Vibration", 1) == 1 ? 0 : 1;
-        s.set_int("Vibration", now);
-        s.save();
-        if (SoundManager::Inst)
-            SoundManager::Inst->is_Vibration = now == 1;
+        AudioSettings::flip(AudioSwitch::Vibration);
     } else if (key == "S") {
-        const bool was_on = s.get_int("Sound", 1) == 1;
-        s.set_int("Sound", was_on ? 0 : 1);
-        s.save();
-        if (SoundManager::Inst)
-            SoundManager::Inst->MuteUnmuteAudio(was_on);
+        AudioSettings::flip(AudioSwitch::Sound);
     } else if (key == "Login_Logout") {
         if (Signed_In_With_Facebook()) {
             if (Loader)

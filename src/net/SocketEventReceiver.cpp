@@ -7,6 +7,7 @@
 #include "core/Live.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
+#include "platform/LogLines.h"
 #include "platform/World.h"
 
 void SocketEventReceiver::set_catalogue(std::span<const Code> catalogue) {
@@ -41,7 +42,7 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
     std::string code;
     try {
         code = Inbound::text(e, "en");
-        eng::Log::write({"<color=red>Receive : </color>", code, " : ", e.text()});
+        eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd, e.text()});
         if (code == "GSP" || code == "TPSP")
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e.tree(), "IR");
         const Code* entry = find_code(code);
@@ -52,7 +53,8 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         // The tree is built only here, for a message a handler reads.
         entry->handler(e.tree());
     } catch (const InboundError& err) {
-        eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + " stopped: " + err.what());
+        eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + eng::log_lines::kStopped +
+                        err.what());
     } catch (const std::exception& err) {
         // A bad value of a kind the reader did not foresee still only stops this message.
         eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + " failed: " + err.what());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/LogLines.h"
 #include "platform/World.h"
 
 namespace eng {
@@ -12,9 +13,9 @@ void Routine::promise_type::unhandled_exception() {
     try {
         throw;
     } catch (const std::exception& e) {
-        Log::write(std::string("routine stopped: ") + e.what());
+        Log::write(std::string("routine") + log_lines::kStopped + e.what());
     } catch (...) {
-        Log::write("routine stopped: unknown exception");
+        Log::write(std::string("routine") + log_lines::kStopped + "unknown exception");
     }
 }
 

@@ -1,16 +1,20 @@
 #include "platform/ScriptDriver.h"
 
-#include "platform/Person.h"
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <utility>
 
-#include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include "platform/Backend.h"
-#include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/Person.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -18,6 +22,8 @@ namespace eng {
 namespace {
 
 constexpr double kDefaultTimeout = 10.0;
+// How long the reader waits on its input before it looks whether the driver is gone.
+constexpr int kReaderPollMs = 100;
 
 bool parse_seconds(const std::string& s, double& out) {
     if (s.empty())
@@ -46,50 +52,311 @@ Json vec2(float x, float y) {
 
 } // namespace
 
+class ScriptDriver::Lines {
+public:
+    void push(int line_no, std::string line) {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back(line_no, std::move(line));
+    }
+    bool pop(std::string& line, int& line_no) {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty())
+            return false;
+        line_no = queue_.front().first;
+        line = std::move(queue_.front().second);
+        queue_.pop_front();
+        return true;
+    }
+    void stop() { stopping_ = true; }
+    bool stopping() const { return stopping_; }
+
+    // Reader thread: whole lines of fd, numbered from 1, until its end or until the driver stops.
+    void read(int fd) {
+        std::string buffer;
+        int line_no = 0;
+        char chunk[4096];
+        while (!stopping()) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, kReaderPollMs);
+            if (ready == 0 || (ready < 0 && errno == EINTR))
+                continue;
+            if (ready < 0)
+                break;
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            buffer.append(chunk, static_cast<size_t>(got));
+            size_t start = 0;
+            for (size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1)
+                push(++line_no, buffer.substr(start, end - start));
+            buffer.erase(0, start);
+        }
+        if (!buffer.empty())
+            push(++line_no, std::move(buffer));
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::pair<int, std::string>> queue_; // guarded by mutex_
+    std::atomic<bool> stopping_{false};
+};
+
+class ScriptDriver::Call {
+public:
+    Call(ScriptDriver& driver, const Command& command, int line_no, std::string rest)
+        : driver_(driver), command_(command), line_no_(line_no), rest_(std::move(rest)) {}
+
+    const char* name() const { return command_.name; }
+    World& world() { return driver_.world_; }
+    Backend& backend() { return driver_.backend_; }
+    // The next word of the line; "" when there is none.
+    std::string word() { return take_word(rest_); }
+    // What is left of the line after the words taken.
+    const std::string& rest() const { return rest_; }
+
+    void print(const std::string& line) { driver_.out_(line); }
+    void ok() { driver_.status_ok(); }
+    void error(const std::string& reason) { driver_.status_error(line_no_, reason); }
+    void usage_error() { error(std::string("usage: ") + command_.name + " " + command_.usage); }
+    // The object at path; nullptr after answering with the reason when there is none.
+    Object* object(const std::string& path) {
+        std::string reason;
+        Object* o = resolve(world(), path, reason);
+        if (!o)
+            error(reason);
+        return o;
+    }
+    // Finishes in a later frame: ok once met holds; at the deadline ok when ok_at_deadline, else "error timeout".
+    void wait(double seconds, std::function<bool()> met, bool ok_at_deadline) {
+        driver_.pending_ = Pending{world().real_time() + seconds, std::move(met), ok_at_deadline};
+    }
+    void quit() { driver_.quit_ = true; }
+
+private:
+    ScriptDriver& driver_;
+    const Command& command_;
+    int line_no_;
+    std::string rest_;
+};
+
+namespace {
+
+using Call = ScriptDriver::Call;
+
+void run_wait(Call& c) {
+    double s = 0;
+    if (!parse_seconds(c.word(), s)) {
+        c.error("wait needs seconds");
+        return;
+    }
+    c.wait(s, nullptr, true);
+}
+
+// An until command's words, then its optional timeout; false after answering with the usage when one is missing.
+template <size_t N> bool until_words(Call& c, std::array<std::string, N>& words, double& seconds) {
+    bool given = true;
+    for (auto& w : words)
+        given = given && !(w = c.word()).empty();
+    seconds = kDefaultTimeout;
+    const std::string timeout = c.word();
+    if (given && (timeout.empty() || parse_seconds(timeout, seconds)))
+        return true;
+    c.usage_error();
+    return false;
+}
+
+Object* shown_object(World& world, const std::string& path) {
+    std::string reason;
+    Object* o = ScriptDriver::resolve(world, path, reason);
+    return o && o->shown() ? o : nullptr;
+}
+
+void run_until(Call& c) {
+    std::array<std::string, 1> scene;
+    double s = 0;
+    if (!until_words(c, scene, s))
+        return;
+    c.wait(
+        s, [&world = c.world(), scene = scene[0]] { return world.active_scene() == scene; }, false);
+}
+
+void run_until_shown(Call& c) {
+    std::array<std::string, 1> path;
+    double s = 0;
+    if (!until_words(c, path, s))
+        return;
+    c.wait(
+        s, [&world = c.world(), path = path[0]] { return shown_object(world, path) != nullptr; }, false);
+}
+
+void run_until_text(Call& c) {
+    std::array<std::string, 2> words; // PATH TEXT
+    double s = 0;
+    if (!until_words(c, words, s))
+        return;
+    auto met = [&world = c.world(), path = words[0], text = words[1]] {
+        Object* o = shown_object(world, path);
+        auto* t = o ? o->get<Text>() : nullptr;
+        return t && t->text.find(text) != std::string::npos;
+    };
+    c.wait(s, met, false);
+}
+
+// The widget of the object the next word names, when a person can reach it; nullptr after answering otherwise.
+template <class W> W* reachable(Call& c, const char* kind) {
+    Object* o = c.object(c.word());
+    if (!o)
+        return nullptr;
+    auto* w = o->get<W>();
+    if (!w)
+        c.error(o->path() + " is not " + kind);
+    else if (!o->shown())
+        c.error(o->path() + " is hidden");
+    else
+        return w;
+    return nullptr;
+}
+
+void run_press(Call& c) {
+    auto* b = reachable<Button>(c, "a button");
+    if (!b)
+        return;
+    if (!b->interactable) {
+        c.error(b->object().path() + " is not interactable");
+        return;
+    }
+    Person::press(b->object(), *b);
+    c.ok();
+}
+
+void run_type(Call& c) {
+    auto* f = reachable<InputField>(c, "a text field");
+    if (!f)
+        return;
+    Person::type(f->object(), *f, c.rest());
+    c.ok();
+}
+
+void run_back(Call& c) {
+    Person::back(c.world());
+    c.ok();
+}
+
+// focus and pause: "on" or "off", told to the world.
+void run_on_off(Call& c, void (*notify)(World&, bool)) {
+    const std::string arg = c.word();
+    if (arg != "on" && arg != "off") {
+        c.error(std::string(c.name()) + " needs on or off");
+        return;
+    }
+    notify(c.world(), arg == "on");
+    c.ok();
+}
+
+void run_focus(Call& c) {
+    run_on_off(c, &Person::focus);
+}
+
+void run_pause(Call& c) {
+    run_on_off(c, &Person::pause);
+}
+
+void run_dump(Call& c) {
+    std::function<void(const Object&)> walk = [&](const Object& o) {
+        c.print(ScriptDriver::describe(o).dump());
+        for (auto& child : o.children())
+            if (!child->destroy_pending())
+                walk(*child);
+    };
+    const std::string path = c.word();
+    if (path.empty()) {
+        for (auto& child : c.world().persistent_root().children())
+            walk(*child);
+        for (auto& child : c.world().scene_root().children())
+            walk(*child);
+        c.ok();
+        return;
+    }
+    Object* o = c.object(path);
+    if (!o)
+        return;
+    walk(*o);
+    c.ok();
+}
+
+void run_state(Call& c) {
+    if (!c.world().state_provider) {
+        c.error("no global state yet");
+        return;
+    }
+    c.print(c.world().state_provider().dump());
+    c.ok();
+}
+
+void run_shot(Call& c) {
+    const std::string file = c.word();
+    std::string reason;
+    if (file.empty())
+        c.error("shot needs a file");
+    else if (!c.backend().screenshot(c.world(), file, reason))
+        c.error(reason);
+    else
+        c.ok();
+}
+
+void run_quit(Call& c) {
+    c.ok();
+    c.quit();
+}
+
+} // namespace
+
+const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
+    static const std::vector<Command> table = {
+        {"wait", "S", run_wait},
+        {"until", "SCENE [S]", run_until},
+        {"until-shown", "PATH [S]", run_until_shown},
+        {"until-text", "PATH TEXT [S]", run_until_text},
+        {"press", "PATH", run_press},
+        {"type", "PATH TEXT", run_type},
+        {"back", "", run_back},
+        {"focus", "on|off", run_focus},
+        {"pause", "on|off", run_pause},
+        {"dump", "[PATH]", run_dump},
+        {"state", "", run_state},
+        {"shot", "FILE", run_shot},
+        {"quit", "", run_quit},
+    };
+    return table;
+}
+
 ScriptDriver::ScriptDriver(World& world, Backend& backend, Output out)
-    : world_(world), backend_(backend), out_(std::move(out)) {}
+    : world_(world), backend_(backend), out_(std::move(out)), lines_(std::make_shared<Lines>()) {}
 
 ScriptDriver::~ScriptDriver() {
+    lines_->stop();
     if (reader_.joinable())
-        reader_.detach(); // a blocking read of standard input cannot be interrupted; the process is ending
+        reader_.join();
 }
 
 bool ScriptDriver::open(const std::string& source) {
-    std::shared_ptr<std::istream> in;
-    if (source == "-") {
-        in = std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});
-    } else {
-        auto file = std::make_shared<std::ifstream>(source);
-        if (!*file)
-            return false;
-        in = file;
-    }
-    reader_ = std::thread([this, in] {
-        std::string line;
-        int n = 0;
-        while (std::getline(*in, line)) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(++n, line);
-        }
-        std::lock_guard lock(mutex_);
-        eof_ = true;
+    if (reader_.joinable())
+        return false;
+    const int fd = source == "-" ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    reader_ = std::thread([lines = lines_, fd] {
+        lines->read(fd);
+        if (fd != STDIN_FILENO)
+            ::close(fd);
     });
     return true;
 }
 
 void ScriptDriver::feed(const std::string& line) {
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(++fed_, line);
-}
-
-bool ScriptDriver::next_line(std::string& line, int& line_no) {
-    std::lock_guard lock(mutex_);
-    if (lines_.empty())
-        return false;
-    line_no = lines_.front().first;
-    line = std::move(lines_.front().second);
-    lines_.pop_front();
-    return true;
+    lines_->push(++fed_, line);
 }
 
 void ScriptDriver::tick() {
@@ -97,7 +364,7 @@ void ScriptDriver::tick() {
         return;
     std::string line;
     int line_no = 0;
-    while (!quit_ && next_line(line, line_no))
+    while (!quit_ && lines_->pop(line, line_no))
         if (!begin(line, line_no))
             return;
 }
@@ -180,197 +447,36 @@ Json ScriptDriver::describe(const Object& o) {
     return j;
 }
 
-void ScriptDriver::dump(const std::string& path, int line_no) {
-    std::function<void(const Object&)> walk = [&](const Object& o) {
-        out_(describe(o).dump());
-        for (auto& c : o.children())
-            if (!c->destroy_pending())
-                walk(*c);
-    };
-    if (path.empty()) {
-        for (auto& c : world_.persistent_root().children())
-            walk(*c);
-        for (auto& c : world_.scene_root().children())
-            walk(*c);
-        status_ok();
-        return;
-    }
-    std::string reason;
-    Object* o = resolve(world_, path, reason);
-    if (!o) {
-        status_error(line_no, reason);
-        return;
-    }
-    walk(*o);
-    status_ok();
-}
-
 bool ScriptDriver::begin(const std::string& raw, int line_no) {
     std::string rest = raw;
     if (!rest.empty() && rest.back() == '\r')
         rest.pop_back();
-    const std::string command = take_word(rest);
-    if (command.empty() || command[0] == '#')
+    const std::string name = take_word(rest);
+    if (name.empty() || name[0] == '#')
         return true;
-    const double now = world_.real_time();
-
-    if (command == "wait") {
-        double s = 0;
-        if (!parse_seconds(take_word(rest), s)) {
-            status_error(line_no, "wait needs seconds");
-            return true;
-        }
-        pending_ = Pending{line_no, command, {}, {}, now + s};
-        return poll();
+    for (const Command& command : commands()) {
+        if (name != command.name)
+            continue;
+        Call call(*this, command, line_no, std::move(rest));
+        command.run(call);
+        return !pending_ || poll();
     }
-    if (command == "until" || command == "until-shown" || command == "until-text") {
-        std::string arg = take_word(rest);
-        std::string extra;
-        if (command == "until-text") {
-            extra = take_word(rest);
-        }
-        std::string timeout = take_word(rest);
-        double s = kDefaultTimeout;
-        if (arg.empty() || (command == "until-text" && extra.empty()) ||
-            (!timeout.empty() && !parse_seconds(timeout, s))) {
-            status_error(line_no, "usage: " + command +
-                                      (command == "until-text" ? " PATH TEXT [S]"
-                                       : command == "until"    ? " SCENE [S]"
-                                                               : " PATH [S]"));
-            return true;
-        }
-        pending_ = Pending{line_no, command, arg, extra, now + s};
-        return poll();
-    }
-    if (command == "press") {
-        std::string reason;
-        Object* o = resolve(world_, take_word(rest), reason);
-        if (!o) {
-            status_error(line_no, reason);
-            return true;
-        }
-        auto* b = o->get<Button>();
-        if (!b)
-            status_error(line_no, o->path() + " is not a button");
-        else if (!o->shown())
-            status_error(line_no, o->path() + " is hidden");
-        else if (!b->interactable)
-            status_error(line_no, o->path() + " is not interactable");
-        else {
-            Person::press(*o, *b);
-            status_ok();
-        }
-        return true;
-    }
-    if (command == "type") {
-        std::string reason;
-        Object* o = resolve(world_, take_word(rest), reason);
-        if (!o) {
-            status_error(line_no, reason);
-            return true;
-        }
-        auto* f = o->get<InputField>();
-        if (!f)
-            status_error(line_no, o->path() + " is not a text field");
-        else if (!o->shown())
-            status_error(line_no, o->path() + " is hidden");
-        else {
-            Person::type(*o, *f, rest);
-            status_ok();
-        }
-        return true;
-    }
-    if (command == "back") {
-        Person::back(world_);
-        status_ok();
-        return true;
-    }
-    if (command == "focus") {
-        const std::string arg = take_word(rest);
-        if (arg != "on" && arg != "off") {
-            status_error(line_no, "focus needs on or off");
-            return true;
-        }
-        Person::focus(world_, arg == "on");
-        status_ok();
-        return true;
-    }
-    if (command == "pause") {
-        const std::string arg = take_word(rest);
-        if (arg != "on" && arg != "off") {
-            status_error(line_no, "pause needs on or off");
-            return true;
-        }
-        Person::pause(world_, arg == "on");
-        status_ok();
-        return true;
-    }
-    if (command == "dump") {
-        dump(take_word(rest), line_no);
-        return true;
-    }
-    if (command == "state") {
-        if (!world_.state_provider) {
-            status_error(line_no, "no global state yet");
-            return true;
-        }
-        out_(world_.state_provider().dump());
-        status_ok();
-        return true;
-    }
-    if (command == "shot") {
-        const std::string file = take_word(rest);
-        std::string reason;
-        if (file.empty())
-            status_error(line_no, "shot needs a file");
-        else if (!backend_.screenshot(world_, file, reason))
-            status_error(line_no, reason);
-        else
-            status_ok();
-        return true;
-    }
-    if (command == "quit") {
-        status_ok();
-        quit_ = true;
-        return true;
-    }
-    status_error(line_no, "unknown command \"" + command + "\"");
+    status_error(line_no, "unknown command \"" + name + "\"");
     return true;
 }
 
 bool ScriptDriver::poll() {
     Pending& p = *pending_;
-    const double now = world_.real_time();
-    bool done = false;
-    if (p.command == "wait") {
-        done = now >= p.deadline;
-        if (done)
-            status_ok();
-    } else {
-        bool met = false;
-        if (p.command == "until") {
-            met = world_.active_scene() == p.arg;
-        } else {
-            std::string reason;
-            Object* o = resolve(world_, p.arg, reason);
-            if (o && o->shown()) {
-                if (p.command == "until-shown")
-                    met = true;
-                else if (auto* t = o->get<Text>())
-                    met = t->text.find(p.extra) != std::string::npos;
-            }
-        }
-        if (met) {
-            status_ok();
-            done = true;
-        } else if (now >= p.deadline) {
-            out_("error timeout");
-            done = true;
-        }
-    }
-    if (done)
-        pending_.reset();
-    return done;
+    if (p.met && p.met())
+        status_ok();
+    else if (world_.real_time() < p.deadline)
+        return false;
+    else if (p.ok_at_deadline)
+        status_ok();
+    else
+        out_("error timeout");
+    pending_.reset();
+    return true;
 }
 
 } // namespace eng

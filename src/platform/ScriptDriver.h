@@ -1,11 +1,10 @@
 #pragma once
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Json.h"
 
@@ -21,8 +20,21 @@ class ScriptDriver {
 public:
     using Output = std::function<void(const std::string& line)>;
 
+    // One command line being run: its words, its answer, and what it acts on.
+    class Call;
+    struct Command {
+        const char* name;
+        const char* usage; // its words after the name, for "usage: NAME USAGE"
+        void (*run)(Call& call);
+    };
+    // Every command the driver knows; a new command is a new row.
+    static const std::vector<Command>& commands();
+
     ScriptDriver(World& world, Backend& backend, Output out);
+    // Stops the reader thread and waits for it: it looks up from its input at least every 100 ms.
     ~ScriptDriver();
+    ScriptDriver(const ScriptDriver&) = delete;
+    ScriptDriver& operator=(const ScriptDriver&) = delete;
 
     // Reads commands from a file, or standard input for "-", on a reader thread.
     bool open(const std::string& source);
@@ -38,30 +50,27 @@ public:
     static Json describe(const Object& object);
 
 private:
+    class Lines; // the lines not yet run, shared with the reader thread
+    // A command that finishes in a later frame.
     struct Pending {
-        int line_no;
-        std::string command;
-        std::string arg;
-        std::string extra;
         double deadline;
+        std::function<bool()> met; // ok as soon as it holds; none: wait for the deadline
+        bool ok_at_deadline;       // else the deadline answers "error timeout"
     };
-    bool next_line(std::string& line, int& line_no);
+
     // Starts a command; true when it is finished.
     bool begin(const std::string& line, int line_no);
     // Checks a waiting command; true when it is finished.
     bool poll();
     void status_ok();
     void status_error(int line_no, const std::string& reason);
-    void dump(const std::string& path, int line_no);
 
     World& world_;
     Backend& backend_;
     Output out_;
+    std::shared_ptr<Lines> lines_;
     std::thread reader_;
-    mutable std::mutex mutex_;
-    std::deque<std::pair<int, std::string>> lines_;
     int fed_ = 0;
-    bool eof_ = false;
     std::optional<Pending> pending_;
     bool quit_ = false;
 };

@@ -54,8 +54,7 @@ void DealAnswers::BettingWindow(const eng::Json& e) {
             services.app->vibrate();
         if (SocketEventReceiver::Inst && SocketEventReceiver::Inst->isPaused)
             services.notifier->post("Kalvo-Tenri", "Take Your Turn");
-        if (SoundManager::Inst)
-            SoundManager::Inst->PlaySFX(3);
+        SoundManager::Play(SoundClip::Betting_Opens);
     }
     if (eng::world().active_scene() != "Game")
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/AudioSettings.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
 #include "core/SoundManager.h"
@@ -9,17 +10,11 @@
 #include "platform/LineLayout.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "table/CardCode.h"
 
 namespace {
-
-void play(int clip) {
-    if (SoundManager::Inst)
-        SoundManager::Inst->PlaySFX(clip);
-}
 
 eng::Image* picture_of(eng::Object* o) {
     return o ? o->get<eng::Image>() : nullptr;
@@ -59,11 +54,10 @@ void Game_Controller::update() {
     }
     if (Chips && Game_Config::Instance)
         Chips->text = std::to_string(Game_Config::Instance->Chips);
-    auto& settings = *w.services().settings;
     if (Vibration_Off)
-        Vibration_Off->set_active(settings.get_int("Vibration", 1) != 1);
+        Vibration_Off->set_active(!AudioSettings::is_on(AudioSwitch::Vibration));
     if (Sound_Off)
-        Sound_Off->set_active(settings.get_int("Sound", 1) != 1);
+        Sound_Off->set_active(!AudioSettings::is_on(AudioSwitch::Sound));
     const float first = Positions_Cards.empty() ? 0 : Positions_Cards.front();
     if (Andar)
         eng::lay_out_line(*Andar, {first, 0}, {kCardPitch, 0});
@@ -111,7 +105,7 @@ float Game_Controller::Place(int n) const {
 }
 
 void Game_Controller::Set_Bid_Card(const std::string& suit, const std::string& rank) {
-    play(4);
+    SoundManager::Play(SoundClip::Bid_Card_Shown);
     if (auto* b = banner())
         b->set_active(false);
     auto* image = picture_of(Main_Card);
@@ -132,7 +126,7 @@ void Game_Controller::Set_Bid_Card(const std::string& suit, const std::string& r
 }
 
 void Game_Controller::Throw_Cards1(const std::string& suit, const std::string& rank, int choice) {
-    play(2);
+    SoundManager::Play(SoundClip::Card_Thrown);
     if (choice == 0)
         Throw_Cards2(true, suit, rank);
     else if (choice == 1)
@@ -145,7 +139,7 @@ void Game_Controller::Throw_Cards2(bool isAndar, const std::string& suit, const 
 }
 
 void Game_Controller::Throw_Wining_Card(bool isAndar, const std::string& suit, const std::string& rank) {
-    play(10);
+    SoundManager::Play(SoundClip::Winning_Card);
     for (auto& sprite : Pictures_Of(Highlighted(suit), rank))
         eng::world().start_routine(object(), Card_Throw_Anim(isAndar, sprite));
 }
@@ -286,19 +280,8 @@ void Game_Controller::Open_Close_Anim(float x) {
 }
 
 void Game_Controller::OnClkPause_Options(const std::string& s) {
-    auto& settings = *eng::world().services().settings;
-    if (s == "V") {
-        const int now = settings.get_int("Vibration", 1) == 1 ? 0 : 1;
-        settings.set_int("Vibration", now);
-        if (SoundManager::Inst)
-            SoundManager::Inst->is_Vibration = now == 1;
-    } else if (s == "S") {
-        const bool mute = settings.get_int("Sound", 1) == 1;
-        settings.set_int("Sound", mute ? 0 : 1);
-        if (SoundManager::Inst)
-            SoundManager::Inst->MuteUnmuteAudio(mute);
-    } else {
-        return;
-    }
-    settings.save();
+    if (s == "V")
+        AudioSettings::flip(AudioSwitch::Vibration);
+    else if (s == "S")
+        AudioSettings::flip(AudioSwitch::Sound);
 }

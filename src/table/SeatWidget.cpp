@@ -5,8 +5,8 @@
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/PLaying_Players_Info.h"
-#include "lobby/IMGLoader.h"
 #include "core/SoundManager.h"
+#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"
@@ -119,8 +119,8 @@ void SeatWidget::On_Clk_Profile() {
 }
 
 eng::Routine SeatWidget::Bet_Coin_Anim(std::string type, int amount) {
-    if (Own_Seat() && SoundManager::Inst)
-        SoundManager::Inst->PlaySFX(7);
+    if (Own_Seat())
+        SoundManager::Play(SoundClip::Bet_Coins_Fly);
     auto& w = eng::world();
     eng::Object& coin = w.instantiate(Coin_Template, object(), "Coin");
     coin.position = {0, 90, 0};

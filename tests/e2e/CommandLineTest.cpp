@@ -13,7 +13,7 @@ struct Outcome {
     std::vector<std::string> out;
 };
 Outcome run(std::vector<std::string> args, const std::string& input) {
-    Process p;
+    ChildProcess p;
     args.insert(args.begin(), KT_CLIENT_BINARY);
     const std::string dir = temp_dir("cli");
     p.start(args, {}, dir + "/stderr.log");

@@ -7,16 +7,6 @@
 using namespace e2e;
 using namespace std::chrono_literals;
 
-namespace {
-
-void sign_in_as_guest(Client& c) {
-    ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
-    ASSERT_TRUE(c.cmd("press Guest").ok);
-    ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
-}
-
-} // namespace
-
 TEST(Connection, FreshProfileChoosesGuestAndArrivesHomeWithTheServersAccount) {
     DevServer server(1);
     ASSERT_TRUE(server.ok());
@@ -25,7 +15,7 @@ TEST(Connection, FreshProfileChoosesGuestAndArrivesHomeWithTheServersAccount) {
     ASSERT_TRUE(c.cmd("until-shown LoginTypePopup 20").ok) << c.log();
     // One second before the saved-login check and two more before the chooser.
     EXPECT_GE(std::chrono::steady_clock::now() - started, 2900ms);
-    EXPECT_EQ(c.count_log(";{\"en\":\"GSP\""), 0) << "nothing is sent before a choice";
+    EXPECT_EQ(c.count_sent("GSP"), 0) << "nothing is sent before a choice";
     ASSERT_TRUE(c.cmd("press Guest").ok);
     ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
     Json s = c.state();
@@ -52,7 +42,7 @@ TEST(Connection, ARememberedGuestSignsInWithoutTheChooser) {
     std::string first_id;
     {
         Client c(server.base());
-        sign_in_as_guest(c);
+        ASSERT_TRUE(sign_in_as_guest(c));
         first_id = c.state()["_id"];
         profile = c.profile();
         c.quit();
@@ -61,7 +51,7 @@ TEST(Connection, ARememberedGuestSignsInWithoutTheChooser) {
     Client again(server.base(), profile);
     ASSERT_TRUE(again.cmd("until Home 15").ok) << again.log();
     EXPECT_EQ(again.state()["_id"], first_id) << "the same device signs in to the same account";
-    EXPECT_EQ(again.count_log(";{\"en\":\"GSP\""), 1);
+    EXPECT_EQ(again.count_sent("GSP"), 1);
     EXPECT_FALSE(shown(again, "LoginTypePopup"));
 }
 
@@ -69,7 +59,7 @@ TEST(Connection, ADroppedLinkAtHomeReconnectsWithoutRejoin) {
     DevServer server(3);
     ASSERT_TRUE(server.ok());
     Client c(server.base());
-    sign_in_as_guest(c);
+    ASSERT_TRUE(sign_in_as_guest(c));
     const std::string id = c.state()["_id"];
     ASSERT_EQ(http_post(server.base() + "debug/drop", "{\"user_id\":\"" + id + "\"}"), 200);
     ASSERT_TRUE(c.cmd("until-shown NoInteretPopup 15").ok) << c.log();
@@ -77,7 +67,7 @@ TEST(Connection, ADroppedLinkAtHomeReconnectsWithoutRejoin) {
     ASSERT_TRUE(c.wait_object(
         "SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 20))
         << c.log();
-    EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 0) << "no rejoin outside the table";
+    EXPECT_EQ(c.count_sent("RJ"), 0) << "no rejoin outside the table";
     EXPECT_EQ(c.state()["IsReJoinTable"], true) << "every reopening after the first marks a rejoin";
 }
 
@@ -93,7 +83,7 @@ TEST(Connection, AServerRestartAtHomeIsSurvived) {
     auto server = std::make_unique<DevServer>(4, port, std::vector<std::string>{"--state", state_file});
     ASSERT_TRUE(server->ok());
     Client c(server->base());
-    sign_in_as_guest(c);
+    ASSERT_TRUE(sign_in_as_guest(c));
     server.reset();
     ASSERT_TRUE(c.cmd("until-shown NoInteretPopup 15").ok) << c.log();
     server = std::make_unique<DevServer>(4, port, std::vector<std::string>{"--state", state_file});
@@ -101,7 +91,7 @@ TEST(Connection, AServerRestartAtHomeIsSurvived) {
     ASSERT_TRUE(c.wait_object(
         "SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 30))
         << c.log();
-    EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 0);
+    EXPECT_EQ(c.count_sent("RJ"), 0);
     EXPECT_EQ(c.cmd("until Home 1").ok, true) << "still at home";
 }
 
@@ -109,7 +99,7 @@ TEST(Connection, ASecondSignInElsewhereLogsThisClientOut) {
     DevServer server(5);
     ASSERT_TRUE(server.ok());
     Client first(server.base());
-    sign_in_as_guest(first);
+    ASSERT_TRUE(sign_in_as_guest(first));
     // The same profile means the same device, hence the same account.
     Client second(server.base(), first.profile());
     ASSERT_TRUE(second.cmd("until Home 15").ok) << second.log();

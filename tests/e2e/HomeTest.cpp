@@ -15,9 +15,7 @@ std::string text(Client& c, const std::string& path) {
 }
 
 void arrive_home(Client& c) {
-    ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
-    ASSERT_TRUE(c.cmd("press Guest").ok);
-    ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+    ASSERT_TRUE(sign_in_as_guest(c));
     ASSERT_TRUE(c.cmd("until-shown Menu_UI/Main_Options 5").ok);
 }
 
@@ -32,10 +30,6 @@ int server_chips(DevServer& server, const std::string& user_id) {
     if (http_post(server.base() + "debug/account", "{\"user_id\":\"" + user_id + "\"}", &body) != 200)
         return -1;
     return Json::parse(body).value("chips", -1);
-}
-
-int sent(Client& c, const std::string& code) {
-    return c.count_log(";{\"en\":\"" + code + "\"");
 }
 
 } // namespace
@@ -133,7 +127,7 @@ TEST(Home, AWatchedRewardedAdPaysOnceAndASkippedOneNothing) {
     EXPECT_TRUE(toast_says(c, "You got 100 chips.", 3));
     ASSERT_TRUE(c.wait_state([&](const Json& s) { return s["Chips"] == before + 100; }, 10)) << c.log();
     EXPECT_EQ(server_chips(server, id), before + 100) << "the balance is the server's";
-    EXPECT_EQ(sent(c, "URC"), 1);
+    EXPECT_EQ(c.count_sent("URC"), 1);
 
     ASSERT_TRUE(c.wait_object(
         "Ad_Btn", [](const Json& o) { return o["interactable"].get<bool>(); }, 5));
@@ -141,7 +135,7 @@ TEST(Home, AWatchedRewardedAdPaysOnceAndASkippedOneNothing) {
     ASSERT_TRUE(c.cmd("until-shown Ad_Overlay 3").ok);
     ASSERT_TRUE(c.cmd("press Ad_Skip").ok);
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(sent(c, "URC"), 1);
+    EXPECT_EQ(c.count_sent("URC"), 1);
     EXPECT_EQ(c.state()["Chips"], before + 100);
     EXPECT_EQ(server_chips(server, id), before + 100);
 }

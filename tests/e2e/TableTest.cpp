@@ -13,9 +13,7 @@ namespace {
 const std::string kSeats = "Game_Controller/Player_Manager/";
 
 void sit_at_a_table(Client& c) {
-    ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
-    ASSERT_TRUE(c.cmd("press Guest").ok);
-    ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+    ASSERT_TRUE(sign_in_as_guest(c));
     ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
     ASSERT_TRUE(c.cmd("press Play_Now").ok);
     ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
@@ -51,7 +49,7 @@ int server_chips(DevServer& server, const std::string& user_id) {
 }
 
 int results_seen(Client& c) {
-    return c.count_log("</color>WIN :");
+    return c.count_received("WIN");
 }
 
 } // namespace
@@ -125,7 +123,7 @@ TEST(Table, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
     EXPECT_TRUE(c.wait_object(
         kSeats + "0/Chat_Indi/Bubble/Msg",
         [](const Json& o) { return o["shown"].get<bool>() && o["text"] == "Good luck!"; }, 5));
-    EXPECT_EQ(c.count_log("stopped:"), 0) << c.log();
+    EXPECT_EQ(c.count_stopped(), 0) << c.log();
 }
 
 TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
@@ -143,7 +141,7 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
     // The empty own seat takes the player back through "JFT", answered by a join.
     ASSERT_TRUE(c.cmd("press " + kSeats + "0").ok);
     ASSERT_TRUE(c.wait_state([](const Json& s) { return s["is_Playing"].get<bool>(); }, 5)) << c.log();
-    EXPECT_EQ(c.count_log(";{\"en\":\"JFT\""), 1);
+    EXPECT_EQ(c.count_sent("JFT"), 1);
     ASSERT_TRUE(c.wait_object(
         kSeats + "0/Profile_Name", [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
 
@@ -168,18 +166,18 @@ TEST(Table, ALinkLostWhileSeatedRejoinsOnceAndTheTableComesBack) {
     sit_at_a_table(c);
     const std::string id = c.state()["_id"].get<std::string>();
     const std::string room = c.state()["RoomID"].get<std::string>();
-    const int joins = c.count_log("</color>JT :");
+    const int joins = c.count_received("JT");
 
     ASSERT_EQ(http_post(server.base() + "debug/drop", "{\"user_id\":\"" + id + "\"}"), 200);
     const auto until = std::chrono::steady_clock::now() + 20s;
-    while (c.count_log("</color>JT :") == joins && std::chrono::steady_clock::now() < until)
+    while (c.count_received("JT") == joins && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(100ms);
-    ASSERT_GT(c.count_log("</color>JT :"), joins) << c.log();
+    ASSERT_GT(c.count_received("JT"), joins) << c.log();
     ASSERT_TRUE(c.cmd("until Game 5").ok);
     ASSERT_TRUE(c.wait_object(
         kSeats + "0/Profile_Name", [&](const Json& o) { return !o.value("text", "").empty(); }, 5));
     ASSERT_TRUE(c.cmd("wait 2").ok);
-    EXPECT_EQ(c.count_log(";{\"en\":\"RJ\""), 1);
+    EXPECT_EQ(c.count_sent("RJ"), 1);
     const Json state = c.state();
     EXPECT_EQ(state["RoomID"], room);
     EXPECT_TRUE(state["is_Playing"].get<bool>());

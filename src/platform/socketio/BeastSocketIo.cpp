@@ -1,6 +1,5 @@
 #include "platform/socketio/BeastSocketIo.h"
 
-#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -11,22 +10,21 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <cctype>
 #include <deque>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include <openssl/ssl.h>
 
-#include "platform/socketio/EngineIoCodec.h"
 #include "platform/Log.h"
+#include "platform/socketio/EngineIoCodec.h"
+#include "platform/socketio/EventHandlers.h"
 #include "platform/socketio/ReconnectBackoff.h"
+#include "platform/socketio/SocketUrl.h"
 
 // The WebSocket layer closes its transport through teardown, found in the transport's namespace: the buffered
 // transport closes as the stream under it does.
@@ -72,109 +70,15 @@ void log(const std::string& line) {
     Log::write("socket: " + line);
 }
 
-struct Url {
-    bool secure = false;
-    std::string host; // IPv6 without brackets
-    std::string port;
-    std::string text; // ws://host:port, for log lines
-};
-
 bool is_ip_address(const std::string& host) {
     error_code ec;
     net::ip::make_address(host, ec);
     return !ec;
 }
 
-// scheme://host[:port][/...]; http and ws are plain, https and wss are TLS.
-std::optional<Url> parse_url(const std::string& text) {
-    std::string_view s = text;
-    auto scheme_end = s.find("://");
-    if (scheme_end == std::string_view::npos)
-        return std::nullopt;
-    std::string scheme(s.substr(0, scheme_end));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    Url u;
-    if (scheme == "https" || scheme == "wss")
-        u.secure = true;
-    else if (scheme != "http" && scheme != "ws")
-        return std::nullopt;
-    s.remove_prefix(scheme_end + 3);
-    std::string_view authority = s.substr(0, s.find_first_of("/?#"));
-    if (authority.find('@') != std::string_view::npos)
-        return std::nullopt;
-    std::string_view rest;
-    if (!authority.empty() && authority[0] == '[') {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        u.host = std::string(authority.substr(1, close - 1));
-        rest = authority.substr(close + 1);
-    } else {
-        auto colon = authority.find(':');
-        u.host = std::string(authority.substr(0, colon));
-        rest = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
-    }
-    if (u.host.empty())
-        return std::nullopt;
-    if (rest.empty()) {
-        u.port = u.secure ? "443" : "80";
-    } else {
-        if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6)
-            return std::nullopt;
-        u.port = std::string(rest.substr(1));
-        if (!std::all_of(u.port.begin(), u.port.end(), [](unsigned char c) { return std::isdigit(c); }) ||
-            std::stoi(u.port) > 65535)
-            return std::nullopt;
-    }
-    std::string host = u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host;
-    u.text = std::string(u.secure ? "wss://" : "ws://") + host + ":" + u.port;
-    return u;
-}
-
 bool is_builtin_event(const std::string& name) {
     return name == "open" || name == "connect" || name == "error" || name == "close" || name == "disconnect";
 }
-
-struct Event {
-    std::string name;
-    JsonText data;
-};
-
-// The main thread's side, shared with the posted deliveries, so that an event outlives neither close() nor the
-// client. Events wait in one list; a single queue task delivers all that arrived since the last one, so a burst
-// costs one hand-over instead of one per event.
-struct Handlers {
-    bool alive = true;                                                                       // main thread
-    std::unordered_map<std::string, std::shared_ptr<const SocketIoClient::Handler>> by_name; // main thread
-
-    std::mutex mutex;
-    std::vector<Event> waiting; // guarded by mutex
-
-    // Any thread: true when the list was empty, so the caller posts a delivery.
-    bool add(Event event) {
-        std::lock_guard lock(mutex);
-        waiting.push_back(std::move(event));
-        return waiting.size() == 1;
-    }
-
-    // Main thread, in arrival order.
-    void deliver_waiting() {
-        std::vector<Event> batch;
-        {
-            std::lock_guard lock(mutex);
-            batch.swap(waiting);
-        }
-        for (auto& e : batch) {
-            if (!alive)
-                return;
-            auto it = by_name.find(e.name);
-            if (it == by_name.end())
-                continue;
-            auto handler = it->second; // the handler may replace itself
-            (*handler)(e.data);
-        }
-    }
-};
 
 class SessionBase;
 
@@ -214,7 +118,7 @@ template <bool Secure> class Session final : public SessionBase {
     using Ws = websocket::stream<Transport>;
 
 public:
-    Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const Url& url,
+    Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const SocketUrl& url,
             const BeastSocketIoOptions& options)
         : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
           resolver_(io), timer_(io), watchdog_(io), pause_(io) {
@@ -539,7 +443,7 @@ private:
     }
 
     SessionOwner& owner_;
-    Url url_;
+    SocketUrl url_;
     std::chrono::milliseconds connect_timeout_;
     bool verify_;
     tcp::resolver resolver_;
@@ -585,7 +489,7 @@ public:
             log("address set after close ignored");
             return;
         }
-        auto url = parse_url(text);
+        auto url = SocketUrl::parse(text);
         if (!url) {
             // An address with credentials in it stays out of the log.
             log("bad server address" + (text.find('@') == std::string::npos ? ": " + text : std::string()) +
@@ -635,7 +539,7 @@ private:
     }
 
     // Network thread from here on.
-    void start(Url url) {
+    void start(SocketUrl url) {
         if (shut_down_)
             return;
         if (session_) {
@@ -763,8 +667,8 @@ private:
 
     MainQueue& queue_;
     BeastSocketIoOptions options_;
-    std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>(); // its contents: main thread
-    bool closed_ = false;                                               // main thread
+    std::shared_ptr<EventHandlers> handlers_ = std::make_shared<EventHandlers>(); // its contents: main thread
+    bool closed_ = false;                                                         // main thread
 
     // Declared before the io_context: connections still queued in it use the TLS context while it shuts down.
     std::optional<ssl::context> tls_; // network thread
@@ -776,7 +680,7 @@ private:
     std::uint64_t reconnect_generation_ = 0;
     ReconnectBackoff backoff_;
     std::mt19937_64 rng_;
-    std::optional<Url> url_;
+    std::optional<SocketUrl> url_;
     bool shut_down_ = false;
     std::shared_ptr<SessionBase> session_;
 

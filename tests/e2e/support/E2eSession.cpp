@@ -6,16 +6,12 @@
 #include <sstream>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "platform/LogLines.h"
 
 namespace e2e {
 
@@ -32,130 +28,6 @@ std::string temp_dir(const std::string& tag) {
     fs::remove_all(p);
     fs::create_directories(p);
     return p.string();
-}
-
-Process::~Process() {
-    if (running())
-        stop(std::chrono::milliseconds(1000));
-    if (in_ >= 0)
-        ::close(in_);
-    if (out_ >= 0)
-        ::close(out_);
-}
-
-bool Process::start(const std::vector<std::string>& argv, const std::string& dir, const std::string& stderr_file) {
-    int to_child[2], from_child[2];
-    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0)
-        return false;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, from_child[1], 1);
-    if (!stderr_file.empty())
-        posix_spawn_file_actions_addopen(&fa, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (!dir.empty())
-        posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    in_ = to_child[1];
-    out_ = from_child[0];
-    if (rc != 0) {
-        pid_ = -1;
-        return false;
-    }
-    return true;
-}
-
-std::optional<std::string> Process::read_line(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        auto nl = buffer_.find('\n');
-        if (nl != std::string::npos) {
-            std::string line = buffer_.substr(0, nl);
-            buffer_.erase(0, nl + 1);
-            return line;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || out_ < 0)
-            return std::nullopt;
-        pollfd p{out_, POLLIN, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (r <= 0)
-            continue;
-        char chunk[4096];
-        const ssize_t n = ::read(out_, chunk, sizeof chunk);
-        if (n <= 0) {
-            ::close(out_);
-            out_ = -1;
-            if (!buffer_.empty()) {
-                std::string rest = std::move(buffer_);
-                buffer_.clear();
-                return rest;
-            }
-            return std::nullopt;
-        }
-        buffer_.append(chunk, static_cast<size_t>(n));
-    }
-}
-
-bool Process::write_line(const std::string& line) {
-    if (in_ < 0)
-        return false;
-    std::string data = line + "\n";
-    size_t off = 0;
-    while (off < data.size()) {
-        const ssize_t n = ::write(in_, data.data() + off, data.size() - off);
-        if (n <= 0)
-            return false;
-        off += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void Process::close_stdin() {
-    if (in_ >= 0)
-        ::close(in_);
-    in_ = -1;
-}
-
-std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
-    if (pid_ <= 0)
-        return std::nullopt;
-    if (exited_)
-        return status_;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int st = 0;
-        const pid_t r = ::waitpid(pid_, &st, WNOHANG);
-        if (r == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
-            return status_;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-int Process::stop(std::chrono::milliseconds grace) {
-    if (pid_ <= 0)
-        return -1;
-    if (!exited_) {
-        ::kill(pid_, SIGTERM);
-        if (!wait(grace)) {
-            ::kill(pid_, SIGKILL);
-            wait(std::chrono::milliseconds(5000));
-        }
-    }
-    return status_;
 }
 
 DevServer::DevServer(int seed, int port, std::vector<std::string> extra) {
@@ -339,6 +211,27 @@ int Client::count_log(const std::string& text) const {
     while (std::getline(in, line))
         n += line.find(text) != std::string::npos;
     return n;
+}
+
+int Client::count_sent(const std::string& code) const {
+    return count_log(std::string(eng::log_lines::kSend) + "{\"en\":\"" + code + "\"");
+}
+
+int Client::count_received(const std::string& code) const {
+    return count_log(eng::log_lines::kReceive + code + eng::log_lines::kCodeEnd);
+}
+
+int Client::count_stopped() const {
+    return count_log(eng::log_lines::kStopped);
+}
+
+::testing::AssertionResult sign_in_as_guest(Client& c) {
+    for (const char* step : {"until-shown LoginTypePopup/Guest 20", "press Guest", "until Home 15"}) {
+        Reply r = c.cmd(step);
+        if (!r.ok)
+            return ::testing::AssertionFailure() << step << ": " << r.status << "\n" << c.log();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 int http_post(const std::string& url, const std::string& body, std::string* response) {

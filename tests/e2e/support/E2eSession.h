@@ -8,48 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include <sys/types.h>
+#include <gtest/gtest.h>
+
+#include "support/ChildProcess.h"
 
 // End-to-end pieces: the real local server and the real client binary, talking over loopback.
 namespace e2e {
 
 using Json = nlohmann::ordered_json;
-
-// A child process with pipes to its standard input and output.
-class Process {
-public:
-    Process() = default;
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    Process(Process&& o) noexcept
-        : pid_(o.pid_), in_(o.in_), out_(o.out_), exited_(o.exited_), status_(o.status_),
-          buffer_(std::move(o.buffer_)) {
-        o.pid_ = -1;
-        o.in_ = o.out_ = -1;
-    }
-
-    // Starts argv[0] (searched on PATH) in `dir`; stderr goes to `stderr_file` (or is inherited when empty).
-    bool start(const std::vector<std::string>& argv, const std::string& dir = {}, const std::string& stderr_file = {});
-    // One line of standard output, without its newline; nullopt on timeout or end of output.
-    std::optional<std::string> read_line(std::chrono::milliseconds timeout);
-    bool write_line(const std::string& line);
-    void close_stdin();
-    // SIGTERM, then SIGKILL if it does not end within `grace`; returns the exit status (or -signal).
-    int stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
-    // Waits for the process to end by itself.
-    std::optional<int> wait(std::chrono::milliseconds timeout);
-    pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && !exited_; }
-
-private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-    std::string buffer_;
-};
 
 // The local game server on an ephemeral (or given) loopback port.
 class DevServer {
@@ -66,7 +32,7 @@ public:
 
 private:
     void drain();
-    Process proc_;
+    ChildProcess proc_;
     std::string base_;
     int port_ = 0;
     std::thread reader_;
@@ -107,12 +73,17 @@ public:
     std::string log() const;
     // How many log lines contain `text`.
     int count_log(const std::string& text) const;
+    // How many requests with this code were sent, and how many messages with it were received.
+    int count_sent(const std::string& code) const;
+    int count_received(const std::string& code) const;
+    // How many inbound messages or routines stopped on a failure.
+    int count_stopped() const;
 
 private:
     Client() = default;
     void launch(const std::string& server_base, std::vector<std::string> prefix, bool headless,
                 std::vector<std::string> extra);
-    Process proc_;
+    ChildProcess proc_;
     std::string profile_;
     std::string log_;
     bool own_profile_ = false;
@@ -123,6 +94,9 @@ std::string temp_dir(const std::string& tag);
 // POSTs a JSON body to a loopback URL; returns the HTTP status (0 when it could not connect).
 int http_post(const std::string& url, const std::string& body, std::string* response = nullptr);
 std::string source_dir();
+
+// From a fresh profile: the login chooser, Guest, and the home screen.
+::testing::AssertionResult sign_in_as_guest(Client& c);
 
 // Whether the object at path exists and is shown.
 inline bool shown(Client& c, const std::string& path) {

@@ -1,53 +1,22 @@
 #include "support/peers/PeerProcess.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 PeerProcess::PeerProcess(const std::string& script, const std::vector<std::string>& args) {
     // A peer that dies must not take the test with it through a write on its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     std::string path = (std::filesystem::path(__FILE__).parent_path() / script).string();
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> argv_text = {"node", path};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int rc = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    in_fd_ = in[1];
-    out_fd_ = out[0];
-    if (rc != 0) {
-        ::close(in_fd_);
-        ::close(out_fd_);
-        throw std::runtime_error("cannot start node: " + std::string(std::strerror(rc)));
-    }
+    std::vector<std::string> argv = {"node", path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!process_.start(argv))
+        throw std::runtime_error(process_.error());
     reader_ = std::thread([this] { read_output(); });
     auto line = wait_for("listening ", std::chrono::seconds(15));
     if (!line) {
         kill();
         reader_.join();
-        ::close(in_fd_);
-        ::close(out_fd_);
         throw std::runtime_error("peer " + script + " did not start (is its npm package installed?)");
     }
     port_ = std::stoi(line->substr(10));
@@ -57,13 +26,10 @@ PeerProcess::~PeerProcess() {
     kill();
     if (reader_.joinable())
         reader_.join();
-    ::close(in_fd_);
-    ::close(out_fd_);
 }
 
 void PeerProcess::send(const std::string& command) {
-    std::string line = command + "\n";
-    if (::write(in_fd_, line.data(), line.size()) < 0)
+    if (!process_.write_line(command))
         throw std::runtime_error("peer gone");
 }
 
@@ -96,44 +62,25 @@ std::vector<std::string> PeerProcess::lines() const {
 }
 
 void PeerProcess::kill() {
-    if (pid_ <= 0)
-        return;
-    ::kill(pid_, SIGKILL);
-    ::kill(pid_, SIGCONT);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    process_.kill();
 }
 
 void PeerProcess::pause() {
-    if (pid_ > 0)
-        ::kill(pid_, SIGSTOP);
+    process_.signal(SIGSTOP);
 }
 
 void PeerProcess::resume() {
-    if (pid_ > 0)
-        ::kill(pid_, SIGCONT);
+    process_.signal(SIGCONT);
 }
 
+// Until the output ends: the peer exited or was killed.
 void PeerProcess::read_output() {
-    std::string partial;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(out_fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
+    while (process_.output_open()) {
+        auto line = process_.read_line(std::chrono::milliseconds(100));
+        if (!line)
             continue;
-        if (n <= 0)
-            break;
-        partial.append(buf, static_cast<std::size_t>(n));
-        std::size_t nl;
-        bool any = false;
         std::lock_guard lock(mutex_);
-        while ((nl = partial.find('\n')) != std::string::npos) {
-            lines_.push_back(partial.substr(0, nl));
-            partial.erase(0, nl + 1);
-            any = true;
-        }
-        if (any)
-            changed_.notify_all();
+        lines_.push_back(std::move(*line));
+        changed_.notify_all();
     }
 }

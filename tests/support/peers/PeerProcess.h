@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <sys/types.h>
+#include "support/ChildProcess.h"
 
 // A Node peer of this folder, started by a test on loopback. Its standard output is collected line by line; its
 // standard input takes commands. The first line it prints is "listening PORT".
@@ -35,9 +35,7 @@ public:
 private:
     void read_output();
 
-    pid_t pid_ = -1;
-    int in_fd_ = -1;
-    int out_fd_ = -1;
+    ChildProcess process_;
     int port_ = 0;
     std::thread reader_;
     mutable std::mutex mutex_;

@@ -1,0 +1,155 @@
+#include "platform/ScriptDriver.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/Backend.h"
+#include "platform/Ui.h"
+#include "platform/Widgets.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using eng::Object;
+
+// A small scene: a shown button, a hidden one, one that is not interactable, a label and a text field.
+class ScriptDriverTest : public ::testing::Test {
+protected:
+    ScriptDriverTest() : t(false), driver(*t.world, backend, [this](const std::string& line) { out.push_back(line); }) {
+        t.world->register_scene("Loading", [this](Object& root) {
+            Object& panel = eng::ui::node(root, "Panel");
+            eng::ui::button(panel, "Go", "Go", {0, 0}, {10, 10}, [this] { ++clicks; });
+            eng::ui::button(panel, "Hidden", "H", {0, 0}, {10, 10}, [] {}).set_active(false);
+            eng::ui::button(panel, "Off", "O", {0, 0}, {10, 10}, [] {}).get<eng::Button>()->interactable = false;
+            eng::ui::text(panel, "Label", "hello", {0, 0}, {10, 10});
+            auto& field = eng::ui::node(panel, "Field").add<eng::InputField>();
+            field.on_end_edit = [this](const std::string& text) { typed = text; };
+        });
+        t.world->load_scene("Loading");
+        t.frames(1);
+    }
+
+    // Feeds the lines and runs frames until every one is answered or `seconds` pass.
+    std::vector<std::string> run(const std::vector<std::string>& lines, double seconds = 2) {
+        out.clear();
+        for (auto& l : lines)
+            driver.feed(l);
+        for (double s = 0; s < seconds; s += TestWorld::kStep) {
+            driver.tick();
+            t.frames(1);
+        }
+        return out;
+    }
+
+    TestWorld t;
+    eng::HeadlessBackend backend;
+    eng::ScriptDriver driver;
+    std::vector<std::string> out;
+    int clicks = 0;
+    std::string typed;
+};
+
+TEST_F(ScriptDriverTest, EveryCommandAnswersWithItsStatusLine) {
+    const std::vector<std::string> lines = {
+        "",
+        "# a comment",
+        "bogus",
+        "wait",
+        "wait x",
+        "wait 0.1\r",
+        "until",
+        "until Loading x",
+        "until Loading 1",
+        "until Home 0.1",
+        "until-shown",
+        "until-shown Go",
+        "until-shown Hidden 0.1",
+        "until-text Label",
+        "until-text Label hel",
+        "until-text Label bye 0.1",
+        "press",
+        "press Nowhere",
+        "press Label",
+        "press Hidden",
+        "press Off",
+        "press Panel/Go",
+        "type Label x",
+        "type Field two words",
+        "back",
+        "focus",
+        "focus off",
+        "pause maybe",
+        "pause on",
+        "state",
+        "shot",
+        "shot x.png",
+        "dump Nowhere",
+        "dump Label",
+    };
+    const std::vector<std::string> expected = {
+        "error line 3: unknown command \"bogus\"",
+        "error line 4: wait needs seconds",
+        "error line 5: wait needs seconds",
+        "ok",
+        "error line 7: usage: until SCENE [S]",
+        "error line 8: usage: until SCENE [S]",
+        "ok",
+        "error timeout",
+        "error line 11: usage: until-shown PATH [S]",
+        "ok",
+        "error timeout",
+        "error line 14: usage: until-text PATH TEXT [S]",
+        "ok",
+        "error timeout",
+        "error line 17: no path given",
+        "error line 18: no object named Nowhere",
+        "error line 19: Panel/Label is not a button",
+        "error line 20: Panel/Hidden is hidden",
+        "error line 21: Panel/Off is not interactable",
+        "ok",
+        "error line 23: Panel/Label is not a text field",
+        "ok",
+        "ok",
+        "error line 26: focus needs on or off",
+        "ok",
+        "error line 28: pause needs on or off",
+        "ok",
+        "error line 30: no global state yet",
+        "error line 31: shot needs a file",
+        "error line 32: no window (headless)",
+        "error line 33: no object named Nowhere",
+        R"({"path":"Panel/Label","name":"Label","shown":true,"text":"hello","scale":[1.0,1.0],"pos":[0.0,0.0]})",
+        "ok",
+    };
+    EXPECT_EQ(run(lines), expected);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(typed, "two words");
+}
+
+TEST_F(ScriptDriverTest, QuitAnswersAndStopsReading) {
+    EXPECT_EQ(run({"quit", "back"}), std::vector<std::string>{"ok"});
+    EXPECT_TRUE(driver.quit_requested());
+}
+
+TEST_F(ScriptDriverTest, AScriptFileIsReadLineByLineAndItsLinesNumbered) {
+    EXPECT_FALSE(driver.open("/nonexistent/script"));
+    const auto file = std::filesystem::temp_directory_path() / ("kt-script-" + std::to_string(::getpid()));
+    std::ofstream(file) << "press Go\nbogus\nquit\n";
+    ASSERT_TRUE(driver.open(file.string()));
+    for (int i = 0; i < 500 && !driver.quit_requested(); ++i) {
+        driver.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(out, (std::vector<std::string>{"ok", "error line 2: unknown command \"bogus\"", "ok"}));
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace

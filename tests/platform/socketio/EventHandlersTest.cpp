@@ -1,0 +1,48 @@
+#include "platform/socketio/EventHandlers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using eng::EventHandlers;
+using eng::Json;
+using eng::JsonText;
+
+TEST(EventHandlers, ABurstIsOneDeliveryInArrivalOrderToTheHandlerOfEachName) {
+    EventHandlers h;
+    std::vector<std::string> seen;
+    h.by_name["res"] = std::make_shared<const eng::SocketIoClient::Handler>(
+        [&](const JsonText& data) { seen.push_back("res " + data.text()); });
+    h.by_name["open"] =
+        std::make_shared<const eng::SocketIoClient::Handler>([&](const JsonText&) { seen.push_back("open"); });
+    EXPECT_TRUE(h.add({"open", {}})) << "the first event of a burst asks for a delivery";
+    EXPECT_FALSE(h.add({"res", JsonText(Json(1))}));
+    EXPECT_FALSE(h.add({"nobody", {}}));
+    EXPECT_FALSE(h.add({"res", JsonText(Json(2))}));
+    h.deliver_waiting();
+    EXPECT_EQ(seen, (std::vector<std::string>{"open", "res 1", "res 2"}));
+    EXPECT_TRUE(h.add({"open", {}})) << "an empty list asks again";
+}
+
+TEST(EventHandlers, AHandlerMayReplaceItselfAndNothingRunsAfterClose) {
+    EventHandlers h;
+    int first = 0, second = 0;
+    h.by_name["res"] = std::make_shared<const eng::SocketIoClient::Handler>([&](const JsonText&) {
+        ++first;
+        h.by_name["res"] = std::make_shared<const eng::SocketIoClient::Handler>([&](const JsonText&) {
+            ++second;
+            h.alive = false; // closed from inside a handler
+        });
+    });
+    for (int i = 0; i < 4; ++i)
+        h.add({"res", {}});
+    h.deliver_waiting();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1) << "the rest of the burst is dropped once the socket is closed";
+}
+
+} // namespace
