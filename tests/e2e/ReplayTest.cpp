@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/support/E2eSession.h"
+#include "support/ChildProcess.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -33,7 +34,7 @@ struct Replayed {
 // Plays a recording back with no server, as fast as frames allow.
 Replayed replay(const std::string& tape) {
     Replayed r;
-    Process p;
+    ChildProcess p;
     const std::string dir = temp_dir("replay");
     if (!p.start({KT_CLIENT_BINARY, "--headless", "--profile", dir, "--log", dir + "/client.log", "--replay", tape,
                   "--replay-speed", "max"}))
@@ -45,7 +46,7 @@ Replayed replay(const std::string& tape) {
 }
 
 int results_seen(Client& c) {
-    return c.count_log("</color>WIN :");
+    return c.count_received("WIN");
 }
 
 // Bets the table's boot value on Andar in the next first betting window and waits for that deal's result.
@@ -88,9 +89,7 @@ TEST(Replay, ARecordedSessionPlaysBackWithoutAServerAndAnEditedOneIsCaught) {
         DevServer server(4, 0, {"--fast"});
         ASSERT_TRUE(server.ok());
         Client c(server.base(), {}, {"--record", tape});
-        ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
-        ASSERT_TRUE(c.cmd("press Guest").ok);
-        ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+        ASSERT_TRUE(sign_in_as_guest(c));
         ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
         ASSERT_TRUE(c.cmd("press Play_Now").ok);
         ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
