@@ -36,6 +36,7 @@ class Room {
     this.table = table;
     this.boot = table.boot;
     this.isPrivate = isPrivate;
+    this.spare = false; // an extra table of a stake, opened when its tables were full
     this.rng = rng;
     this.seats = new Array(SEATS).fill(null); // { acct, slot, active, sitChips, dropTimer }
     this.watchers = new Map(); // acct -> former slot (new players avoid it, see freeSlot)

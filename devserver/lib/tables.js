@@ -10,6 +10,7 @@ const { AVATAR_COUNT } = require('./graph');
 const { Room, SEATS, MAX_CHAT, RANKS, SUITS, payout, rankOf } = require('./room');
 
 const MAX_PRIVATE_ROOMS = 200;
+const MAX_SPARE_ROOMS = 200; // extra public tables opened by quick play
 const ROBOTS_PER_TABLE = 5; // each public table has its own robots, so --seed replays per table
 const INVITE_MS = 10 * 60 * 1000;
 
@@ -72,7 +73,7 @@ class Tables {
   }
 
   maybeDispose(room) {
-    if (!room.isPrivate || room.closed) return;
+    if (!(room.isPrivate || room.spare) || room.closed) return;
     if (room.seated().length || room.watchers.size) return;
     room.refundOpenBets();
     room.close();
@@ -147,15 +148,38 @@ class Tables {
     });
   }
 
+  // Quick play: the stake by the balance, then the table of that stake with
+  // most people and a seat for a person; when all are full, another table of
+  // the same stake opens. Returns { room } or { refusal }.
   quickRoom(acct) {
-    const rooms = [...this.rooms.values()].filter((r) => !r.isPrivate && r.boot <= acct.chips);
-    if (!rooms.length) return null;
-    const roomy = rooms.filter((r) => acct.chips >= r.boot * 20);
-    const bootWanted = roomy.length ? Math.max(...roomy.map((r) => r.boot)) : Math.min(...rooms.map((r) => r.boot));
-    const same = rooms.filter((r) => r.boot === bootWanted);
-    // The one with most people and still a seat (a robot makes room if need be).
-    same.sort((a, b) => b.humansSeated() - a.humansSeated());
-    return same.find((r) => r.humansSeated() < SEATS) || null;
+    const boots = [...new Set(CATALOGUE.map((t) => t.boot))];
+    const affordable = boots.filter((b) => b <= acct.chips);
+    if (!affordable.length) return { refusal: `You need at least ${Math.min(...boots)} chips to play.` };
+    const roomy = affordable.filter((b) => acct.chips >= b * 20);
+    const boot = roomy.length ? Math.max(...roomy) : Math.min(...affordable);
+    const same = [...this.rooms.values()].filter((r) => !r.isPrivate && r.boot === boot && r.humansSeated() < SEATS);
+    same.sort((a, b) => b.humansSeated() - a.humansSeated() || Number(a.spare) - Number(b.spare));
+    if (same.length) return { room: same[0] };
+    const room = this.openSpare(boot);
+    if (!room) return { refusal: `Every table of ${boot} chips is full right now. Try again in a moment.` };
+    return { room };
+  }
+
+  // Another public table of a stake whose tables are all full; it has no
+  // robots and closes when nobody is left, like a private room.
+  openSpare(boot) {
+    let spares = 0;
+    for (const r of this.rooms.values()) if (r.spare) spares++;
+    if (spares >= MAX_SPARE_ROOMS) return null;
+    const base = CATALOGUE.find((t) => t.boot === boot);
+    let n = 2;
+    while (this.rooms.has(`${base._id}-${n}`)) n++;
+    const id = `${base._id}-${n}`;
+    const room = new Room(this, { id, table: { _id: id, tblname: `${base.tblname} ${n}`, boot }, isPrivate: false, rng: this.ctx.rng.fork(id) });
+    room.spare = true;
+    this.rooms.set(id, room);
+    this.log(`every table of ${boot} chips is full; opened ${id}`);
+    return room;
   }
 
   switchRoom(acct, from) {
@@ -193,9 +217,10 @@ class Tables {
   onJoin(acct, d) {
     const tt = text(d.tt, 8);
     if (tt === 'DJ') {
-      const room = this.quickRoom(acct);
-      if (!room) return this.refuseJoin(acct, `You need at least ${Math.min(...CATALOGUE.map((t) => t.boot))} chips to play.`);
-      return this.join(acct, room);
+      const { room, refusal } = this.quickRoom(acct);
+      if (!room) return this.refuseJoin(acct, refusal);
+      if (!this.join(acct, room)) this.maybeDispose(room);
+      return undefined;
     }
     if (tt === 'TJ') {
       const id = nonEmpty(d.tbl_id, 64);
