@@ -49,8 +49,8 @@ async function startServer(options = {}) {
   const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, ...options };
   const log = opts.log || ((line) => process.stderr.write(`devserver: ${line}\n`));
   const out = opts.out || ((line) => process.stdout.write(`${line}\n`));
-  const ctx = { fast: opts.fast, timings: opts.timings, log, out, rng: makeRng(opts.seed), graph: new Graph() };
-  ctx.accounts = new Accounts({ log, statePath: opts.state });
+  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph() };
+  ctx.accounts = new Accounts({ log, statePath: opts.state, maxAccounts: opts.maxAccounts });
   ctx.accounts.load();
   ctx.send = (acct, msg) => {
     if (acct.socket) acct.socket.emit('res', msg);

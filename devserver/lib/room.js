@@ -325,6 +325,7 @@ class Room {
       if (seat) lines.push({ slot: seat.slot, winAmount: back, lostAmount: back > 0 ? 0 : staked });
     }
     lines.sort((a, b) => a.slot - b.slot);
+    accounts.journal(deal.bets.keys()); // kept before it is announced
     this.broadcast({ en: 'WIN', data: { winnerInfo: lines } });
     const cards = deal.andar.length + deal.bahar.length;
     this.results.unshift({ bid: deal.bid, winner: SIDE_NAMES[winner], cards });
@@ -357,7 +358,7 @@ class Room {
     else bet.bahar += amount;
     deal.bets.set(acct, bet);
     acct.chips -= amount;
-    if (!acct.robot) this.hub.accounts.touch(); // robots are not kept in the state file
+    this.hub.accounts.journal([acct]); // robots are not kept
     this.broadcast({ en: 'SB', data: { slot: seat.slot, bidType: side, bid: amount } });
     return null;
   }
@@ -366,8 +367,8 @@ class Room {
   refundOpenBets() {
     if (!this.deal) return;
     for (const [acct, bet] of this.deal.bets) acct.chips += bet.andar + bet.bahar;
+    this.hub.accounts.journal(this.deal.bets.keys());
     this.deal.bets.clear();
-    this.hub.accounts.touch();
   }
 
   // ---- robots ----
