@@ -50,11 +50,11 @@ class Session {
         /* reported below */
       }
     }
-    if (!isObject(msg) || typeof msg.en !== 'string') return this.log('req without an "en" code ignored');
-    const code = msg.en;
-    // Unknown codes share one bucket, so a socket's buckets stay few.
-    const known = code === 'GSP' || code === 'TPSP' || Object.prototype.hasOwnProperty.call(this.handlers, code);
+    const code = isObject(msg) && typeof msg.en === 'string' ? msg.en : null;
+    // Unknown codes and malformed requests share one bucket, so a socket's buckets stay few.
+    const known = code === 'GSP' || code === 'TPSP' || (code !== null && Object.prototype.hasOwnProperty.call(this.handlers, code));
     if (!this.limiter.allow(socket.data, known ? code : '?', () => this.who(socket))) return undefined;
+    if (code === null) return this.log('req without an "en" code ignored');
     if (!isObject(msg.data)) return this.log(`${code.slice(0, 16)}: no "data" object; ignored`);
     if (code === 'GSP') return this.onGuest(socket, msg.data);
     if (code === 'TPSP') return this.onFacebook(socket, msg.data);
