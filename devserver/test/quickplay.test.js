@@ -1,20 +1,14 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startTestServer, guestClient, postJson } = require('../testing/harness');
+const { serverFor, postJson } = require('../testing/harness');
 
 test('quick play opens another table of the stake when its tables are full', async (t) => {
-  const server = await startTestServer();
-  const clients = [];
-  t.after(async () => {
-    for (const c of clients) c.close();
-    await server.close();
-  });
+  const { server, clients, guest } = await serverFor(t);
   // 10,000 chips choose the 500 stake, which has one table of five seats.
   const rooms = [];
   for (let i = 0; i < 7; i++) {
-    const c = await guestClient(server, `quick-${i}`);
-    clients.push(c);
+    const c = await guest(`quick-${i}`);
     const jt = await c.ask('JT', { user_id: c.id, tt: 'DJ', is_private: 0 });
     assert.equal(jt.Message, undefined, `player ${i}: ${jt.Message}`);
     assert.equal(jt.data.tinfo.tblbet_value, 500);
@@ -36,12 +30,8 @@ test('quick play opens another table of the stake when its tables are full', asy
 });
 
 test('quick play with too few chips for any table says so', async (t) => {
-  const server = await startTestServer();
-  const c = await guestClient(server, 'quick-poor');
-  t.after(async () => {
-    c.close();
-    await server.close();
-  });
+  const { server, guest } = await serverFor(t);
+  const c = await guest('quick-poor');
   server.ctx.accounts.get(c.id).chips = 9;
   const jt = await c.ask('JT', { user_id: c.id, tt: 'DJ', is_private: 0 });
   assert.equal(jt.Message, 'You need at least 10 chips to play.');

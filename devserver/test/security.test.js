@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { startTestServer, Client, guestClient, account } = require('../testing/harness');
+const { serverFor, Client, account } = require('../testing/harness');
 const { Accounts, MAX_REWARD_PER_HOUR, START_CHIPS } = require('../lib/accounts');
 
 function clockedAccounts(options = {}) {
@@ -88,19 +88,9 @@ test('the journal is replayed at start: the newest line of an account wins, a to
 });
 
 test('flood limits hold one socket back and leave the others served', async (t) => {
-  const server = await startTestServer();
-  const clients = [];
-  t.after(async () => {
-    for (const c of clients) c.close();
-    await server.close();
-  });
-  const open = async (sno) => {
-    const c = await guestClient(server, sno);
-    clients.push(c);
-    return c;
-  };
-  const flooder = await open('flood-a');
-  const other = await open('flood-b');
+  const { server, clients, guest } = await serverFor(t);
+  const flooder = await guest('flood-a');
+  const other = await guest('flood-b');
   for (const c of [flooder, other]) await c.ask('JT', { user_id: c.id, tt: 'TJ', is_private: 0, tbl_id: 'T1' });
   const floodLines = () => server.logs.filter((l) => l.includes(flooder.account.uid) && /flood limit/.test(l)).length;
 
@@ -142,12 +132,8 @@ test('flood limits hold one socket back and leave the others served', async (t) 
 });
 
 test('reward chips over the hourly cap are refused with a message and the balance', async (t) => {
-  const server = await startTestServer({ limits: { URC: { rate: 100, burst: 100 } } });
-  const c = await guestClient(server, 'flood-reward');
-  t.after(async () => {
-    c.close();
-    await server.close();
-  });
+  const { guest } = await serverFor(t, { limits: { URC: { rate: 100, burst: 100 } } });
+  const c = await guest('flood-reward');
   let last;
   for (let i = 0; i <= MAX_REWARD_PER_HOUR / 100; i++) last = await c.ask('URC', { user_id: c.id, rc: 100 });
   assert.equal(last.chips, START_CHIPS + MAX_REWARD_PER_HOUR);
