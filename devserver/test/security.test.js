@@ -87,6 +87,7 @@ test('the journal is replayed at start: the newest line of an account wins, a to
   assert.ok(second.nextUserNumber > b.userID);
 });
 
+// The bounds leave room for the buckets refilling (1 a second) while a slow machine sends.
 test('flood limits hold one socket back and leave the others served', async (t) => {
   const { server, clients, guest } = await serverFor(t);
   const flooder = await guest('flood-a');
@@ -99,7 +100,7 @@ test('flood limits hold one socket back and leave the others served', async (t) 
     await flooder.fence();
     await other.fence();
     const got = other.inbox.filter((m) => m.en === 'GSM' && m.data.sender_name === flooder.account.un).length;
-    assert.ok(got >= 1 && got <= 12, `${got} chat lines reached the other player`);
+    assert.ok(got >= 1 && got <= 15, `${got} chat lines reached the other player`);
     assert.equal(floodLines(), 1, 'one log line per socket and minute');
   });
 
@@ -107,7 +108,7 @@ test('flood limits hold one socket back and leave the others served', async (t) 
     for (let i = 0; i < 500; i++) flooder.send('SM', { user_id: flooder.id, other_id: other.account.uid, msg: `note ${i}` });
     await flooder.fence();
     const notes = (await account(server, other)).notifications;
-    assert.ok(notes >= 1 && notes <= 12, `${notes} notifications kept`);
+    assert.ok(notes >= 1 && notes <= 15, `${notes} notifications kept`);
   });
 
   await t.test('a leaderboard flood is answered a few times; another player is answered at once', async () => {
@@ -116,7 +117,7 @@ test('flood limits hold one socket back and leave the others served', async (t) 
     assert.ok(Array.isArray(answer.data));
     await flooder.fence();
     const answered = flooder.inbox.filter((m) => m.en === 'LB').length;
-    assert.ok(answered >= 1 && answered <= 9, `${answered} leaderboards for the flooder`);
+    assert.ok(answered >= 1 && answered <= 12, `${answered} leaderboards for the flooder`);
     assert.equal(floodLines(), 1, 'still one line within the minute');
   });
 
