@@ -6,6 +6,7 @@
 //   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE]
 
 const http = require('node:http');
+const { monitorEventLoopDelay } = require('node:perf_hooks');
 const { Server } = require('socket.io');
 const { Accounts } = require('./lib/accounts');
 const { Graph } = require('./lib/graph');
@@ -49,8 +50,8 @@ async function startServer(options = {}) {
   const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, ...options };
   const log = opts.log || ((line) => process.stderr.write(`devserver: ${line}\n`));
   const out = opts.out || ((line) => process.stdout.write(`${line}\n`));
-  const ctx = { fast: opts.fast, timings: opts.timings, log, out, rng: makeRng(opts.seed), graph: new Graph() };
-  ctx.accounts = new Accounts({ log, statePath: opts.state });
+  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph() };
+  ctx.accounts = new Accounts({ log, statePath: opts.state, maxAccounts: opts.maxAccounts });
   ctx.accounts.load();
   ctx.send = (acct, msg) => {
     if (acct.socket) acct.socket.emit('res', msg);
@@ -83,6 +84,9 @@ async function startServer(options = {}) {
   httpServer.on('error', (err) => log(`http server: ${err.message}`));
   io.engine.on('connection_error', (err) => log(`socket.io connection refused: ${err.message}`));
 
+  ctx.loopResolutionMs = 10;
+  ctx.loopDelay = monitorEventLoopDelay({ resolution: ctx.loopResolutionMs });
+  ctx.loopDelay.enable();
   ctx.tables.start();
   ctx.accounts.startAutosave();
 
@@ -91,6 +95,7 @@ async function startServer(options = {}) {
     if (!closing) {
       closing = new Promise((resolve) => {
         ctx.tables.stop();
+        ctx.loopDelay.disable();
         ctx.accounts.stop();
         io.close(() => resolve());
         httpServer.closeAllConnections();

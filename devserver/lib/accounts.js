@@ -8,7 +8,11 @@ const path = require('node:path');
 const { AVATAR_COUNT } = require('./graph');
 
 const START_CHIPS = 10000;
-const MAX_ACCOUNTS = 20000; // humans; the least recently seen offline guest goes first
+const MAX_ACCOUNTS = 20000; // humans; the least recently seen unplayed guest goes first
+const MAX_NEW_PER_CONNECTION = 3;
+const MAX_NEW_PER_MINUTE = 600; // the whole server
+const MAX_REWARD_PER_HOUR = 2000; // reward chips per account (twenty watched advertisements)
+const HOUR_MS = 3600000;
 const MAX_HISTORY = 50;
 const MAX_NOTIFICATIONS = 100;
 const MAX_REQUESTS = 100;
@@ -52,8 +56,9 @@ function isoWithOffset(ms) {
 }
 
 class Accounts {
-  constructor({ log, statePath = null, now = () => Date.now() }) {
+  constructor({ log, statePath = null, now = () => Date.now(), maxAccounts = MAX_ACCOUNTS }) {
     this.log = log;
+    this.maxAccounts = maxAccounts;
     this.statePath = statePath;
     this.now = now;
     this.dayOffset = 0; // moved by /debug/day to test the bonus cycle
@@ -66,6 +71,13 @@ class Accounts {
     this.uploadBytes = 0;
     this.dirty = false;
     this.saveTimer = null;
+    this.created = []; // creation times within the last minute
+    // Balance changes are appended to the journal before they are announced,
+    // so that a killed server loses none of them; a save folds it in.
+    this.journalPath = statePath ? `${statePath}.journal` : null;
+    this.journalFd = null;
+    this.seq = 0;
+    this.savedSeq = 0;
   }
 
   // ---- calendar ----
@@ -109,6 +121,7 @@ class Accounts {
       history: [],
       bonus: { lastDay: null, index: -1 },
       week: { key: this.weekKey(), chips: 0 },
+      rewards: [], // { t, rc } of the last hour
       // Not persisted: live connection, table and invitations.
       socket: null,
       room: null,
@@ -117,11 +130,34 @@ class Accounts {
     };
     this._index(acct);
     if (!acct.robot) {
-      this._evictIfFull();
       this.addHistory(acct, 'Welcome chips', START_CHIPS, 'Credit');
+      this.journal([acct]);
     }
     this.touch();
     return acct;
+  }
+
+  // Whether conn (a connection's data) may create one more account: null, or
+  // the reason it may not. Makes room by evicting when the server is full.
+  mayCreate(conn) {
+    const now = this.now();
+    while (this.created.length && this.created[0] <= now - 60000) this.created.shift();
+    if ((conn.accountsCreated || 0) >= MAX_NEW_PER_CONNECTION) return 'Too many new accounts from this connection.';
+    if (this.created.length >= MAX_NEW_PER_MINUTE) return 'Too many new accounts right now. Try again in a minute.';
+    if (!this._evictIfFull()) return 'The server is full. Try again later.';
+    return null;
+  }
+
+  noteCreated(conn) {
+    conn.accountsCreated = (conn.accountsCreated || 0) + 1;
+    this.created.push(this.now());
+  }
+
+  _unindex(acct) {
+    this.byId.delete(acct._id);
+    this.byUid.delete(acct.uid);
+    if (acct.sno) this.bySno.delete(acct.sno);
+    if (acct.tId) this.byTid.delete(acct.tId);
   }
 
   _index(acct) {
@@ -177,26 +213,24 @@ class Accounts {
     return viewer && acct === viewer ? acct._id : acct.uid;
   }
 
+  // Only a guest that never played and holds no more than its start grant may
+  // go, the one unseen longest first. False when there is no room for one more.
   _evictIfFull() {
     let humans = 0;
     for (const a of this.byId.values()) if (!a.robot) humans++;
-    while (humans > MAX_ACCOUNTS) {
-      let victim = null;
-      for (const a of this.byId.values()) {
-        if (a.robot || a.tId || a.socket || a.room) continue;
-        if (!victim || a.lastSeen < victim.lastSeen) victim = a;
-      }
-      if (!victim) return;
-      this.remove(victim);
-      humans--;
+    if (humans < this.maxAccounts) return true;
+    let victim = null;
+    for (const a of this.byId.values()) {
+      if (a.robot || a.tId || a.socket || a.room || a.gp > 0 || a.chips > START_CHIPS) continue;
+      if (!victim || a.lastSeen < victim.lastSeen) victim = a;
     }
+    if (!victim) return false;
+    this.remove(victim);
+    return true;
   }
 
   remove(acct) {
-    this.byId.delete(acct._id);
-    this.byUid.delete(acct.uid);
-    if (acct.sno) this.bySno.delete(acct.sno);
-    if (acct.tId) this.byTid.delete(acct.tId);
+    this._unindex(acct);
     for (const [key, up] of this.uploads) if (up.owner === acct._id) this._dropUpload(key);
     for (const other of this.byId.values()) {
       other.friends.delete(acct._id);
@@ -218,6 +252,19 @@ class Accounts {
   credit(acct, amount, msg) {
     acct.chips += amount;
     this.addHistory(acct, msg, amount, 'Credit');
+    this.journal([acct]);
+  }
+
+  // Reward chips within the hourly cap: true when credited, false when the
+  // cap is reached.
+  reward(acct, rc) {
+    const now = this.now();
+    acct.rewards = acct.rewards.filter((r) => r.t > now - HOUR_MS);
+    const got = acct.rewards.reduce((sum, r) => sum + r.rc, 0);
+    if (got + rc > MAX_REWARD_PER_HOUR) return false;
+    acct.rewards.push({ t: now, rc });
+    this.credit(acct, rc, 'Reward chips');
+    return true;
   }
 
   weekChips(acct) {
@@ -356,26 +403,109 @@ class Accounts {
     this.dirty = true;
   }
 
+  // What the state file and the journal keep of an account.
+  record(a) {
+    return {
+      _id: a._id, uid: a.uid, userID: a.userID, un: a.un, pp: a.pp, chips: a.chips, coins: a.coins,
+      gp: a.gp, gw: a.gw, sno: a.sno, tId: a.tId, email: a.email,
+      createdAt: a.createdAt, lastSeen: a.lastSeen,
+      friends: [...a.friends], requestsIn: [...a.requestsIn], requestsOut: [...a.requestsOut],
+      blocks: [...a.blocks], notifications: a.notifications, history: a.history,
+      bonus: a.bonus, week: a.week, rewards: a.rewards,
+    };
+  }
+
+  fromRecord(r) {
+    if (!r || typeof r._id !== 'string' || typeof r.uid !== 'string' || r.robot) return null;
+    return {
+      _id: r._id, uid: r.uid, userID: r.userID | 0, un: String(r.un || 'Player'), pp: String(r.pp || '/avatars/1.png'),
+      chips: Number.isInteger(r.chips) ? r.chips : START_CHIPS, coins: r.coins | 0, gp: r.gp | 0, gw: r.gw | 0,
+      robot: false, sno: typeof r.sno === 'string' ? r.sno : null, tId: typeof r.tId === 'string' ? r.tId : null,
+      email: typeof r.email === 'string' ? r.email : '', createdAt: r.createdAt || this.now(), lastSeen: r.lastSeen || this.now(),
+      friends: new Set(r.friends || []), requestsIn: new Set(r.requestsIn || []), requestsOut: new Set(r.requestsOut || []),
+      blocks: new Set(r.blocks || []),
+      notifications: Array.isArray(r.notifications) ? r.notifications.slice(0, MAX_NOTIFICATIONS) : [],
+      history: Array.isArray(r.history) ? r.history.slice(0, MAX_HISTORY) : [],
+      bonus: r.bonus && typeof r.bonus === 'object' ? r.bonus : { lastDay: null, index: -1 },
+      week: r.week && typeof r.week === 'object' ? r.week : { key: this.weekKey(), chips: 0 },
+      rewards: Array.isArray(r.rewards) ? r.rewards.filter((x) => x && Number.isFinite(x.t) && Number.isInteger(x.rc)).slice(-100) : [],
+      socket: null, room: null, invites: new Map(),
+    };
+  }
+
   toJSON() {
     const accounts = [];
-    for (const a of this.byId.values()) {
-      if (a.robot) continue; // robots are made afresh at every start
-      accounts.push({
-        _id: a._id, uid: a.uid, userID: a.userID, un: a.un, pp: a.pp, chips: a.chips, coins: a.coins,
-        gp: a.gp, gw: a.gw, sno: a.sno, tId: a.tId, email: a.email,
-        createdAt: a.createdAt, lastSeen: a.lastSeen,
-        friends: [...a.friends], requestsIn: [...a.requestsIn], requestsOut: [...a.requestsOut],
-        blocks: [...a.blocks], notifications: a.notifications, history: a.history,
-        bonus: a.bonus, week: a.week,
-      });
-    }
+    for (const a of this.byId.values()) if (!a.robot) accounts.push(this.record(a)); // robots are made afresh at every start
     const uploads = [];
     for (const [key, up] of this.uploads) uploads.push({ key, type: up.type, ext: up.ext, owner: up.owner, data: up.data.toString('base64') });
-    return { version: 1, nextUserNumber: this.nextUserNumber, dayOffset: this.dayOffset, accounts, uploads };
+    return { version: 1, seq: this.seq, nextUserNumber: this.nextUserNumber, dayOffset: this.dayOffset, accounts, uploads };
+  }
+
+  // Appends the accounts' records to the journal; called before a balance
+  // change is announced. The kernel keeps a written line when the process is
+  // killed; the save that follows fsyncs the whole state.
+  journal(accts) {
+    if (!this.journalPath) return;
+    let lines = '';
+    for (const a of accts) if (!a.robot) lines += `${JSON.stringify({ seq: ++this.seq, a: this.record(a) })}\n`;
+    if (!lines) return;
+    try {
+      if (this.journalFd === null) this.journalFd = fs.openSync(this.journalPath, 'a', 0o600);
+      fs.writeSync(this.journalFd, lines);
+    } catch (err) {
+      this.log(`state: could not append to ${this.journalPath}: ${err.message}`);
+    }
+    this.touch();
   }
 
   load() {
-    if (!this.statePath || !fs.existsSync(this.statePath)) return;
+    if (!this.statePath) return;
+    this._loadState();
+    this._replayJournal();
+  }
+
+  // Lines newer than the state file's last save are applied in order (an
+  // account's newest line wins); a line cut short by a kill is skipped.
+  _replayJournal() {
+    let lines;
+    try {
+      lines = fs.readFileSync(this.journalPath, 'utf8').split('\n');
+    } catch {
+      return;
+    }
+    let applied = 0;
+    let bad = 0;
+    for (const line of lines) {
+      if (!line) continue;
+      let entry = null;
+      try {
+        entry = JSON.parse(line);
+      } catch {
+        /* counted below */
+      }
+      const acct = entry && Number.isInteger(entry.seq) ? this.fromRecord(entry.a) : null;
+      if (!acct) {
+        bad++;
+        continue;
+      }
+      this.seq = Math.max(this.seq, entry.seq);
+      if (entry.seq <= this.savedSeq) continue;
+      const old = this.byId.get(acct._id);
+      if (old) this._unindex(old);
+      this._index(acct);
+      this.nextUserNumber = Math.max(this.nextUserNumber, acct.userID + 1);
+      applied++;
+    }
+    if (bad) this.log(`state: ${bad} unreadable journal lines skipped`);
+    if (applied) {
+      this.log(`state: ${applied} journal entries replayed from ${this.journalPath}`);
+      this.dirty = true;
+      this.save();
+    }
+  }
+
+  _loadState() {
+    if (!fs.existsSync(this.statePath)) return;
     let doc;
     try {
       doc = JSON.parse(fs.readFileSync(this.statePath, 'utf8'));
@@ -388,22 +518,11 @@ class Accounts {
     }
     this.nextUserNumber = Number.isInteger(doc.nextUserNumber) ? doc.nextUserNumber : this.nextUserNumber;
     this.dayOffset = Number.isInteger(doc.dayOffset) ? doc.dayOffset : 0;
+    this.seq = Number.isInteger(doc.seq) ? doc.seq : 0;
+    this.savedSeq = this.seq;
     for (const r of doc.accounts) {
-      if (!r || typeof r._id !== 'string' || typeof r.uid !== 'string' || r.robot) continue;
-      const acct = {
-        _id: r._id, uid: r.uid, userID: r.userID | 0, un: String(r.un || 'Player'), pp: String(r.pp || '/avatars/1.png'),
-        chips: Number.isInteger(r.chips) ? r.chips : START_CHIPS, coins: r.coins | 0, gp: r.gp | 0, gw: r.gw | 0,
-        robot: false, sno: typeof r.sno === 'string' ? r.sno : null, tId: typeof r.tId === 'string' ? r.tId : null,
-        email: typeof r.email === 'string' ? r.email : '', createdAt: r.createdAt || this.now(), lastSeen: r.lastSeen || this.now(),
-        friends: new Set(r.friends || []), requestsIn: new Set(r.requestsIn || []), requestsOut: new Set(r.requestsOut || []),
-        blocks: new Set(r.blocks || []),
-        notifications: Array.isArray(r.notifications) ? r.notifications.slice(0, MAX_NOTIFICATIONS) : [],
-        history: Array.isArray(r.history) ? r.history.slice(0, MAX_HISTORY) : [],
-        bonus: r.bonus && typeof r.bonus === 'object' ? r.bonus : { lastDay: null, index: -1 },
-        week: r.week && typeof r.week === 'object' ? r.week : { key: this.weekKey(), chips: 0 },
-        socket: null, room: null, invites: new Map(),
-      };
-      this._index(acct);
+      const acct = this.fromRecord(r);
+      if (acct) this._index(acct);
     }
     for (const u of Array.isArray(doc.uploads) ? doc.uploads : []) {
       if (!u || typeof u.key !== 'string' || !/^[0-9a-f]{24}$/.test(u.key) || typeof u.data !== 'string') continue;
@@ -427,6 +546,9 @@ class Accounts {
       fs.closeSync(fd);
       fs.renameSync(tmp, this.statePath);
       this.dirty = false;
+      // Everything in the journal is in the state file now.
+      if (this.journalFd !== null) fs.ftruncateSync(this.journalFd, 0);
+      else if (fs.existsSync(this.journalPath)) fs.truncateSync(this.journalPath, 0);
     } catch (err) {
       this.log(`state: could not write ${this.statePath}: ${err.message}`);
     }
@@ -442,7 +564,9 @@ class Accounts {
     if (this.saveTimer) clearInterval(this.saveTimer);
     this.saveTimer = null;
     this.save();
+    if (this.journalFd !== null) fs.closeSync(this.journalFd);
+    this.journalFd = null;
   }
 }
 
-module.exports = { Accounts, BONUS_AMOUNTS, MAX_UPLOAD };
+module.exports = { Accounts, BONUS_AMOUNTS, MAX_UPLOAD, MAX_ACCOUNTS, START_CHIPS, MAX_REWARD_PER_HOUR, MAX_NEW_PER_CONNECTION };

@@ -176,6 +176,7 @@ class HttpRoutes {
       if (p === '/debug/day') return this.debugDay(res, body);
       if (p === '/debug/account') return this.debugAccount(res, body);
       if (p === '/debug/table') return this.debugTable(res, body);
+      if (p === '/debug/stats') return this.debugStats(res, body);
     }
     return sendJson(res, 404, { error: 'not found' });
   }
@@ -371,6 +372,30 @@ class HttpRoutes {
     this.accounts.dayOffset += add;
     this.accounts.touch();
     sendJson(res, 200, { dayOffset: this.accounts.dayOffset });
+  }
+
+  // For the load benchmark: event-loop delay since start (or the last reset),
+  // the process's CPU and memory, and where people sit.
+  debugStats(res, body) {
+    const lag = this.ctx.loopDelay;
+    // The histogram holds whole timer intervals: the lag is what exceeds the resolution.
+    const ms = (ns) => Math.max(0, Math.round((ns - this.ctx.loopResolutionMs * 1e6) / 1e4) / 100);
+    const cpu = process.cpuUsage();
+    let seated = 0;
+    let rooms = 0;
+    for (const room of this.ctx.tables.rooms.values()) {
+      const people = room.humansSeated();
+      seated += people;
+      if (people) rooms++;
+    }
+    sendJson(res, 200, {
+      lagMs: { p50: ms(lag.percentile(50)), p99: ms(lag.percentile(99)), max: ms(lag.max) },
+      cpuMs: Math.round((cpu.user + cpu.system) / 1000),
+      rssBytes: process.memoryUsage.rss(),
+      seated,
+      rooms,
+    });
+    if (body.reset === true) lag.reset();
   }
 
   debugAccount(res, body) {

@@ -55,7 +55,11 @@ class Lobby {
   onReward(acct, d) {
     const rc = int(d.rc, 1, MAX_REWARD);
     if (rc === null) return this.log(`URC from ${acct.un}: "rc" must be a whole number from 1 to ${MAX_REWARD}`);
-    this.accounts.credit(acct, rc, 'Reward chips');
+    if (!this.accounts.reward(acct, rc)) {
+      this.log(`URC from ${acct.un}: over the hourly cap of reward chips; refused`);
+      this.send(acct, { en: 'URC', Message: 'No more reward chips this hour. Come back later.', chips: acct.chips });
+      return;
+    }
     this.send(acct, { en: 'URC', chips: acct.chips });
   }
 

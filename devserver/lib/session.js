@@ -8,6 +8,7 @@
 // socket. Any other "user_id" is refused.
 
 const { isObject, text, nonEmpty, displayName } = require('./fields');
+const { RequestLimiter } = require('./limits');
 
 const MAX_MESSAGE_TEXT = 64 * 1024;
 
@@ -17,6 +18,7 @@ class Session {
     this.accounts = ctx.accounts;
     this.log = ctx.log;
     this.handlers = { ...ctx.tables.handlers(), ...ctx.social.handlers(), ...ctx.lobby.handlers() };
+    this.limiter = new RequestLimiter({ log: this.log, limits: ctx.limits });
   }
 
   attach(io) {
@@ -48,8 +50,11 @@ class Session {
         /* reported below */
       }
     }
-    if (!isObject(msg) || typeof msg.en !== 'string') return this.log('req without an "en" code ignored');
-    const code = msg.en;
+    const code = isObject(msg) && typeof msg.en === 'string' ? msg.en : null;
+    // Unknown codes and malformed requests share one bucket, so a socket's buckets stay few.
+    const known = code === 'GSP' || code === 'TPSP' || (code !== null && Object.prototype.hasOwnProperty.call(this.handlers, code));
+    if (!this.limiter.allow(socket.data, known ? code : '?', () => this.who(socket))) return undefined;
+    if (code === null) return this.log('req without an "en" code ignored');
     if (!isObject(msg.data)) return this.log(`${code.slice(0, 16)}: no "data" object; ignored`);
     if (code === 'GSP') return this.onGuest(socket, msg.data);
     if (code === 'TPSP') return this.onFacebook(socket, msg.data);
@@ -92,6 +97,11 @@ class Session {
     return acct;
   }
 
+  who(socket) {
+    const acct = this.accounts.get(socket.data.accountId);
+    return acct ? `${acct.un} (${acct.uid})` : `connection ${socket.id}`;
+  }
+
   bind(socket, acct) {
     socket.data.accountId = acct._id;
     acct.socket = socket;
@@ -116,7 +126,17 @@ class Session {
     const sno = nonEmpty(d.sno, 128);
     if (sno === null) return this.log('GSP without a usable "sno"; ignored');
     if (d.ult !== undefined && d.ult !== 'guest') this.log(`GSP with "ult" ${JSON.stringify(text(d.ult, 16))}; taken as a guest sign-in`);
-    const acct = this.accounts.bySno.get(sno) || this.accounts.createGuest(sno);
+    let acct = this.accounts.bySno.get(sno);
+    if (!acct) {
+      const refusal = this.accounts.mayCreate(socket.data);
+      if (refusal) {
+        this.log(`GSP: no new account (${refusal})`);
+        socket.emit('res', { en: 'GSP', Message: refusal });
+        return;
+      }
+      acct = this.accounts.createGuest(sno);
+      this.accounts.noteCreated(socket.data);
+    }
     this.signIn(socket, acct, 'GSP');
   }
 

@@ -6,6 +6,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const { Client } = require('../testing/harness');
+const { START_CHIPS } = require('../lib/accounts');
 
 const SERVER = path.join(__dirname, '..', 'server.js');
 
@@ -105,4 +106,38 @@ test('--state keeps accounts across a restart', { timeout: 20000 }, async (t) =>
   const fresh = await session(async (c) => (await c.guest('state-device')).data);
   assert.notEqual(fresh._id, before.id);
   assert.ok(fs.readdirSync(dir).some((f) => f.startsWith('state.json.corrupt-')));
+});
+
+test('a finished deal survives a SIGKILL right after it is announced', { timeout: 30000 }, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-kill-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'state.json');
+  const start = async () => {
+    const s = run(['--port', '0', '--fast', '--state', file], t);
+    const c = new Client((await s.listening).replace(/^listening /, ''));
+    t.after(() => c.close());
+    await c.guest('kill-device');
+    return { s, c };
+  };
+  const { s, c } = await start();
+  const jt = await c.ask('JT', { user_id: c.id, tt: 'TJ', is_private: 0, tbl_id: 'T1' });
+  const slot = jt.data.players.find((p) => p.uid === c.id).slot;
+  // Bet in the first window of a deal the player takes part in, and wait for its result.
+  let line = null;
+  while (!line) {
+    await c.next('FBST', { timeout: 10000 });
+    c.send('SB', { user_id: c.id, roomId: 'T1', bidType: 0, bidAmount: 100 });
+    const win = await c.next('WIN', { timeout: 10000 });
+    line = win.data.winnerInfo.find((l) => l.slot === slot);
+  }
+  s.child.kill('SIGKILL');
+  assert.equal((await s.exited).signal, 'SIGKILL');
+  const expected = START_CHIPS - 100 + line.winAmount;
+
+  const again = await start();
+  assert.equal(again.c.account.chips, expected);
+  const history = (await again.c.ask('CH', { user_id: again.c.id })).data;
+  assert.match(history[0].msg, /^(Won|Lost) at Lotus$/);
+  again.s.child.kill('SIGTERM');
+  assert.equal((await again.s.exited).code, 0);
 });

@@ -56,7 +56,8 @@ test('seats: sitting down, standing up, leaving, switching and coming back', asy
 
     const before = await account(server, b);
     b.send('RL', { user_id: b.id, roomId: room });
-    const own = await b.next('RL');
+    // Robots may leave meanwhile: the own copy is the one with the result.
+    const own = await b.next('RL', { filter: (m) => m.data.chips !== undefined });
     assert.equal(own.data.type, 'remove');
     assert.equal(own.data.slot, seatOf(again, b.id).slot);
     assert.ok(Number.isInteger(own.data.chips));
@@ -67,7 +68,7 @@ test('seats: sitting down, standing up, leaving, switching and coming back', asy
     assert.equal(after.chips, before.chips);
 
     // Leaving a table one is not at sends the client home.
-    const stale = await b.ask('RL', { user_id: b.id, roomId: room });
+    const stale = await b.ask('RL', { user_id: b.id, roomId: room }, { filter: (m) => m.data.type !== 'remove' });
     assert.deepEqual(stale.data, { slot: '', type: '' });
   });
 

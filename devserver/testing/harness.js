@@ -118,4 +118,20 @@ async function account(server, client) {
   return (await postJson(server, '/debug/account', { user_id: client.id })).body;
 }
 
-module.exports = { startTestServer, Client, guestClient, postJson, account };
+// A test server for test context t, with the guests it opens; all closed when t ends.
+async function serverFor(t, options = {}) {
+  const server = await startTestServer(options);
+  const clients = [];
+  t.after(async () => {
+    for (const c of clients) c.close();
+    await server.close();
+  });
+  const guest = async (sno) => {
+    const c = await guestClient(server, sno);
+    clients.push(c);
+    return c;
+  };
+  return { server, clients, guest };
+}
+
+module.exports = { startTestServer, serverFor, Client, guestClient, postJson, account };
