@@ -74,10 +74,21 @@ function sniffPicture(buf) {
 
 // Socket.io's own packets are left alone; the socket goes as a lost network
 // link does: no close frame, no disconnect packet.
-function dropSocket(socket) {
+// How a link can end: "reset" tears the TCP connection down, "end" ends the stream without a closing frame,
+// "silent" stops all traffic so that only the ping timeout notices.
+const DROP_MODES = new Set(['reset', 'end', 'silent']);
+
+function dropSocket(socket, mode = 'reset') {
   const transport = socket.conn && socket.conn.transport;
-  if (transport && transport.name === 'websocket' && transport.socket && typeof transport.socket.terminate === 'function') {
-    transport.socket.terminate();
+  const ws = transport && transport.name === 'websocket' ? transport.socket : null;
+  const raw = ws && ws._socket;
+  if (mode === 'end' && raw) {
+    raw.end();
+  } else if (mode === 'silent' && raw) {
+    raw.pause();
+    raw.cork();
+  } else if (ws && typeof ws.terminate === 'function') {
+    ws.terminate();
   } else if (socket.conn) {
     socket.conn.close(true);
   }
@@ -331,7 +342,9 @@ class HttpRoutes {
       if (!acct) return sendJson(res, 404, { error: 'unknown user' });
       sockets = acct.socket ? [acct.socket] : [];
     }
-    for (const s of sockets) dropSocket(s);
+    const mode = body.mode === undefined ? 'reset' : body.mode;
+    if (!DROP_MODES.has(mode)) return sendJson(res, 400, { error: '"mode" must be reset, end or silent' });
+    for (const s of sockets) dropSocket(s, mode);
     sendJson(res, 200, { dropped: sockets.length });
   }
 

@@ -140,7 +140,7 @@ Object* ScriptDriver::resolve(World& world, const std::string& path, std::string
         ++total;
         if (!first)
             first = &o;
-        if (o.shown()) {
+        if (o.seen()) {
             ++shown;
             if (!first_shown)
                 first_shown = &o;
@@ -158,7 +158,7 @@ Json ScriptDriver::describe(const Object& o) {
     Json j = Json::object();
     j["path"] = o.path();
     j["name"] = o.name;
-    j["shown"] = o.shown();
+    j["shown"] = o.seen();
     if (auto* t = o.get<Text>())
         j["text"] = t->text;
     else if (auto* f = o.get<InputField>())
@@ -250,7 +250,7 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
         auto* b = o->get<Button>();
         if (!b)
             status_error(line_no, o->path() + " is not a button");
-        else if (!o->shown())
+        else if (!o->seen())
             status_error(line_no, o->path() + " is hidden");
         else if (!b->interactable)
             status_error(line_no, o->path() + " is not interactable");
@@ -270,7 +270,7 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
         auto* f = o->get<InputField>();
         if (!f)
             status_error(line_no, o->path() + " is not a text field");
-        else if (!o->shown())
+        else if (!o->seen())
             status_error(line_no, o->path() + " is hidden");
         else {
             f->set_text(rest);
@@ -353,7 +353,7 @@ bool ScriptDriver::poll() {
         } else {
             std::string reason;
             Object* o = resolve(world_, p.arg, reason);
-            if (o && o->shown()) {
+            if (o && o->seen()) {
                 if (p.command == "until-shown")
                     met = true;
                 else if (auto* t = o->get<Text>())
