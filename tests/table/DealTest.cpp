@@ -69,7 +69,7 @@ TEST_F(Deal, TheBidCardHidesTheBannerAndFliesInHighlighted) {
 }
 
 TEST_F(Deal, TheNewestCardRestsInTheLastPlaceOfItsRowDealtOrRebuilt) {
-    const auto& places = table().Positions_Cards;
+    const std::vector<float> places = table().Positions_Cards; // a join builds the table anew
     const char* const ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "A"};
     for (int count : {5, 6, 7, 12}) {
         for (bool rebuilt : {false, true}) {

@@ -72,6 +72,8 @@ TEST_F(Menu, LeavingAsksFirstAndNoKeepsThePlayerSeated) {
     EXPECT_TRUE(t.socket.sent_with("RL").empty());
 
     t.press("Leave_Table");
+    EXPECT_FALSE(t.find("Yes")->seen()) << "the popup has not begun to open";
+    t.run(0.4);
     t.press("Yes");
     auto rl = t.socket.sent_with("RL");
     ASSERT_EQ(rl.size(), 1u);
