@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -152,3 +153,65 @@ TEST(Rejoin, ASignInAtAHeldSeatRejoinsOnceAndBuildsTheTableOnce) {
     EXPECT_EQ(c.state()["IsReJoinTable"], false);
     expect_balance_is_the_servers(c, server.base());
 }
+
+namespace {
+
+// Waits for a betting window at the table and bets the boot value on Andar; false when none opened.
+bool bet_in_a_window(Client& c) {
+    if (!c.wait_object(
+            "Game_Controller/Player_Manager/0/Timer_IMG", [](const Json& o) { return o["shown"].get<bool>(); }, 30))
+        return false;
+    return c.cmd("press Andar_Bet").ok;
+}
+
+int results_seen(Client& c) {
+    return c.count_log("</color>WIN :");
+}
+
+} // namespace
+
+// After a bet, whatever happens before the deal's result, the shown balance ends as the server's.
+class AfterABet : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AfterABet, TheBalanceEndsAsTheServers) {
+    const std::string what = GetParam();
+    DevServer server(15, 0, {"--fast"});
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    sign_in(c);
+    quick_play(c);
+    const std::string id = c.state()["_id"];
+    const int chips = c.state()["Chips"];
+    ASSERT_TRUE(bet_in_a_window(c)) << c.log();
+    ASSERT_LT(c.state()["Chips"].get<int>(), chips);
+    const int results = results_seen(c);
+    if (what == "drop") {
+        // The result may come while the link is down: the rejoin's answer brings the server's figure.
+        ASSERT_EQ(http_post(server.base() + "debug/drop", "{\"user_id\":\"" + id + "\"}"), 200);
+        ASSERT_TRUE(c.cmd("until-shown NoInteretPopup 15").ok) << c.log();
+        ASSERT_TRUE(popup_hidden(c, 30)) << c.log();
+        ASSERT_TRUE(c.wait_state([&](const Json&) { return c.count_log(kRejoinSent) == 1; }, 10));
+    } else if (what == "stand up") {
+        ASSERT_TRUE(c.cmd("press StendUpButton").ok);
+        ASSERT_TRUE(c.wait_object("Game_Controller/Player_Manager/0/Sit_here_Anim",
+                                  [](const Json& o) { return o["shown"].get<bool>(); }, 5))
+            << c.log();
+    } else if (what == "switch") {
+        ASSERT_TRUE(c.wait_state([&](const Json&) { return results_seen(c) > results; }, 30));
+        ASSERT_TRUE(c.cmd("press SwitchTableButton").ok); // within the result's 1.5 s
+    }
+    if (what != "switch") {
+        ASSERT_TRUE(c.wait_state([&](const Json&) { return results_seen(c) > results; }, 30)) << c.log();
+    }
+    std::this_thread::sleep_for(2000ms); // the own line is settled 1.5 s after the result
+    expect_balance_is_the_servers(c, server.base());
+    if (HasFailure())
+        ADD_FAILURE() << c.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rejoin, AfterABet, ::testing::Values("nothing", "drop", "stand up", "switch"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
