@@ -76,6 +76,8 @@ function sniffPicture(buf) {
 // link does: no close frame, no disconnect packet.
 // How a link can end: "reset" tears the TCP connection down, "end" ends the stream without a closing frame,
 // "silent" stops all traffic so that only the ping timeout notices.
+const MAX_DEBUG_SEND = 100;
+
 const DROP_MODES = new Set(['reset', 'end', 'silent']);
 
 function dropSocket(socket, mode = 'reset') {
@@ -184,6 +186,7 @@ class HttpRoutes {
       if (!isObject(body)) return sendJson(res, 400, { error: 'a JSON object is expected' });
       if (p === '/debug/drop') return this.debugDrop(res, body);
       if (p === '/debug/flood') return this.debugFlood(res, body);
+      if (p === '/debug/send') return this.debugSend(res, body);
       if (p === '/debug/day') return this.debugDay(res, body);
       if (p === '/debug/account') return this.debugAccount(res, body);
       if (p === '/debug/table') return this.debugTable(res, body);
@@ -376,6 +379,18 @@ class HttpRoutes {
       };
       step();
     });
+  }
+
+  // Emits the given envelopes to one connected user in one go, as a server sends what happens at once.
+  debugSend(res, body) {
+    const acct = this.accounts.get(nonEmpty(body.user_id, 64));
+    if (!acct || !acct.socket) return sendJson(res, 404, { error: 'user not connected' });
+    const messages = body.messages;
+    if (!Array.isArray(messages) || messages.length > MAX_DEBUG_SEND || !messages.every(isObject)) {
+      return sendJson(res, 400, { error: `"messages" must be a list of at most ${MAX_DEBUG_SEND} objects` });
+    }
+    for (const m of messages) acct.socket.emit('res', m);
+    sendJson(res, 200, { sent: messages.length });
   }
 
   debugDay(res, body) {
