@@ -6,8 +6,8 @@
 #include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
 
 void SignInAnswer::Handle(const eng::Json& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");

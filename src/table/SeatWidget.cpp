@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "core/Envelope.h"
 #include "core/BusyOverlay.h"
+#include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/PLaying_Players_Info.h"
-#include "lobby/IMGLoader.h"
 #include "core/SoundManager.h"
+#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"

@@ -48,7 +48,8 @@ void expect_balance_is_the_servers(Client& c, const std::string& base) {
 }
 
 bool popup_hidden(Client& c, double seconds) {
-    return c.wait_object("SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, seconds);
+    return c.wait_object(
+        "SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, seconds);
 }
 
 int free_port() {
@@ -193,8 +194,8 @@ TEST_P(AfterABet, TheBalanceEndsAsTheServers) {
         ASSERT_TRUE(c.wait_state([&](const Json&) { return c.count_log(kRejoinSent) == 1; }, 10));
     } else if (what == "stand up") {
         ASSERT_TRUE(c.cmd("press StendUpButton").ok);
-        ASSERT_TRUE(c.wait_object("Game_Controller/Player_Manager/0/Sit_here_Anim",
-                                  [](const Json& o) { return o["shown"].get<bool>(); }, 5))
+        ASSERT_TRUE(c.wait_object(
+            "Game_Controller/Player_Manager/0/Sit_here_Anim", [](const Json& o) { return o["shown"].get<bool>(); }, 5))
             << c.log();
     } else if (what == "switch") {
         ASSERT_TRUE(c.wait_state([&](const Json&) { return results_seen(c) > results; }, 30));

@@ -35,8 +35,8 @@ struct TableState : ::testing::Test {
     }
 
     Json player(const std::string& uid, const std::string& name, int slot) const {
-        return {{"uid", uid},      {"playerInfo", {{"un", name}, {"chips", 5000}, {"pp", ""}}},
-                {"active", true},  {"slot", slot},
+        return {{"uid", uid},        {"playerInfo", {{"un", name}, {"chips", 5000}, {"pp", ""}}},
+                {"active", true},    {"slot", slot},
                 {"is_robot", false}, {"andarCardBid", 0},
                 {"baharCardBid", 0}};
     }
@@ -84,7 +84,9 @@ TEST_F(TableState, AJoinFollowedAtOnceByABetAChatLineAndANewcomer) {
     // Own slot 2 at seat 0: slot 4 at seat 2, slot 0 at seat 3.
     EXPECT_TRUE(c->wait_object(
         kSeats + "2/Chat_Indi/Bubble/Msg",
-        [](const Json& o) { return o["shown"].get<bool>() && o.value("text", "").find("hi there") != std::string::npos; },
+        [](const Json& o) {
+            return o["shown"].get<bool>() && o.value("text", "").find("hi there") != std::string::npos;
+        },
         3))
         << c->log();
     EXPECT_TRUE(c->wait_object(
@@ -98,8 +100,8 @@ TEST_F(TableState, AJoinFollowedAtOnceByABetAChatLineAndANewcomer) {
 }
 
 TEST_F(TableState, ARebuiltSevenCardRowThenOneMoreCardRestsInTheLastPlace) {
-    send(Json::array({join(Json::array({player(id, "Me", 0)}), true,
-                           Json::array({"2c", "3c", "4c", "5c", "6c", "7c", "8c"}))}));
+    send(Json::array(
+        {join(Json::array({player(id, "Me", 0)}), true, Json::array({"2c", "3c", "4c", "5c", "6c", "7c", "8c"}))}));
     ASSERT_TRUE(c->cmd("until Game 10").ok) << c->log();
     double row_x = 0;
     auto row = cards(row_x);

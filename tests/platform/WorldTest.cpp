@@ -258,8 +258,16 @@ TEST_F(WorldTest, SeenIsWhatAPersonCanSee) {
         bool seen;
     } cases[] = {
         {"all shown", [] {}, button, true},
-        {"popup closed by scale", [&] { popup.scale = {0, 0, 0}; }, button, false},
-        {"popup flat on one axis", [&] { popup.scale = {1, 0, 1}; }, button, false},
+        {"popup closed by scale",
+         [&] {
+             popup.scale = {0, 0, 0};
+         },
+         button, false},
+        {"popup flat on one axis",
+         [&] {
+             popup.scale = {1, 0, 1};
+         },
+         button, false},
         {"popup hidden", [&] { popup.set_active(false); }, button, false},
         {"row inside the view", [] {}, row, true},
         {"row half clipped", [&] { row.position.y = 60; }, row, true},

@@ -1,7 +1,7 @@
 #include "TableFixture.h"
-#include "table/Anim_Maker.h"
 #include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
+#include "table/Anim_Maker.h"
 
 using eng::Json;
 

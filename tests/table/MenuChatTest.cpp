@@ -1,7 +1,7 @@
 #include "TableFixture.h"
+#include "lobby/Custom_Adds.h"
 #include "table/ChatAnswer.h"
 #include "table/Chat_Bubble.h"
-#include "lobby/Custom_Adds.h"
 
 using eng::Json;
 

@@ -1,9 +1,9 @@
 #include "TableFixture.h"
 #include "core/BusyOverlay.h"
-#include "table/Chat_Bubble.h"
 #include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Toast.h"
+#include "table/Chat_Bubble.h"
 
 using eng::Json;
 using Seats = TableFixture;
