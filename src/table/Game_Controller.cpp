@@ -6,7 +6,6 @@
 #include "core/Live.h"
 #include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
-#include "platform/LineLayout.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Widgets.h"
