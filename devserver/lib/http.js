@@ -74,10 +74,23 @@ function sniffPicture(buf) {
 
 // Socket.io's own packets are left alone; the socket goes as a lost network
 // link does: no close frame, no disconnect packet.
-function dropSocket(socket) {
+// How a link can end: "reset" tears the TCP connection down, "end" ends the stream without a closing frame,
+// "silent" stops all traffic so that only the ping timeout notices.
+const MAX_DEBUG_SEND = 100;
+
+const DROP_MODES = new Set(['reset', 'end', 'silent']);
+
+function dropSocket(socket, mode = 'reset') {
   const transport = socket.conn && socket.conn.transport;
-  if (transport && transport.name === 'websocket' && transport.socket && typeof transport.socket.terminate === 'function') {
-    transport.socket.terminate();
+  const ws = transport && transport.name === 'websocket' ? transport.socket : null;
+  const raw = ws && ws._socket;
+  if (mode === 'end' && raw) {
+    raw.end();
+  } else if (mode === 'silent' && raw) {
+    raw.pause();
+    raw.cork();
+  } else if (ws && typeof ws.terminate === 'function') {
+    ws.terminate();
   } else if (socket.conn) {
     socket.conn.close(true);
   }
@@ -173,6 +186,7 @@ class HttpRoutes {
       if (!isObject(body)) return sendJson(res, 400, { error: 'a JSON object is expected' });
       if (p === '/debug/drop') return this.debugDrop(res, body);
       if (p === '/debug/flood') return this.debugFlood(res, body);
+      if (p === '/debug/send') return this.debugSend(res, body);
       if (p === '/debug/day') return this.debugDay(res, body);
       if (p === '/debug/account') return this.debugAccount(res, body);
       if (p === '/debug/table') return this.debugTable(res, body);
@@ -332,7 +346,9 @@ class HttpRoutes {
       if (!acct) return sendJson(res, 404, { error: 'unknown user' });
       sockets = acct.socket ? [acct.socket] : [];
     }
-    for (const s of sockets) dropSocket(s);
+    const mode = body.mode === undefined ? 'reset' : body.mode;
+    if (!DROP_MODES.has(mode)) return sendJson(res, 400, { error: '"mode" must be reset, end or silent' });
+    for (const s of sockets) dropSocket(s, mode);
     sendJson(res, 200, { dropped: sockets.length });
   }
 
@@ -364,6 +380,18 @@ class HttpRoutes {
       };
       step();
     });
+  }
+
+  // Emits the given envelopes to one connected user in one go, as a server sends what happens at once.
+  debugSend(res, body) {
+    const acct = this.accounts.get(nonEmpty(body.user_id, 64));
+    if (!acct || !acct.socket) return sendJson(res, 404, { error: 'user not connected' });
+    const messages = body.messages;
+    if (!Array.isArray(messages) || messages.length > MAX_DEBUG_SEND || !messages.every(isObject)) {
+      return sendJson(res, 400, { error: `"messages" must be a list of at most ${MAX_DEBUG_SEND} objects` });
+    }
+    for (const m of messages) acct.socket.emit('res', m);
+    sendJson(res, 200, { sent: messages.length });
   }
 
   debugDay(res, body) {

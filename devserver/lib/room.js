@@ -321,8 +321,10 @@ class Room {
       if (!acct.robot) accounts.touch();
       // The client has taken every stake off its balance already and adds
       // winAmount - lostAmount, so a line that pays back reports no loss.
+      // A bettor who stood up meanwhile is still paid, on the line of the slot the bet came from.
       const seat = this.seatOf(acct);
-      if (seat) lines.push({ slot: seat.slot, winAmount: back, lostAmount: back > 0 ? 0 : staked });
+      const slot = seat ? seat.slot : bet.slot;
+      if (seat || this.watchers.has(acct)) lines.push({ slot, winAmount: back, lostAmount: back > 0 ? 0 : staked });
     }
     lines.sort((a, b) => a.slot - b.slot);
     accounts.journal(deal.bets.keys()); // kept before it is announced
@@ -353,7 +355,7 @@ class Room {
     if (windows.has(deal.window)) return 'one bet per betting window';
     windows.add(deal.window);
     deal.betWindows.set(acct, windows);
-    const bet = deal.bets.get(acct) || { andar: 0, bahar: 0 };
+    const bet = deal.bets.get(acct) || { andar: 0, bahar: 0, slot: seat.slot };
     if (side === ANDAR) bet.andar += amount;
     else bet.bahar += amount;
     deal.bets.set(acct, bet);

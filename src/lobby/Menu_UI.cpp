@@ -1,6 +1,7 @@
 #include "lobby/Menu_UI.h"
 
 #include "core/AudioSettings.h"
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
@@ -143,8 +144,7 @@ void Menu_UI::Main_Options(const std::string& key) {
     SoundManager::Click();
     if (key == "Play_Now") {
         InterstitialChance(2);
-        if (Loader)
-            Loader->set_active(true);
+        BusyOverlay::Show(Loader, "JT");
         auto& c = Live(Game_Config::Instance, "Game_Config");
         SocketHandler::Send(Envelope::make("JT", {{"user_id", c._id}, {"tt", "DJ"}, {"is_private", 0}}));
     } else if (key == "Tables") {

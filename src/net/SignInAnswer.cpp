@@ -6,8 +6,8 @@
 #include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
 
 void SignInAnswer::Handle(const eng::Json& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
@@ -27,8 +27,12 @@ void SignInAnswer::Handle(const eng::Json& e) {
     c.Total_Played = Inbound::integer(e, "data.result.gp");
     c.Total_Won = Inbound::integer(e, "data.result.gw");
     c.RoomID_For_RejoinTable = Inbound::text(e, "data.roomId");
-    if (c.IsReJoinTable)
-        SocketHandler::Send(Live(SocketEventManager::Inst, "SocketEventManager").RE_JoinTable());
+    if (c.IsReJoinTable) {
+        // This request is the rejoin: the table it opens must not send another on its first frame.
+        c.IsReJoinTable = false;
+        Live(SocketHandler::Instance, "SocketHandler")
+            .SendRejoin(Live(SocketEventManager::Inst, "SocketEventManager").RE_JoinTable());
+    }
     Game_Config::LoadNextScene("Home");
 }
 

@@ -38,7 +38,46 @@ void SocketEventReceiver::on_application_focus(bool focused) {
     isPaused = !focused;
 }
 
+void SocketEventReceiver::note_unhandled(const std::string& full_code) {
+    // A server that invents codes must not grow this set for good: past the cap, new codes go unlogged.
+    constexpr size_t kMaxNoted = 256;
+    const std::string code = full_code.substr(0, 64);
+    if (unhandled_.size() > kMaxNoted || !unhandled_.insert(code).second)
+        return;
+    if (unhandled_.size() > kMaxNoted)
+        eng::Log::write("inbound codes without a handler: more than " + std::to_string(kMaxNoted) +
+                        "; no longer logged");
+    else
+        eng::Log::write("inbound code without a handler: " + code);
+}
+
+bool SocketEventReceiver::hold(const eng::JsonText& e) {
+    if (releasing_ || (held_.empty() && !eng::world().scene_change_pending()))
+        return false;
+    held_.push_back(e);
+    release_held();
+    return true;
+}
+
+void SocketEventReceiver::release_held() {
+    if (releasing_)
+        return;
+    releasing_ = true;
+    while (!held_.empty() && !eng::world().scene_change_pending()) {
+        const eng::JsonText next = std::move(held_.front());
+        held_.pop_front();
+        ReceiveData(next);
+    }
+    releasing_ = false;
+}
+
+void SocketEventReceiver::update() {
+    release_held();
+}
+
 void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
+    if (hold(e))
+        return;
     std::string code;
     try {
         code = Inbound::text(e, "en");
@@ -46,8 +85,10 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         if (code == "GSP" || code == "TPSP")
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e.tree(), "IR");
         const Code* entry = find_code(code);
-        if (!entry || !entry->handler)
+        if (!entry || !entry->handler) {
+            note_unhandled(code);
             return;
+        }
         if (!entry->scene.empty() && eng::world().active_scene() != entry->scene)
             return;
         // The tree is built only here, for a message a handler reads.

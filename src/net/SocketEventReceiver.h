@@ -1,8 +1,10 @@
 #pragma once
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Behaviour.h"
 #include "platform/Json.h"
@@ -40,11 +42,22 @@ public:
 
     void awake() override;
     void on_destroy() override;
+    void update() override;
     void on_application_pause(bool paused) override;
     void on_application_focus(bool focused) override;
 
     void ReceiveData(const eng::JsonText& e);
 
 private:
+    // Messages after one that changes scene wait until the new scene has started: handled at once, they would
+    // act on the scene being left. True when `e` was held.
+    bool hold(const eng::JsonText& e);
+    void release_held();
+    // Logs an inbound code that nothing handles, once per code.
+    void note_unhandled(const std::string& code);
+
     std::unordered_map<std::string_view, const Code*> codes_;
+    std::unordered_set<std::string> unhandled_;
+    std::deque<eng::JsonText> held_;
+    bool releasing_ = false;
 };

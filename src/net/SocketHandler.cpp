@@ -69,8 +69,10 @@ void SocketHandler::update() {
         auto* config = Game_Config::Instance;
         if (in_game && !isOnce1_for_GameSceneOnline_Screen && config && config->IsReJoinTable) {
             isOnce1_for_GameSceneOnline_Screen = true;
+            // The mark is spent by this request: one "RJ" per reconnection, and none on a later table.
+            config->IsReJoinTable = false;
             if (SocketEventManager::Inst)
-                SendData(SocketEventManager::Inst->RE_JoinTable____After_internetLost());
+                SendRejoin(SocketEventManager::Inst->RE_JoinTable____After_internetLost());
             if (NoInteretPopup)
                 NoInteretPopup->set_active(false);
             isOnce_for_LoginSplash_Screen = false;
@@ -94,6 +96,15 @@ void SocketHandler::SendData(const eng::Json& obj) {
     Outbox::Send(obj);
 }
 
+void SocketHandler::SendRejoin(const eng::Json& obj) {
+    Rejoin_Answer_Due = true;
+    SendData(obj);
+}
+
+bool SocketHandler::Is_Linked() {
+    return Instance && (Instance->socketState == SocketState::Open || Instance->socketState == SocketState::Running);
+}
+
 void SocketHandler::Send(const eng::Json& obj) {
     Live(Instance, "SocketHandler").SendData(obj);
 }
@@ -114,8 +125,13 @@ void SocketHandler::On_Clk_CLose() {
 
 void SocketHandler::TestOpen1(const eng::JsonText&) {
     socketState = SocketState::Open;
-    if (isOnce && Game_Config::Instance)
-        Game_Config::Instance->IsReJoinTable = true;
+    if (isOnce && Game_Config::Instance) {
+        // A reopening rejoins only a player who is at a table; at home or on sign-in there is nothing to rejoin,
+        // and a mark left standing would send "RJ" on the next table's first frame.
+        Game_Config::Instance->IsReJoinTable = eng::world().active_scene() == "Game";
+        // However the last link ended (an error, a bare close, a ping timeout), this one may rejoin again.
+        isOnce1_for_GameSceneOnline_Screen = false;
+    }
     isOnce = true;
     auto held = std::move(held_);
     held_.clear();

@@ -45,6 +45,8 @@ public:
     bool isOnce = false;
     bool isOnce_for_LoginSplash_Screen = false;
     bool isOnce1_for_GameSceneOnline_Screen = false;
+    // A rejoin has been sent and its join answer not yet handled: that answer carries the server's balance.
+    bool Rejoin_Answer_Due = false;
 
     void awake() override;
     void start() override;
@@ -67,6 +69,10 @@ public:
 
     // Sends through the live manager; stops the caller when there is none.
     static void Send(const eng::Json& obj);
+    // Sends a rejoin request and marks its join answer as due.
+    void SendRejoin(const eng::Json& obj);
+    // True while a connection is open: a request sent now reaches the server.
+    static bool Is_Linked();
     // The sign-in request: sent now when a connection has opened, else held until the first "open".
     void SendWhenOpen(const eng::Json& obj);
 

@@ -1,8 +1,10 @@
 #include "platform/Object.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Behaviour.h"
+#include "platform/Widgets.h"
 #include "platform/World.h"
 
 namespace eng {
@@ -19,6 +21,30 @@ bool Object::shown() const {
     for (const Object* o = this; o; o = o->parent_)
         if (!o->active_)
             return false;
+    return true;
+}
+
+bool Object::seen() const {
+    if (!shown())
+        return false;
+    // This object's rectangle, carried up into each ancestor's frame (rotation left aside: the clip test only
+    // needs to know whether anything of it is left inside).
+    Vec2 centre{0, 0};
+    Vec2 half{size.x / 2, size.y / 2};
+    for (const Object* o = this; o; o = o->parent_) {
+        if (o->scale.x == 0 || o->scale.y == 0)
+            return false;
+        centre = {o->position.x + o->scale.x * centre.x, o->position.y + o->scale.y * centre.y};
+        half = {std::abs(o->scale.x) * half.x, std::abs(o->scale.y) * half.y};
+        const Object* p = o->parent_;
+        if (!p)
+            break;
+        if (auto* view = p->get<ScrollView>()) {
+            centre.y += view->scroll;
+            if (std::abs(centre.x) - half.x >= p->size.x / 2 || std::abs(centre.y) - half.y >= p->size.y / 2)
+                return false;
+        }
+    }
     return true;
 }
 

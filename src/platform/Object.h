@@ -36,6 +36,10 @@ public:
     void set_active(bool on) { active_ = on; }
     // Shown: this object and every ancestor active.
     bool shown() const;
+    // Seen: what a person can see and press. Shown, no ancestor (or itself) at scale 0 on either axis, and not
+    // wholly outside the rectangle of an enclosing scroll view. The one rule of the automation driver, the test
+    // world and the window's hit-test.
+    bool seen() const;
 
     Object* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }

@@ -79,7 +79,7 @@ bool Person::redo(World& world, const Json& act, std::string& reason) {
     Object* o = ScriptDriver::resolve(world, path->get<std::string>(), reason);
     if (!o)
         return false;
-    if (!o->shown()) {
+    if (!o->seen()) {
         reason = o->path() + " is hidden";
         return false;
     }

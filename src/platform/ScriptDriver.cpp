@@ -170,7 +170,7 @@ template <size_t N> bool until_words(Call& c, std::array<std::string, N>& words,
 Object* shown_object(World& world, const std::string& path) {
     std::string reason;
     Object* o = ScriptDriver::resolve(world, path, reason);
-    return o && o->shown() ? o : nullptr;
+    return o && o->seen() ? o : nullptr;
 }
 
 void run_until(Call& c) {
@@ -212,7 +212,7 @@ template <class W> W* reachable(Call& c, const char* kind) {
     auto* w = o->get<W>();
     if (!w)
         c.error(o->path() + " is not " + kind);
-    else if (!o->shown())
+    else if (!o->seen())
         c.error(o->path() + " is hidden");
     else
         return w;
@@ -409,7 +409,7 @@ Object* ScriptDriver::resolve(World& world, const std::string& path, std::string
         ++total;
         if (!first)
             first = &o;
-        if (o.shown()) {
+        if (o.seen()) {
             ++shown;
             if (!first_shown)
                 first_shown = &o;
@@ -427,7 +427,7 @@ Json ScriptDriver::describe(const Object& o) {
     Json j = Json::object();
     j["path"] = o.path();
     j["name"] = o.name;
-    j["shown"] = o.shown();
+    j["shown"] = o.seen();
     if (auto* t = o.get<Text>())
         j["text"] = t->text;
     else if (auto* f = o.get<InputField>())

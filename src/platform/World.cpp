@@ -147,22 +147,7 @@ void World::frame(double real_dt) {
     queue_.drain();
 
     // 2) start() new controllers that are shown
-    {
-        std::vector<Behaviour*> starting;
-        std::vector<Behaviour*> waiting;
-        for (Behaviour* b : fresh_) {
-            if (!b)
-                continue;
-            (b->object().shown() ? starting : waiting).push_back(b);
-        }
-        fresh_ = std::move(waiting);
-        for (Behaviour* b : starting) {
-            if (!b->live_ || b->started_)
-                continue;
-            b->started_ = true;
-            b->start();
-        }
-    }
+    start_fresh();
 
     // 3) update() every live, shown, started controller; those added during the pass wait for the next frame
     const size_t count = behaviours_.size();
@@ -182,9 +167,29 @@ void World::frame(double real_dt) {
 
     // 6) destroy what was destroyed, then change scene
     destroy_pending();
-    if (!pending_scene_.empty())
+    if (!pending_scene_.empty()) {
         swap_scene();
+        // A new scene starts before its first frame: the first message it handles meets it as any later one does.
+        start_fresh();
+    }
     Log::flush();
+}
+
+void World::start_fresh() {
+    std::vector<Behaviour*> starting;
+    std::vector<Behaviour*> waiting;
+    for (Behaviour* b : fresh_) {
+        if (!b)
+            continue;
+        (b->object().shown() ? starting : waiting).push_back(b);
+    }
+    fresh_ = std::move(waiting);
+    for (Behaviour* b : starting) {
+        if (!b->live_ || b->started_)
+            continue;
+        b->started_ = true;
+        b->start();
+    }
 }
 
 void World::start_routine(Object& owner, Routine routine) {

@@ -41,6 +41,8 @@ public:
     // Replaces the current scene at the end of this frame (the first call loads at once: there is nothing to keep).
     void load_scene(const std::string& name);
     const std::string& active_scene() const { return active_scene_; }
+    // A scene change was asked for and takes effect at the end of this frame.
+    bool scene_change_pending() const { return !pending_scene_.empty(); }
     Object& scene_root() { return *scene_root_; }
     Object& persistent_root() { return *persistent_root_; }
     // Keeps an object (a root of the scene) across scene changes.
@@ -106,6 +108,7 @@ private:
     void release_object(Object& object);
     void release_objects(const std::vector<Object*>& roots);
     void swap_scene();
+    void start_fresh();
 
     Services& services_;
     MainQueue queue_;

@@ -22,5 +22,6 @@ public:
 
     void Bet_Card_Anim();
     void MoveBallTitle(eng::Vec2 position);
-    eng::Routine Wait_();
+    // Lands card n of the row.
+    eng::Routine Wait_(int n);
 };

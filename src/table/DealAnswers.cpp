@@ -92,5 +92,13 @@ void DealAnswers::Result(const eng::Json& e) {
         players.After_Win.push_back(w);
         lines.push_back(w);
     }
-    eng::world().start_routine(receiver_object(), Player_Manager::Set_Data_After_Win(lines));
+    Player_Manager::Win_Context context;
+    context.table = players.Table_Serial;
+    // The slot the bet was reported from; with none reported here (a rejoin restored the table), the own seat's.
+    context.bet_slot = Bet_Handler::Inst ? Bet_Handler::Inst->Bet_Slot : -1;
+    if (SeatWidget* own = players.Widget(0);
+        context.bet_slot < 0 && own && Game_Config::Instance && own->ID == Game_Config::Instance->_id)
+        context.bet_slot = own->slot_No;
+    context.balance = Player_Manager::Balance_Serial;
+    eng::world().start_routine(receiver_object(), Player_Manager::Set_Data_After_Win(lines, context));
 }

@@ -42,6 +42,14 @@ std::vector<CardPicture> faces(const std::string& suit, const std::string& suffi
     return list;
 }
 
+// A row's six landing places at the card pitch, centred on the row.
+std::vector<float> card_places() {
+    std::vector<float> places;
+    for (int i = 0; i < 6; ++i)
+        places.push_back(Game_Controller::kCardPitch * (static_cast<float>(i) - 2.5f));
+    return places;
+}
+
 void card_template(Object& card) {
     card.size = kCardSize;
     card.add<Image>(std::string(), kCardBack);
@@ -129,9 +137,7 @@ void build_cards(Object& table, Game_Controller& gc) {
     gc.Selected_Hearts = faces("h", "_hl");
     gc.Selected_Diomonds = faces("d", "_hl");
     gc.Card_Template = card_template;
-    // Six places at the card pitch, centred on the rows.
-    for (int i = 0; i < 6; ++i)
-        gc.Positions_Cards.push_back(Game_Controller::kCardPitch * (static_cast<float>(i) - 2.5f));
+    gc.Positions_Cards = card_places();
 
     const float lane_width = Game_Controller::kCardPitch * 6;
     for (bool andar : {true, false}) {
@@ -298,8 +304,7 @@ void build_anim_maker(Object& table) {
     Object& flying = ui::image(node, "Anim_Card", {0, 201}, kCardSize, kCardBack, "card_back");
     flying.set_active(false);
     maker.Main_Card = &flying;
-    for (int i = 0; i < 6; ++i)
-        maker.Positions_Cards.push_back(Game_Controller::kCardPitch * (static_cast<float>(i) - 2.5f));
+    maker.Positions_Cards = card_places();
     ui::button(node, "Bet_Card_Anim", "Deal", {0, -80}, {120, 44}, [&maker] { maker.Bet_Card_Anim(); });
     node.set_active(false);
 }

@@ -7,11 +7,11 @@
 #include "core/Live.h"
 #include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
-#include "platform/LineLayout.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
 #include "table/CardCode.h"
 
 namespace {
@@ -58,35 +58,24 @@ void Game_Controller::update() {
         Vibration_Off->set_active(!AudioSettings::is_on(AudioSwitch::Vibration));
     if (Sound_Off)
         Sound_Off->set_active(!AudioSettings::is_on(AudioSwitch::Sound));
-    const float first = Positions_Cards.empty() ? 0 : Positions_Cards.front();
-    if (Andar)
-        eng::lay_out_line(*Andar, {first, 0}, {kCardPitch, 0});
-    if (Bahar)
-        eng::lay_out_line(*Bahar, {first, 0}, {kCardPitch, 0});
 }
 
-const std::vector<CardPicture>* Game_Controller::Plain(const std::string& suit) const {
-    if (suit == "s")
-        return &Spades;
-    if (suit == "c")
-        return &Clubs;
-    if (suit == "h")
-        return &Hearts;
-    if (suit == "d")
-        return &Diomonds;
-    return nullptr;
+int Game_Controller::Suit_Index(const std::string& suit) {
+    static const char* const kLetters[] = {"s", "c", "h", "d"};
+    for (int i = 0; i < 4; ++i)
+        if (suit == kLetters[i])
+            return i;
+    return -1;
 }
 
-const std::vector<CardPicture>* Game_Controller::Highlighted(const std::string& suit) const {
-    if (suit == "s")
-        return &Selected_Spades;
-    if (suit == "c")
-        return &Selected_Clubs;
-    if (suit == "h")
-        return &Selected_Hearts;
-    if (suit == "d")
-        return &Selected_Diomonds;
-    return nullptr;
+const std::vector<CardPicture>* Game_Controller::Faces(const std::string& suit, bool highlighted) const {
+    const int i = Suit_Index(suit);
+    if (i < 0)
+        return nullptr;
+    const std::vector<CardPicture>* const plain[] = {&Spades, &Clubs, &Hearts, &Diomonds};
+    const std::vector<CardPicture>* const lit[] = {&Selected_Spades, &Selected_Clubs, &Selected_Hearts,
+                                                   &Selected_Diomonds};
+    return (highlighted ? lit : plain)[i];
 }
 
 std::vector<std::string> Game_Controller::Pictures_Of(const std::vector<CardPicture>* list, const std::string& rank) {
@@ -111,7 +100,7 @@ void Game_Controller::Set_Bid_Card(const std::string& suit, const std::string& r
     auto* image = picture_of(Main_Card);
     if (!image)
         return;
-    for (auto& sprite : Pictures_Of(Highlighted(suit), rank))
+    for (auto& sprite : Pictures_Of(Faces(suit, true), rank))
         image->sprite = sprite;
     image->enabled = true;
     // The bid card flies in from the dealer, turning over.
@@ -134,57 +123,48 @@ void Game_Controller::Throw_Cards1(const std::string& suit, const std::string& r
 }
 
 void Game_Controller::Throw_Cards2(bool isAndar, const std::string& suit, const std::string& rank) {
-    for (auto& sprite : Pictures_Of(Plain(suit), rank))
+    for (auto& sprite : Pictures_Of(Faces(suit, false), rank))
         eng::world().start_routine(object(), Card_Throw_Anim(isAndar, sprite));
 }
 
 void Game_Controller::Throw_Wining_Card(bool isAndar, const std::string& suit, const std::string& rank) {
     SoundManager::Play(SoundClip::Winning_Card);
-    for (auto& sprite : Pictures_Of(Highlighted(suit), rank))
+    for (auto& sprite : Pictures_Of(Faces(suit, true), rank))
         eng::world().start_routine(object(), Card_Throw_Anim(isAndar, sprite));
 }
 
 eng::Routine Game_Controller::Card_Throw_Anim(bool isAndar, std::string picture) {
     if (!For_card_anim)
         co_return;
-    auto& tweens = eng::world().tweens();
     eng::Object& flying = *For_card_anim;
-    flying.position = {0, 201, 0};
-    flying.scale = {0.6f, 0.6f, 0.6f};
-    flying.rotation = {0, 0, 180};
     if (auto* image = picture_of(&flying)) {
         image->sprite = picture;
         image->enabled = true;
     }
-    flying.set_active(true);
-    tweens.to(flying, eng::TweenKind::Scale, {1, 1, 1}, 0.5f, eng::Ease::Linear);
-
     int& n = isAndar ? Andar_Cards_Counter : Bahar_Cards_Counter;
     int& k = isAndar ? Rotate_Counter_A : Rotate_Counter_B;
     eng::Object* row = isAndar ? Andar : Bahar;
-    const float y = isAndar ? kAndarY : kBaharY;
-    if (n <= 4) {
-        tweens.to(flying, eng::TweenKind::Move, {Place(n), y, 0}, 0.5f, eng::Ease::Linear);
-    } else {
-        ++k;
-        if (row) {
-            // One shift at a time per row: the newer one takes over from where the row is.
-            tweens.forget(*row);
-            auto step = [this, isAndar](eng::Vec2 p) {
+    CardFlight::Launch(flying, Positions_Cards, isAndar ? kAndarY : kBaharY, n);
+    const int shift = CardFlight::Shift(n + 1, Positions_Cards.size());
+    if (shift != k) {
+        k = shift;
+        if (row)
+            CardFlight::Slide(*row, k, kCardPitch, [this, isAndar](eng::Vec2 p) {
                 if (isAndar)
                     MoveBallTitle_Andar(p);
                 else
                     MoveBallTitle_Bahar(p);
-            };
-            tweens.value(*row, {row->position.x, row->position.y}, {-kCardPitch * static_cast<float>(k), 0}, kCardPitch,
-                         0.1f, step);
-        }
-        tweens.to(flying, eng::TweenKind::Move, {Place(5), y, 0}, 0.5f, eng::Ease::Linear);
+            });
     }
-    ++n;
+    const int index = n++;
     co_await eng::wait(0.5);
-    if (row)
-        New_Card(*row, picture);
+    if (row) {
+        eng::Object& card = CardFlight::Land(*row, Card_Template, Positions_Cards, index);
+        if (auto* image = card.get<eng::Image>()) {
+            image->sprite = picture;
+            image->enabled = !picture.empty();
+        }
+    }
     flying.set_active(false);
 }
 
@@ -198,17 +178,6 @@ void Game_Controller::MoveBallTitle_Bahar(eng::Vec2 position) {
         Bahar->position = {position.x, position.y, 0};
 }
 
-eng::Object& Game_Controller::New_Card(eng::Object& row, const std::string& picture) {
-    eng::Object& card = eng::world().instantiate(Card_Template, row, "Card");
-    if (auto* image = card.get<eng::Image>()) {
-        image->sprite = picture;
-        image->enabled = !picture.empty();
-    }
-    const float first = Positions_Cards.empty() ? 0 : Positions_Cards.front();
-    eng::lay_out_line(row, {first, 0}, {kCardPitch, 0});
-    return card;
-}
-
 void Game_Controller::Set_Bid_Card_After_Start(const std::string& suit, const std::string& rank) {
     auto* image = picture_of(Main_Card);
     if (!image)
@@ -216,7 +185,7 @@ void Game_Controller::Set_Bid_Card_After_Start(const std::string& suit, const st
     Main_Card->position = {-295, 99, 0};
     Main_Card->scale = {1, 1, 1};
     Main_Card->rotation = {};
-    for (auto& sprite : Pictures_Of(Highlighted(suit), rank))
+    for (auto& sprite : Pictures_Of(Faces(suit, true), rank))
         image->sprite = sprite;
     image->enabled = true;
 }
@@ -225,18 +194,36 @@ void Game_Controller::Set_Cards_After_Started() {
     auto* config = Game_Config::Instance;
     if (!config)
         return;
-    for (auto& code : config->Andar_card_List)
-        if (Andar)
-            Get_Cards_(CardCode::Split(code).suit, CardCode::Split(code).rank, *Andar);
-    for (auto& code : config->Bahar_card_List)
-        if (Bahar)
-            Get_Cards_(CardCode::Split(code).suit, CardCode::Split(code).rank, *Bahar);
+    // Each row in one pass at its resting place, its counters agreeing with where it rests.
+    auto rebuild = [this](const std::vector<std::string>& codes, eng::Object* row, int& n, int& k) {
+        if (!row)
+            return;
+        const size_t shown = std::min(codes.size(), Positions_Cards.size());
+        std::vector<std::string> pictures(codes.size());
+        for (size_t i = codes.size() - shown; i < codes.size(); ++i)
+            pictures[i] = Row_Picture(codes[i]);
+        n = static_cast<int>(codes.size());
+        k = CardFlight::Rebuild(*row, Card_Template, Positions_Cards, pictures);
+    };
+    rebuild(config->Andar_card_List, Andar, Andar_Cards_Counter, Rotate_Counter_A);
+    rebuild(config->Bahar_card_List, Bahar, Bahar_Cards_Counter, Rotate_Counter_B);
+}
+
+std::string Game_Controller::Row_Picture(const std::string& code) const {
+    const CardCode card = CardCode::Split(code);
+    const auto pictures = Pictures_Of(Faces(card.suit, false), card.rank);
+    return pictures.empty() ? std::string() : pictures.back();
 }
 
 void Game_Controller::Get_Cards_(const std::string& suit, const std::string& rank, eng::Object& row) {
     // One card per code, so that the rows match their counters; a rank without a picture shows an empty place.
-    const auto pictures = Pictures_Of(Plain(suit), rank);
-    New_Card(row, pictures.empty() ? std::string() : pictures.back());
+    const auto pictures = Pictures_Of(Faces(suit, false), rank);
+    int& n = &row == Andar ? Andar_Cards_Counter : Bahar_Cards_Counter;
+    eng::Object& card = CardFlight::Land(row, Card_Template, Positions_Cards, n++);
+    if (auto* image = card.get<eng::Image>()) {
+        image->sprite = pictures.empty() ? std::string() : pictures.back();
+        image->enabled = !image->sprite.empty();
+    }
 }
 
 void Game_Controller::Clear_Card_Area() {

@@ -6,6 +6,7 @@
 #include "platform/Object.h"
 #include "platform/Routine.h"
 #include "platform/Vec.h"
+#include "table/CardFlight.h"
 #include "table/CardPicture.h"
 
 namespace eng {
@@ -27,7 +28,7 @@ public:
     eng::Template Card_Template;          // one dealt card: a picture
     int Andar_Cards_Counter = 0;
     int Bahar_Cards_Counter = 0;
-    int Rotate_Counter_A = 0;
+    int Rotate_Counter_A = 0; // how many pitches each row has slid left: the row rests at -55 times it
     int Rotate_Counter_B = 0;
     std::vector<float> Positions_Cards; // local x of a row's six landing places
     eng::Object* Main_Card = nullptr;   // the bid card
@@ -43,7 +44,7 @@ public:
     eng::Object* SwitchTableButton = nullptr;
     bool isImSetting = false;
 
-    static constexpr float kCardPitch = 55;
+    static constexpr float kCardPitch = CardFlight::kPitch;
     static constexpr float kAndarY = 114.4f;
     static constexpr float kBaharY = 12.8f;
     static constexpr float kMenuShutX = -1300;
@@ -71,14 +72,16 @@ public:
     void Open_Close_Anim(float x);
     void OnClkPause_Options(const std::string& s);
 
-    // The plain or highlighted list of a suit letter; null for any other letter.
-    const std::vector<CardPicture>* Plain(const std::string& suit) const;
-    const std::vector<CardPicture>* Highlighted(const std::string& suit) const;
+    // 0 spades, 1 clubs, 2 hearts, 3 diamonds; -1 for any other letter.
+    static int Suit_Index(const std::string& suit);
+    // The plain or highlighted faces of a suit letter; null for any other letter.
+    const std::vector<CardPicture>* Faces(const std::string& suit, bool highlighted) const;
     // Every picture of `list` named `rank`, in list order.
     static std::vector<std::string> Pictures_Of(const std::vector<CardPicture>* list, const std::string& rank);
     // Landing place n of a row, clamped to the authored places.
     float Place(int n) const;
 
 private:
-    eng::Object& New_Card(eng::Object& row, const std::string& picture);
+    // The picture of a card code in a row, or empty when the code has none.
+    std::string Row_Picture(const std::string& code) const;
 };

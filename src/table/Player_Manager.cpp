@@ -14,10 +14,9 @@
 #include "table/Time_Manager.h"
 
 void Player_Manager::start() {
-    // The seat widgets clear themselves when they start, which is after this controller (it wakes first):
-    // fill them once every start of this frame is done.
-    eng::world().invoke(
-        object(), 0, [this] { Rotation_Indexes(); }, "Rotation_Indexes");
+    // At once: the scene starts before its first message, and a message that arrives with the join answer
+    // ("NU", "SB", "GSM") must find the ring turned and filled.
+    Rotation_Indexes();
 }
 
 SeatWidget* Player_Manager::Widget(size_t seat) const {
@@ -104,25 +103,30 @@ void Player_Manager::Hard_Reset() {
             timer->Win->set_active(false);
 }
 
-eng::Routine Player_Manager::Set_Data_After_Win(std::vector<For_Win> lines) {
+eng::Routine Player_Manager::Set_Data_After_Win(std::vector<For_Win> lines, Win_Context context) {
     co_await eng::wait(1.5);
-    auto* self = Inst;
     auto* config = Game_Config::Instance;
-    if (!self || !config) {
-        eng::Log::write("deal result: the table is gone; nothing to mark");
+    if (!config) {
+        eng::Log::write("deal result: no global state; nothing to settle");
         co_return;
     }
+    auto* self = Inst && Inst->Table_Serial == context.table ? Inst : nullptr;
     for (const For_Win& line : lines) {
-        for (size_t i = 0; i < self->Players.size(); ++i) {
-            SeatWidget* widget = self->Widget(i);
-            if (!widget || line.Slot != widget->slot_No || line.Win_Amount < 1)
-                continue;
-            if (auto* timer = self->Timer(i); timer && timer->Win)
-                timer->Win->set_active(true);
-            if (self->Players[i]->name == "0") {
-                const long long chips = static_cast<long long>(config->Chips) + line.Win_Amount - line.Loss_Amount;
-                config->Chips = static_cast<int>(std::clamp<long long>(chips, INT_MIN, INT_MAX));
+        if (line.Win_Amount < 1)
+            continue;
+        if (self)
+            for (size_t i = 0; i < self->Players.size(); ++i) {
+                SeatWidget* widget = self->Widget(i);
+                if (!widget || line.Slot != widget->slot_No)
+                    continue;
+                if (auto* timer = self->Timer(i); timer && timer->Win)
+                    timer->Win->set_active(true);
             }
+        if (line.Slot == context.bet_slot && context.balance == Balance_Serial) {
+            const long long chips = static_cast<long long>(config->Chips) + line.Win_Amount - line.Loss_Amount;
+            config->Chips = static_cast<int>(std::clamp<long long>(chips, INT_MIN, INT_MAX));
         }
     }
+    if (!self)
+        eng::Log::write("deal result: its table is gone; no win marks");
 }

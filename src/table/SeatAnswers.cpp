@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "core/BusyOverlay.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
-#include "lobby/Interstitial.h"
 #include "core/Live.h"
 #include "core/PLaying_Players_Info.h"
+#include "lobby/Interstitial.h"
 #include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
+#include "net/SocketHandler.h"
+#include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Toast.h"
 #include "platform/World.h"
@@ -35,6 +38,22 @@ PLaying_Players_Info seat_record(const eng::Json& p, bool with_bets) {
         r.Bahar_Bid = Inbound::integer(p, "baharCardBid");
     }
     return r;
+}
+
+// A row shows its last few cards: of a longer list only the last kMaxKeptCards are kept (a deal of one deck
+// never reaches it), so a hostile answer cannot make the table hold or lay out more.
+constexpr size_t kMaxKeptCards = 64;
+
+std::vector<std::string> kept_cards(const eng::Json& codes) {
+    const size_t skip = codes.size() > kMaxKeptCards ? codes.size() - kMaxKeptCards : 0;
+    if (skip > 0)
+        eng::Log::write("join answer: " + std::to_string(codes.size()) + " cards in a row; the last " +
+                        std::to_string(kMaxKeptCards) + " kept");
+    std::vector<std::string> kept;
+    kept.reserve(codes.size() - skip);
+    for (size_t i = skip; i < codes.size(); ++i)
+        kept.push_back(Inbound::text_of(codes[i]));
+    return kept;
 }
 
 void remove_records(Game_Config& c, int slot) {
@@ -83,12 +102,18 @@ void empty_table_rule(Game_Config& c) {
 
 void SeatAnswers::JoinTable(const eng::Json& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
+    // The answer to a rejoin carries the server's balance, which counts whatever this client missed meanwhile.
+    bool rejoin = false;
+    if (auto* link = SocketHandler::Instance) {
+        rejoin = link->Rejoin_Answer_Due;
+        link->Rejoin_Answer_Due = false;
+    }
     c.Currently_Playing.clear();
     if (Inbound::has(e, "Message")) {
         eng::Toast::show(Inbound::text(e, "Message"));
         if (eng::world().active_scene() == "Home") {
-            if (auto* home = Menu_UI::Inst; home && home->Loader)
-                home->Loader->set_active(false);
+            if (auto* home = Menu_UI::Inst)
+                BusyOverlay::Hide(home->Loader);
         } else {
             Game_Config::LoadNextScene("Home");
         }
@@ -103,8 +128,13 @@ void SeatAnswers::JoinTable(const eng::Json& e) {
             Live(SocketEventReceiver::Inst, "SocketEventReceiver").isPrivateTable = is_private == 1;
     }
     for (auto& p : Inbound::array(e, "data.players")) {
-        if (Inbound::text(p, "uid") == c._id)
+        if (Inbound::text(p, "uid") == c._id) {
             c.Slot_Number = SlotRule::Read(p, "slot");
+            if (rejoin) {
+                c.Chips = Inbound::integer(p, "playerInfo.chips");
+                ++Player_Manager::Balance_Serial;
+            }
+        }
         c.Currently_Playing.push_back(seat_record(p, true));
     }
     c.Table_ID = Inbound::text(e, "data.tinfo._id");
@@ -115,13 +145,8 @@ void SeatAnswers::JoinTable(const eng::Json& e) {
         c.Bid_Card = Inbound::text(e, "data.bidCard");
         // The running deal's cards replace whatever an earlier join left: a rejoin, a switch or sitting down
         // again would otherwise show the old deal's cards beside the new ones.
-        std::vector<std::string> andar, bahar;
-        for (auto& code : Inbound::array(e, "data.andarCard"))
-            andar.push_back(Inbound::text_of(code));
-        for (auto& code : Inbound::array(e, "data.baharCard"))
-            bahar.push_back(Inbound::text_of(code));
-        c.Andar_card_List = std::move(andar);
-        c.Bahar_card_List = std::move(bahar);
+        c.Andar_card_List = kept_cards(Inbound::array(e, "data.andarCard"));
+        c.Bahar_card_List = kept_cards(Inbound::array(e, "data.baharCard"));
     }
     c.is_Playing = true;
     c.Is_in_Table = true;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/PLaying_Players_Info.h"
@@ -22,7 +23,7 @@ void SeatWidget::start() {
         const float k = gameBoardScaler->size.x / gameBoard->size.x;
         gameBoard->scale = {k, k, 0};
     }
-    Is_PLayer_Seated = false;
+    // A seat starts empty as built; the seat manager may have filled it already, before this start.
 }
 
 void SeatWidget::Set_Data() {
@@ -109,8 +110,8 @@ void SeatWidget::On_Clk_Profile() {
     SocketHandler::Send(Envelope::make(
         "UP",
         {{"user_id", config->_id}, {"user_uid", config->UniqueID}, {"other_id", ID}, {"roomId", config->RoomID}}));
-    if (Game_Controller::Inst && Game_Controller::Inst->Loader)
-        Game_Controller::Inst->Loader->set_active(true);
+    if (Game_Controller::Inst)
+        BusyOverlay::Show(Game_Controller::Inst->Loader, "UP");
     if (auto* popups = Pop_Up_Manager_Game::Inst) {
         if (popups->Black_Layer)
             popups->Black_Layer->set_active(true);

@@ -68,7 +68,7 @@ TEST(Connection, ADroppedLinkAtHomeReconnectsWithoutRejoin) {
         "SocketIO/NoInteretPopup", [](const Json& o) { return !o["shown"].get<bool>(); }, 20))
         << c.log();
     EXPECT_EQ(c.count_sent("RJ"), 0) << "no rejoin outside the table";
-    EXPECT_EQ(c.state()["IsReJoinTable"], true) << "every reopening after the first marks a rejoin";
+    EXPECT_EQ(c.state()["IsReJoinTable"], false) << "a reopening away from a table leaves no rejoin for a later one";
 }
 
 TEST(Connection, AServerRestartAtHomeIsSurvived) {

@@ -138,30 +138,37 @@ TEST_F(Loading, SupervisionShowsAndHidesThePopupAndRejoinsOnceAtTheTable) {
     t.find("SocketIO/NoInteretPopup")->set_active(false);
     t.frames(1);
     EXPECT_TRUE(popup_shown());
-    // A reconnection at home: the flag is set, the popup hides, nothing is sent.
+    // A reconnection at home: the popup hides, nothing is sent, and no rejoin is left for a later table.
     const size_t sent = t.socket.sent.size();
     t.socket.raise("open");
     t.frames(1);
-    EXPECT_TRUE(config.IsReJoinTable);
+    EXPECT_FALSE(config.IsReJoinTable);
     EXPECT_FALSE(popup_shown());
     EXPECT_EQ(t.socket.sent.size(), sent);
-    // In the table scene: exactly one "RJ" for the current room.
     config.RoomID = "ROOM-7";
     t.world->load_scene("Game");
     t.frames(3);
-    auto rj = t.socket.sent_with("RJ");
-    ASSERT_EQ(rj.size(), 1u);
-    EXPECT_EQ(rj[0]["data"].dump(), R"({"user_id":"u1","roomId":"ROOM-7"})");
-    // A drop that raises only "close": no second rejoin until an "error" clears the mark.
-    t.socket.raise("close");
-    t.frames(1);
-    t.socket.raise("open");
-    t.frames(2);
-    EXPECT_EQ(t.socket.sent_with("RJ").size(), 1u);
-    t.socket.raise("error");
-    t.socket.raise("open");
-    t.frames(2);
-    EXPECT_EQ(t.socket.sent_with("RJ").size(), 2u);
+    EXPECT_TRUE(t.socket.sent_with("RJ").empty()) << "a table entered after a reconnection at home is no rejoin";
+
+    // At the table: exactly one "RJ" for the current room per reconnection, however the link ended.
+    const char* const endings[][2] = {{"error", "close"}, {"close", nullptr}, {"close", nullptr}, {"error", nullptr}};
+    size_t expected = 0;
+    for (auto& ending : endings) {
+        SCOPED_TRACE(std::string(ending[0]) + (ending[1] ? std::string(" + ") + ending[1] : ""));
+        for (const char* event : ending)
+            if (event)
+                t.socket.raise(event);
+        t.frames(2);
+        EXPECT_TRUE(popup_shown());
+        EXPECT_EQ(t.socket.sent_with("RJ").size(), expected) << "nothing while the link is down";
+        t.socket.raise("open");
+        t.frames(3);
+        auto rj = t.socket.sent_with("RJ");
+        ASSERT_EQ(rj.size(), ++expected);
+        EXPECT_EQ(rj.back()["data"].dump(), R"({"user_id":"u1","roomId":"ROOM-7"})");
+        EXPECT_FALSE(popup_shown());
+        EXPECT_FALSE(config.IsReJoinTable) << "spent by the request";
+    }
 }
 
 TEST_F(Loading, SignInAnswerFillsTheStateOnceAndRejoinsWhenAsked) {
@@ -175,6 +182,17 @@ TEST_F(Loading, SignInAnswerFillsTheStateOnceAndRejoinsWhenAsked) {
     auto rj = t.socket.sent_with("RJ");
     ASSERT_EQ(rj.size(), 1u);
     EXPECT_EQ(rj[0]["data"].dump(), R"({"user_id":"u1","roomId":"R9"})");
+    // The rejoin's join answer opens the table once: its first frame sends no second "RJ", and the balance is
+    // the server's figure in that answer.
+    SocketHandler::Instance->TestResponse(Json::parse(R"({"en":"JT","data":{"_id":"R9","is_private":0,
+        "players":[{"uid":"u1","playerInfo":{"un":"Guest123","chips":4321,"pp":""},"active":true,"slot":2,
+                    "is_robot":false,"andarCardBid":0,"baharCardBid":0}],
+        "tinfo":{"_id":"T2","tblname":"Silver","tblbet_value":100},"igs":false,"bidCard":"","andarCard":[],"baharCard":[]}})"));
+    ASSERT_TRUE(t.run_until([&] { return t.world->active_scene() == "Game"; }, 2));
+    t.frames(3);
+    EXPECT_EQ(t.socket.sent_with("RJ").size(), 1u);
+    EXPECT_EQ(c.Chips, 4321);
+    EXPECT_FALSE(c.IsReJoinTable);
     // A second answer replaces the catalogue and reloads home.
     Json again = SignInAnswerJson("TPSP", "false");
     again["gameTableInfo"] = Json::parse(R"([{"_id":"T9","tblname":"Gold","tblbet_value":"1000"}])");

@@ -45,10 +45,14 @@ TEST_F(Dispatcher, SignInCodesTakeTheRejoinFlagFirstInAnyLetterCase) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.ir);
         config().IsReJoinTable = !c.flag;
+        const size_t rejoins = t.socket.sent_with("RJ").size();
         deliver(SignInAnswerJson("GSP", c.ir));
-        EXPECT_EQ(config().IsReJoinTable, c.flag);
+        // The flag is read before the answer is handled, which spends it on its one "RJ".
+        EXPECT_EQ(t.socket.sent_with("RJ").size(), rejoins + (c.flag ? 1 : 0));
+        EXPECT_FALSE(config().IsReJoinTable);
         EXPECT_EQ(config()._id, "u1");
         config()._id.clear();
+        t.frames(1);
     }
 }
 
@@ -67,6 +71,7 @@ TEST_F(Dispatcher, TheCodeIsReadStrippedAndMatchedExactly) {
     EXPECT_TRUE(t.settings.has("isLoginWithSaved"));
     deliver(R"({"en":"logout"})");
     EXPECT_FALSE(t.settings.has("isLoginWithSaved"));
+    t.frames(1);
     // An unknown code and an envelope without "en" change nothing, and the next message is handled.
     const long before = eng::Log::lines_written();
     deliver(R"({"en":"NOPE","data":{}})");
@@ -74,6 +79,33 @@ TEST_F(Dispatcher, TheCodeIsReadStrippedAndMatchedExactly) {
     EXPECT_GT(eng::Log::lines_written(), before);
     deliver(SignInAnswerJson());
     EXPECT_EQ(config()._id, "u1");
+}
+
+TEST_F(Dispatcher, ACodeWithoutAHandlerIsLoggedOncePerCode) {
+    // Each message writes its "Receive" line; a code nothing handles adds one line the first time only.
+    auto lines_for = [&](const char* text) {
+        const long before = eng::Log::lines_written();
+        deliver(text);
+        return eng::Log::lines_written() - before;
+    };
+    EXPECT_EQ(lines_for(R"({"en":"NOPE","data":{"secret":"s3cr3t"}})"), 2);
+    EXPECT_EQ(lines_for(R"({"en":"NOPE","data":{}})"), 1);
+    EXPECT_EQ(lines_for(R"({"en":"UP","data":{}})"), 2) << "a catalogued code whose handler is not built";
+    EXPECT_EQ(lines_for(R"({"en":"UP","data":{}})"), 1);
+    EXPECT_EQ(lines_for(R"({"en":"OTHER"})"), 2);
+}
+
+TEST_F(Dispatcher, MessagesBehindASceneChangeWaitForTheNewScene) {
+    t.sign_in_to_home(SignInAnswerJson());
+    t.socket.sent.clear();
+    deliver(R"({"en":"logout"})");
+    ASSERT_TRUE(t.world->scene_change_pending());
+    // Handled at once, this sign-in answer would load "Home" from a scene that is about to go.
+    deliver(SignInAnswerJson());
+    EXPECT_EQ(t.world->active_scene(), "Home");
+    t.frames(1);
+    EXPECT_EQ(t.world->active_scene(), "Loading");
+    ASSERT_TRUE(t.run_until([&] { return t.world->active_scene() == "Home"; }, 1)) << "released after the change";
 }
 
 TEST_F(Dispatcher, AFailingReadStopsTheHandlerAndKeepsWhatItChanged) {

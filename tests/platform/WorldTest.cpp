@@ -4,6 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Tweens.h"
+#include "platform/Widgets.h"
 #include "support/TestWorld.h"
 
 using namespace eng;
@@ -223,4 +224,65 @@ TEST_F(WorldTest, ANestedGroupDestroyedInOneFrameGoesOnceAndOnDestroyMayDestroyM
     EXPECT_EQ(w.scene_root().find("Parent"), nullptr);
     EXPECT_EQ(w.scene_root().find("First"), nullptr);
     EXPECT_EQ(w.scene_root().find("Other"), nullptr) << "destroyed from on_destroy, in the same frame";
+}
+
+TEST_F(WorldTest, ASceneIsStartedBeforeItsFirstFrameHandlesAnything) {
+    int starts_seen_by_first_task = -1;
+    w.register_scene("A", [](Object& root) { root.add_child("C").add<Counter>(); });
+    w.register_scene("B", [](Object& root) { root.add_child("C").add<Counter>(); });
+    w.load_scene("A");
+    t.frames(1);
+    w.load_scene("B");
+    EXPECT_TRUE(w.scene_change_pending());
+    t.frames(1);
+    EXPECT_FALSE(w.scene_change_pending());
+    w.queue().post([&] { starts_seen_by_first_task = Counter::Inst ? Counter::Inst->starts : -1; });
+    t.frames(1);
+    EXPECT_EQ(starts_seen_by_first_task, 1);
+}
+
+// A person sees what is drawn: shown, at no zero scale, and not wholly clipped away by a scroll view.
+TEST_F(WorldTest, SeenIsWhatAPersonCanSee) {
+    Object& root = w.scene_root().add_child("Root");
+    Object& popup = root.add_child("Popup");
+    Object& button = popup.add_child("Yes");
+    Object& view = root.add_child("View");
+    view.size = {200, 100};
+    auto& scroll = view.add<ScrollView>();
+    Object& row = view.add_child("Row");
+    row.size = {200, 40};
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const Object& object;
+        bool seen;
+    } cases[] = {
+        {"all shown", [] {}, button, true},
+        {"popup closed by scale",
+         [&] {
+             popup.scale = {0, 0, 0};
+         },
+         button, false},
+        {"popup flat on one axis",
+         [&] {
+             popup.scale = {1, 0, 1};
+         },
+         button, false},
+        {"popup hidden", [&] { popup.set_active(false); }, button, false},
+        {"row inside the view", [] {}, row, true},
+        {"row half clipped", [&] { row.position.y = 60; }, row, true},
+        {"row wholly below", [&] { row.position.y = -80; }, row, false},
+        {"row scrolled back in", [&] { row.position.y = -80, scroll.scroll = 60; }, row, true},
+        {"row scrolled out above", [&] { row.position.y = 0, scroll.scroll = 71; }, row, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popup.scale = {1, 1, 1};
+        popup.set_active(true);
+        row.position = {};
+        scroll.scroll = 0;
+        c.set();
+        EXPECT_EQ(c.object.seen(), c.seen);
+        EXPECT_TRUE(c.object.seen() ? c.object.shown() : true);
+    }
 }

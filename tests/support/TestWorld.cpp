@@ -45,7 +45,7 @@ eng::Object* TestWorld::find(const std::string& path) const {
 void TestWorld::press(const std::string& path) {
     eng::Object* o = find(path);
     ASSERT_NE(o, nullptr) << path;
-    ASSERT_TRUE(o->shown()) << path << " is hidden";
+    ASSERT_TRUE(o->seen()) << path << " is not seen";
     auto* b = o->get<eng::Button>();
     ASSERT_NE(b, nullptr) << path << " is not a button";
     ASSERT_TRUE(b->interactable) << path << " is not interactable";

@@ -122,3 +122,63 @@ TEST_F(Betting, TheFullResetKeepsThePanelWhereItIs) {
     EXPECT_FALSE(config().Is_Game_Started);
     EXPECT_TRUE(bets().isFooterIsShowing);
 }
+
+TEST_F(Betting, ABetWhileTheLinkIsDownIsRefusedWithItsChipsKept) {
+    config().Chips = 1000;
+    t.socket.raise("close");
+    t.socket.sent.clear();
+    t.press("Andar_Bet");
+    EXPECT_EQ(Text("Toast/Text"), Bet_Handler::kOffline);
+    EXPECT_EQ(config().Chips, 1000);
+    EXPECT_TRUE(t.socket.sent_with("SB").empty());
+    EXPECT_TRUE(bets().isFooterIsShowing) << "the player may bet once the link is back";
+}
+
+TEST_F(Betting, ARefusedBetGivesTheStakeBack) {
+    config().Chips = 1000;
+    t.press("Andar_Bet");
+    ASSERT_EQ(config().Chips, 900);
+    t.socket.receive({{"en", "SB"}, {"Message", "Bet refused: the betting window is closed."}});
+    EXPECT_EQ(config().Chips, 1000);
+    EXPECT_EQ(Text("Toast/Text"), "Bet refused: the betting window is closed.");
+    // A refusal with no bet of ours waiting changes nothing.
+    t.socket.receive({{"en", "SB"}, {"Message", "Bet refused: not at this table."}});
+    EXPECT_EQ(config().Chips, 1000);
+}
+
+// The own line of a "WIN" is the one of the slot the bet was reported from, wherever the player is by then.
+TEST_F(Betting, TheResultSettlesByTheSlotTheBetCameFrom) {
+    struct Case {
+        const char* name;
+        bool stand_up;  // stands up before the result
+        bool switch_to; // joins another table within the result's delay
+    };
+    for (const Case& c : {Case{"seated", false, false}, Case{"stood up", true, false}, Case{"switched", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Join(JoinAnswer(Ring(0, {1, 2})));
+        Receive("GST", {{"time", 1000}});
+        Receive("FBST", {{"time", 10000}});
+        t.frames(1);
+        config().Chips = 1000;
+        t.press("Andar_Bet");
+        Receive("SB", {{"slot", 0}, {"bidType", 0}, {"bid", 100}});
+        if (c.stand_up) {
+            Receive("SU", {{"slot", 0}});
+            ASSERT_EQ(Seat(0)->slot_No, 10);
+        }
+        const Json win = {{"winnerInfo", Json::array({{{"slot", 0}, {"winAmount", 190}, {"lostAmount", 0}},
+                                                      {{"slot", 1}, {"winAmount", 50}, {"lostAmount", 0}}})}};
+        Receive("WIN", win);
+        if (c.switch_to) {
+            // The new table seats a stranger at slot 1 of its own ring and the player at slot 3.
+            Join(JoinAnswer(Ring(3, {1})));
+        }
+        t.run(1.6);
+        EXPECT_EQ(config().Chips, 1090);
+        if (c.switch_to)
+            for (int i = 0; i < 5; ++i)
+                EXPECT_FALSE(Timer(i)->Win->active()) << "no mark on the new table, seat " << i;
+        else
+            EXPECT_TRUE(Timer(1)->Win->active());
+    }
+}

@@ -1,6 +1,7 @@
 #include "TableFixture.h"
 #include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
+#include "table/Anim_Maker.h"
 
 using eng::Json;
 
@@ -67,32 +68,87 @@ TEST_F(Deal, TheBidCardHidesTheBannerAndFliesInHighlighted) {
     EXPECT_TRUE(Cards(table().Andar).empty());
 }
 
-TEST_F(Deal, CardsLandInTheirRowAndTheRowSlidesFromTheSixthCard) {
-    Receive("BIDCARD", {{"card", "Kh"}});
-    const auto& places = table().Positions_Cards;
-    for (int n = 0; n < 7; ++n) {
-        Deal_Card(std::to_string(2 + n) + "c", 0);
-        t.frames(1);
-        EXPECT_EQ(t.audio.last_clip, 2);
-        t.run(0.55);
-        EXPECT_EQ(table().For_card_anim->position.x, places[static_cast<size_t>(std::min(n, 5))]) << n;
-        EXPECT_FLOAT_EQ(table().For_card_anim->position.y, Game_Controller::kAndarY);
-    }
-    t.run(2.5); // the slides run at 55 units a second
-    EXPECT_EQ(table().Andar_Cards_Counter, 7);
-    EXPECT_EQ(table().Rotate_Counter_A, 2);
-    EXPECT_FLOAT_EQ(table().Andar->position.x, -110);
-    auto cards = Cards(table().Andar);
-    ASSERT_EQ(cards.size(), 7u);
-    EXPECT_EQ(cards[0]->get<eng::Image>()->sprite, "2c");
-    EXPECT_EQ(cards[1]->position.x - cards[0]->position.x, Game_Controller::kCardPitch);
-    EXPECT_FALSE(table().For_card_anim->active());
-    EXPECT_TRUE(Cards(table().Bahar).empty());
+TEST_F(Deal, TheNewestCardRestsInTheLastPlaceOfItsRowDealtOrRebuilt) {
+    const std::vector<float> places = table().Positions_Cards; // a join builds the table anew
+    const char* const ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "A"};
+    for (int count : {5, 6, 7, 12}) {
+        for (bool rebuilt : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (rebuilt ? " cards rebuilt" : " cards dealt"));
+            std::vector<std::string> codes;
+            for (int i = 0; i < count; ++i)
+                codes.push_back(std::string(ranks[i]) + "c");
+            if (rebuilt) {
+                Join(JoinAnswer(Ring(0, {1}), 100, true, "Kh", codes, {}));
+            } else {
+                Receive("GST", {{"time", 1000}});
+                Receive("BIDCARD", {{"card", "Kh"}});
+                for (auto& code : codes) {
+                    Deal_Card(code, 0);
+                    t.run(0.55);
+                    EXPECT_EQ(table().For_card_anim->position.x, places[std::min<size_t>(&code - &codes[0], 5)]);
+                    EXPECT_FLOAT_EQ(table().For_card_anim->position.y, Game_Controller::kAndarY);
+                }
+                t.run(4.0); // a slide runs at 55 units a second
+            }
+            eng::Object& row = *table().Andar;
+            const int k = std::max(0, count - 6);
+            EXPECT_EQ(table().Andar_Cards_Counter, count);
+            EXPECT_EQ(table().Rotate_Counter_A, k);
+            EXPECT_FLOAT_EQ(row.position.x, -55.0f * static_cast<float>(k));
+            auto cards = Cards(&row);
+            ASSERT_FALSE(cards.empty());
+            EXPECT_LE(cards.size(), places.size() + 1) << "a row keeps only what it can show";
+            EXPECT_EQ(cards.back()->get<eng::Image>()->sprite, codes.back());
+            EXPECT_FLOAT_EQ(cards.back()->position.x + row.position.x, places[std::min(count - 1, 5)]);
 
-    // The reset puts the rows back at rest for the next deal's shifts.
+            // One more card: it rests in the last place too, and the older ones slide out to the left.
+            Deal_Card("2d", 0);
+            t.run(2.5);
+            cards = Cards(&row);
+            EXPECT_EQ(cards.back()->get<eng::Image>()->sprite, "2d");
+            EXPECT_FLOAT_EQ(cards.back()->position.x + row.position.x, places[std::min(count, 5)]);
+            EXPECT_EQ(cards[cards.size() - 2]->position.x + Game_Controller::kCardPitch, cards.back()->position.x);
+            EXPECT_EQ(table().Rotate_Counter_A, std::max(0, count + 1 - 6));
+            EXPECT_FALSE(table().For_card_anim->active());
+            EXPECT_TRUE(Cards(table().Bahar).empty());
+        }
+    }
+    // The reset puts the rows back at rest for the next deal's slides.
     Receive("GST", {{"time", 1000}});
     EXPECT_EQ(table().Andar->position.x, 0);
     EXPECT_EQ(table().Rotate_Counter_A, 0);
+}
+
+TEST_F(Deal, AHugeRunningDealIsRebuiltWithOnlyWhatTheRowShows) {
+    std::vector<std::string> codes(100000, "5s");
+    codes.back() = "9s";
+    Join(JoinAnswer(Ring(0, {1}), 100, true, "Kh", codes, {"3h"}));
+    EXPECT_EQ(config().Andar_card_List.size(), 64u);
+    auto cards = Cards(table().Andar);
+    ASSERT_EQ(cards.size(), table().Positions_Cards.size());
+    EXPECT_EQ(cards.back()->get<eng::Image>()->sprite, "9s");
+    EXPECT_FLOAT_EQ(cards.back()->position.x + table().Andar->position.x, table().Positions_Cards[5]);
+    for (int i = 0; i < 20; ++i) {
+        Deal_Card("4s", 0);
+        t.run(0.6);
+    }
+    EXPECT_LE(Cards(table().Andar).size(), table().Positions_Cards.size() + 1);
+}
+
+TEST_F(Deal, TheSpareAnimatorLandsItsNewestCardInItsLastPlaceToo) {
+    auto& maker = *t.find("Anim_Maker")->get<Anim_Maker>();
+    t.find("Anim_Maker")->set_active(true);
+    t.frames(1);
+    for (int i = 0; i < 8; ++i) {
+        maker.Bet_Card_Anim();
+        t.run(0.6);
+    }
+    t.run(3);
+    auto cards = Cards(maker.Parent);
+    ASSERT_FALSE(cards.empty());
+    EXPECT_LE(cards.size(), maker.Positions_Cards.size() + 1);
+    EXPECT_FLOAT_EQ(cards.back()->position.x + maker.Parent->position.x, maker.Positions_Cards[5]);
+    EXPECT_EQ(maker.Rotate_Counter, 2);
 }
 
 TEST_F(Deal, TheCardOfTheBidRankIsTheWinningCardInItsHighlightedFace) {
@@ -122,21 +178,11 @@ TEST_F(Deal, ACardBeforeAnyBidCardIsIgnored) {
     EXPECT_TRUE(Cards(table().Andar).empty());
 }
 
-TEST_F(Deal, AJoinIntoARunningDealRebuildsTheCardsAndCountsFromThem) {
-    Join(JoinAnswer(Ring(0, {1}), 100, true, "Qd", {"2s", "3s", "4s", "5s", "6s", "7s", "8s"}, {"9h"}));
+TEST_F(Deal, AJoinIntoARunningDealRebuildsTheBidCard) {
+    Join(JoinAnswer(Ring(0, {1}), 100, true, "Qd", {"2s", "3s"}, {"9h"}));
     EXPECT_EQ(table().Main_Card->get<eng::Image>()->sprite, "Qd_hl");
     EXPECT_EQ(table().Main_Card->position, (eng::Vec3{-295, 99, 0}));
-    EXPECT_EQ(Cards(table().Andar).size(), 7u);
     EXPECT_EQ(Cards(table().Bahar).size(), 1u);
-    EXPECT_EQ(table().Andar_Cards_Counter, 7);
-    EXPECT_EQ(table().Rotate_Counter_A, 0);
-    EXPECT_EQ(table().Andar->position.x, 0);
-
-    Deal_Card("9c", 0);
-    t.run(2.0);
-    EXPECT_EQ(table().For_card_anim->position.x, table().Positions_Cards[5]);
-    EXPECT_FLOAT_EQ(table().Andar->position.x, -55);
-    EXPECT_EQ(table().Andar_Cards_Counter, 8);
 
     // With the flag set but no cards, only the bid card shows.
     Join(JoinAnswer(Ring(0, {1}), 100, true, "Ac", {}, {}));

@@ -1,7 +1,7 @@
 #include "TableFixture.h"
+#include "lobby/Custom_Adds.h"
 #include "table/ChatAnswer.h"
 #include "table/Chat_Bubble.h"
-#include "lobby/Custom_Adds.h"
 
 using eng::Json;
 
@@ -72,6 +72,8 @@ TEST_F(Menu, LeavingAsksFirstAndNoKeepsThePlayerSeated) {
     EXPECT_TRUE(t.socket.sent_with("RL").empty());
 
     t.press("Leave_Table");
+    EXPECT_FALSE(t.find("Yes")->seen()) << "the popup has not begun to open";
+    t.run(0.4);
     t.press("Yes");
     auto rl = t.socket.sent_with("RL");
     ASSERT_EQ(rl.size(), 1u);

@@ -1,7 +1,9 @@
 #include "TableFixture.h"
+#include "core/BusyOverlay.h"
 #include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Toast.h"
+#include "table/Chat_Bubble.h"
 
 using eng::Json;
 using Seats = TableFixture;
@@ -234,4 +236,45 @@ TEST_F(Seats, ATapOnAnOccupiedSeatAsksForThatProfile) {
     EXPECT_TRUE(t.socket.sent.empty());
     t.run(0.4);
     EXPECT_EQ(Pop_Up_Manager_Game::Inst->PopUp_List[2]->scale, (eng::Vec3{1, 1, 1}));
+}
+
+TEST_F(Seats, TheBusyOverlayOfAProfileRequestNeverOutlivesIt) {
+    Join(JoinAnswer(Ring(0, {1})));
+    t.press("Game_Controller/Player_Manager/1");
+    ASSERT_TRUE(Game_Controller::Inst->Loader->active());
+    t.run(BusyOverlay::kTimeout - 0.5);
+    EXPECT_TRUE(Game_Controller::Inst->Loader->active());
+    t.run(1);
+    EXPECT_FALSE(Game_Controller::Inst->Loader->active()) << "the server did not answer";
+    EXPECT_EQ(Text("Toast/Text"), BusyOverlay::kNoAnswer);
+
+    // An overlay hidden by its answer and shown again keeps its full time: the old timeout leaves it alone.
+    t.press("Game_Controller/Player_Manager/1");
+    t.run(5);
+    BusyOverlay::Hide(Game_Controller::Inst->Loader);
+    t.press("Game_Controller/Player_Manager/1");
+    t.run(BusyOverlay::kTimeout - 1);
+    EXPECT_TRUE(Game_Controller::Inst->Loader->active());
+}
+
+// What the server sends right behind the join answer acts exactly as it would a second later.
+TEST_F(Seats, MessagesRightBehindTheJoinAnswerActOnTheTurnedRing) {
+    t.socket.receive(JoinAnswer(Ring(3, {4})));
+    Receive("NU", {{"uid", "n1"},
+                   {"playerInfo", {{"un", "Newcomer"}, {"chips", 700}, {"pp", "/n1.png"}}},
+                   {"active", true},
+                   {"slot", 0}});
+    Receive("SB", {{"slot", 4}, {"bidType", 1}, {"bid", 200}});
+    Receive("GSM", {{"type", "2"}, {"sender_name", "Robot4"}, {"msg", "hello"}});
+    ASSERT_TRUE(t.run_until([&] { return t.world->active_scene() == "Game" && Player_Manager::Inst; }, 2));
+    t.run(1.5);
+    // Own slot 3 at seat 0: slot 4 at seat 1, slot 0 at seat 2.
+    EXPECT_EQ(Seat(1)->User_n, "Robot4");
+    EXPECT_EQ(Seat(2)->User_n, "Newcomer");
+    int newcomer_seats = 0;
+    for (int i = 0; i < 5; ++i)
+        newcomer_seats += Seat(i)->User_n == "Newcomer" ? 1 : 0;
+    EXPECT_EQ(newcomer_seats, 1);
+    EXPECT_EQ(Badge(Seat(1)->Bahar_Bid), "200");
+    EXPECT_EQ(Seat(1)->Chat_Indi->Msg->text, "hello");
 }

@@ -100,7 +100,7 @@ public:
     // the object's local space.
     static const CanvasEntry* hit(const CanvasFrame& frame, Vec2 p, Vec2* local = nullptr) {
         for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
-            if (target_of(*it->object) == Target::None)
+            if (target_of(*it->object) == Target::None || !it->object->seen())
                 continue;
             Vec2 q;
             if (!local_point(frame, *it, p, q))
