@@ -141,9 +141,51 @@ TEST_F(CurlHttpTest, DecodesPicturesOffTheMainThread) {
     EXPECT_EQ(r.image->rgba, rgba);
 
     HttpResponse text = get("/text", true);
-    EXPECT_EQ(text.error, "not an image");
+    EXPECT_NE(text.error.find("not an image"), std::string::npos) << text.error;
     EXPECT_EQ(text.body, "hello");
     EXPECT_FALSE(text.image);
+}
+
+TEST_F(CurlHttpTest, PicturesOtherThanWholePngOrJpegAreRefusedAndTheWorkerGoesOn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"truncated", "not a picture"}, {"oversized", "image too large (30000x30000)"},
+        {"gif", "not an image"},        {"bmp", "not an image"},
+        {"pgm", "not an image"},        {"hdr", "not an image"},
+        {"tga", "not an image"},        {"psd", "not an image"},
+        {"webp", "not an image"},
+    };
+    for (auto& [kind, error] : cases) {
+        SCOPED_TRACE(kind);
+        HttpResponse r = get(std::string("/picture/") + kind, true);
+        EXPECT_NE(r.error.find(error), std::string::npos) << r.error;
+        EXPECT_FALSE(r.image);
+        HttpResponse next = get("/picture/png", true);
+        ASSERT_TRUE(next.image) << next.error;
+        EXPECT_EQ(next.image->width, 2);
+    }
+}
+
+TEST_F(CurlHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherRequests) {
+    const int before = peer_->count("GET /hold/");
+    std::vector<std::optional<HttpResponse>> done(12);
+    for (int i = 0; i < 12; ++i) {
+        // Twelve asks for nine addresses: 0, 1 and 2 are asked twice.
+        const std::string path = "/hold/" + std::to_string(i < 9 ? i : i - 9);
+        http.get(url(path), true, [&done, i](const HttpResponse& r) { done[i] = r; });
+    }
+    HttpResponse text = get("/text");
+    EXPECT_TRUE(text.ok()) << "a request that is not a picture does not wait behind them";
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(peer_->count("GET /hold/") - before, 4) << "four pictures at once";
+    for (int round = 0; round < 4; ++round) {
+        peer_->send("release");
+        std::this_thread::sleep_for(150ms);
+    }
+    for (auto& d : done)
+        wait(d);
+    EXPECT_EQ(peer_->count("GET /hold/") - before, 9) << "once per address";
+    for (auto& d : done)
+        EXPECT_TRUE(d && d->image) << (d ? d->error : "none");
 }
 
 TEST_F(CurlHttpTest, CompletionsRunOnTheMainThreadInDrain) {
