@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct DiscoveryCase {
     std::string logged;
 };
 
+void PrintTo(const DiscoveryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadDiscovery : public ::testing::TestWithParam<DiscoveryCase> {};
 
 } // namespace
@@ -59,7 +64,7 @@ TEST_P(BadDiscovery, IsAFailedAttemptOnTheLoadingScreen) {
     Client client(peer.base("/bad/" + std::string(c.name) + "/"));
     if (!c.answers) {
         ASSERT_TRUE(client.cmd("wait 3").ok) << "the client answers while its request hangs";
-        EXPECT_EQ(client.state()["NextScene"], "Loading") << client.log();
+        EXPECT_TRUE(client.cmd("until Loading 1").ok) << client.log();
         EXPECT_GE(peer.count("GET /bad/"), 1);
         EXPECT_EQ(client.quit(), 0);
         return;
@@ -70,7 +75,7 @@ TEST_P(BadDiscovery, IsAFailedAttemptOnTheLoadingScreen) {
         std::this_thread::sleep_for(100ms);
     EXPECT_GE(client.count_log("www.error"), 2) << "asked again after a failed attempt\n" << client.log();
     EXPECT_GE(client.count_log(c.logged), 1) << client.log();
-    EXPECT_EQ(client.state()["NextScene"], "Loading");
+    EXPECT_TRUE(client.cmd("until Loading 1").ok);
     EXPECT_EQ(client.quit(), 0);
 }
 
