@@ -15,7 +15,7 @@ using namespace eng;
 
 namespace {
 
-TestWorld* world = nullptr;
+TestWorld* tw = nullptr; // one world for the whole run: building it per input would be most of the time
 const char* const kScenes[] = {"Loading", "Home", "Game"};
 
 // A join answer with the player and one robot, which takes the client to the table.
@@ -28,26 +28,26 @@ const char* const kJoin =
     R"("tinfo":{"_id":"T3","tblname":"Jasmine","tblbet_value":100},"igs":false,"bidCard":"","andarCard":[],"baharCard":[]}})";
 
 void deliver(const std::string& envelope) {
-    auto it = world->socket.handlers.find("res");
-    if (it != world->socket.handlers.end() && it->second)
+    auto it = tw->socket.handlers.find("res");
+    if (it != tw->socket.handlers.end() && it->second)
         it->second(JsonText::from_checked(envelope));
 }
 
 void go_to(const std::string& scene) {
-    for (int attempt = 0; attempt < 3 && world->world->active_scene() != scene; ++attempt) {
+    for (int attempt = 0; attempt < 3 && tw->world->active_scene() != scene; ++attempt) {
         if (scene == "Game")
             deliver(kJoin);
         else
-            world->world->load_scene(scene);
-        world->frames(3);
+            tw->world->load_scene(scene);
+        tw->frames(3);
     }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    world = new TestWorld();
-    world->sign_in_to_home(SignInAnswerJson());
+    tw = new TestWorld();
+    tw->sign_in_to_home(SignInAnswerJson());
     return 0;
 }
 
@@ -74,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     go_to(scene);
     deliver(envelope);
-    world->frames(2);
+    tw->frames(2);
     // What the client sent and asked for is not kept across inputs.
-    world->socket.sent.clear();
-    world->http->requests.clear();
-    world->http->posts.clear();
+    tw->socket.sent.clear();
+    tw->http->requests.clear();
+    tw->http->posts.clear();
     return 0;
 }

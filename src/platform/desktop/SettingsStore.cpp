@@ -95,8 +95,8 @@ bool SettingsStore::save() {
     if (path_.empty())
         return true;
     Json doc = Json::object();
-    for (auto& [key, value] : values_)
-        std::visit([&](auto& v) { doc[key] = v; }, value);
+    for (auto& entry : values_)
+        std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
     const std::string text = doc.dump(2) + "\n";
     const std::string tmp = path_ + ".tmp";
     std::error_code ec;
