@@ -49,6 +49,18 @@ void back_at_a_table(Client& c) {
     ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
 }
 
+// Bets once when the own betting window opens within a few seconds, so that the balance moves across the faults.
+void bet_if_the_window_opens(Client& c) {
+    const auto until = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (shown(c, "Game_Controller/Player_Manager/0/Timer_IMG")) {
+            c.cmd("press Andar_Bet");
+            return;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 } // namespace
 
 // Drops of the link and restarts of the server, one after the other while seated: after each the client comes back
@@ -75,7 +87,7 @@ TEST(Soak, EveryDropAndRestartRejoinsOnceAndTheBalanceEndsAsTheServers) {
     int rejoined = 0;
     for (int i = 0; i < n; ++i) {
         back_at_a_table(c);
-        ASSERT_TRUE(c.cmd("wait 1").ok);
+        bet_if_the_window_opens(c);
         const int before = c.count_log(kRejoin);
         const bool restart = is_restart[static_cast<std::size_t>(i)];
         if (restart) {
@@ -93,9 +105,15 @@ TEST(Soak, EveryDropAndRestartRejoinsOnceAndTheBalanceEndsAsTheServers) {
         ++rejoined;
     }
     back_at_a_table(c);
-    ASSERT_TRUE(c.cmd("wait 2").ok);
-    const int client = c.state()["Chips"].get<int>();
-    const int held = server_chips(*server, id);
+    // A result on its way settles first: the figures are compared once they agree or after 15 s.
+    int client = -1, held = -2;
+    wait_for(
+        [&] {
+            client = c.state()["Chips"].get<int>();
+            held = server_chips(*server, id);
+            return client == held;
+        },
+        15s);
     std::printf("soak: %d drops, %d restarts, %d rejoins (%d \"RJ\" sent); client balance %d, server balance %d\n",
                 drops, restarts, rejoined, c.count_log(kRejoin), client, held);
     EXPECT_EQ(client, held);
