@@ -166,6 +166,8 @@ TEST_F(CurlHttpTest, PicturesOtherThanWholePngOrJpegAreRefusedAndTheWorkerGoesOn
 }
 
 TEST_F(CurlHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherRequests) {
+    auto open_descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto descriptors = open_descriptors();
     const int before = peer_->count("GET /hold/");
     std::vector<std::optional<HttpResponse>> done(12);
     for (int i = 0; i < 12; ++i) {
@@ -177,6 +179,7 @@ TEST_F(CurlHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherReque
     EXPECT_TRUE(text.ok()) << "a request that is not a picture does not wait behind them";
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(peer_->count("GET /hold/") - before, 4) << "four pictures at once";
+    EXPECT_LE(open_descriptors() - descriptors, 6) << "a connection each, and no more";
     for (int round = 0; round < 4; ++round) {
         peer_->send("release");
         std::this_thread::sleep_for(150ms);
