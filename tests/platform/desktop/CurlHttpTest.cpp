@@ -1,5 +1,6 @@
 #include "platform/desktop/CurlHttp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -177,15 +178,21 @@ TEST_F(CurlHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherReque
     }
     HttpResponse text = get("/text");
     EXPECT_TRUE(text.ok()) << "a request that is not a picture does not wait behind them";
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(peer_->count("GET /hold/") - before, 4) << "four pictures at once";
+    auto started = [&] { return peer_->count("GET /hold/") - before; };
+    for (auto until = Clock::now() + 5s; started() < 4 && Clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(started(), 4) << "four pictures at once";
     EXPECT_LE(open_descriptors() - descriptors, 6) << "a connection each, and no more";
-    for (int round = 0; round < 4; ++round) {
+    auto all_done = [&] { return std::all_of(done.begin(), done.end(), [](auto& d) { return d.has_value(); }); };
+    for (auto until = Clock::now() + 10s; !all_done() && Clock::now() < until;) {
         peer_->send("release");
-        std::this_thread::sleep_for(150ms);
+        for (auto pause = Clock::now() + 200ms; Clock::now() < pause;) {
+            queue.drain();
+            std::this_thread::sleep_for(5ms);
+        }
     }
-    for (auto& d : done)
-        wait(d);
+    ASSERT_TRUE(all_done());
     EXPECT_EQ(peer_->count("GET /hold/") - before, 9) << "once per address";
     for (auto& d : done)
         EXPECT_TRUE(d && d->image) << (d ? d->error : "none");
