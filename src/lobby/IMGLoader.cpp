@@ -13,11 +13,13 @@ void IMGLoader::update() {
         Loader->set_active(!HasPicture());
 }
 
+// A built-in picture (the invitation on an empty seat) is a picture too: the mark is for a missing one only.
 bool IMGLoader::HasPicture() const {
-    return PP && PP->texture;
+    return PP && (PP->texture || !PP->sprite.empty());
 }
 
 void IMGLoader::Clear() {
+    ++generation_; // a download still on its way belongs to what was cleared
     if (!PP)
         return;
     PP->texture.reset();
@@ -28,13 +30,20 @@ void IMGLoader::LoadIMG(const std::string& address) {
     URL = address;
     const std::string url = Constant::CheckURLConnection(address);
     std::weak_ptr<bool> alive = alive_;
-    eng::world().services().http->get(url, true, [this, alive, url](const eng::HttpResponse& r) {
+    const unsigned generation = ++generation_;
+    eng::world().services().http->get(url, true, [this, alive, url, generation](const eng::HttpResponse& r) {
         auto a = alive.lock();
         if (!a || !*a)
             return; // the widget went away meanwhile
+        if (generation != generation_)
+            return; // given another address or cleared since: this picture is no longer the widget's
         if (!r.ok() || !r.image) {
-            // The widget stays usable; its mark keeps showing.
+            // The widget stays usable and shows its mark: the picture asked for is not there.
             eng::Log::write("picture " + url + " not loaded: " + (r.error.empty() ? "no image" : r.error));
+            if (PP) {
+                PP->texture.reset();
+                PP->sprite.clear();
+            }
             return;
         }
         if (PP) {

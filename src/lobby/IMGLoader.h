@@ -11,7 +11,7 @@ class Object;
 } // namespace eng
 
 // The picture widget: completes a server address, downloads it, and shows it in PP; the Loader mark shows while
-// PP holds no picture. No cache: every LoadIMG downloads again.
+// PP holds no picture (a download or a built-in sprite). No cache: every LoadIMG downloads again.
 class IMGLoader : public eng::Behaviour {
 public:
     eng::Image* PP = nullptr;
@@ -26,6 +26,7 @@ public:
     void update() override;
     void on_destroy() override { *alive_ = false; }
 
+    // Only the latest call's download is shown: one that completes after another LoadIMG or a Clear is dropped.
     void LoadIMG(const std::string& address);
     // Empties the picture (the mark shows until the next download completes).
     void Clear();
@@ -37,4 +38,5 @@ public:
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    unsigned generation_ = 0; // counts LoadIMG and Clear calls
 };

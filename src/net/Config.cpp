@@ -5,13 +5,23 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "net/CheckLoginType.h"
 #include "net/NetworkCheck.h"
 #include "net/SocketHandler.h"
 #include "platform/App.h"
 #include "platform/HttpAwait.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Widgets.h"
 #include "platform/World.h"
+#include "platform/socketio/JsonScan.h"
+
+namespace {
+
+// A discovery answer is logged as it came, cut short: it is outside text of any size and nesting.
+constexpr std::size_t kLoggedAnswer = 2000;
+
+} // namespace
 
 void Config::awake() {
     auto& w = eng::world();
@@ -62,33 +72,44 @@ eng::Routine Config::CheckHTTPCall() {
                 ApplyAnswer(r.body);
                 co_return;
             } catch (const InboundError& e) {
-                // A bad answer is not retried: the client stays on the loading screen.
-                eng::Log::write(std::string("discovery answer unusable: ") + e.what());
-                co_return;
+                // An answer the client cannot use is a failed attempt like any other: asked again after the pause.
+                r.error = std::string("discovery answer unusable: ") + e.what();
             }
         eng::Log::write("www.error ------------" + r.error);
+        FailedAttempt(r.error);
         // The same request again, after a growing pause so that a refusing server is not hammered.
         co_await eng::wait_real(retry_wait);
         retry_wait = std::min(retry_wait * 2, kRetryMax);
     }
 }
 
+void Config::FailedAttempt(const std::string& why) {
+    ++FailedAttempts;
+    LastFailure = why;
+    if (auto* login = CheckLoginType::instance; login && login->LoadingSceen)
+        if (auto* text = login->LoadingSceen->get<eng::Text>())
+            text->text = "No answer from the server, retrying...";
+}
+
 void Config::ApplyAnswer(const std::string& body) {
-    eng::Json doc = eng::Json::parse(body, nullptr, false);
-    if (doc.is_discarded())
-        throw InboundError("discovery answer is not JSON");
-    eng::Log::write(doc.dump(2));
+    std::string why;
+    if (!eng::JsonScan::check(body, &why))
+        throw InboundError("discovery answer is not JSON (" + why + ")");
+    eng::Log::write(body.size() > kLoggedAnswer ? body.substr(0, kLoggedAnswer) + "..." : body);
+    const eng::Json doc = *eng::JsonScan::tree(body);
     const std::string proto = Inbound::text(doc, "info.proto");
     const std::string host = Inbound::text(doc, "info.host");
     const std::string port = Inbound::text(doc, "info.port");
     auto& config = Live(Game_Config::Instance, "Game_Config");
+    // Tiles are kept only from an answer that is used whole: an answer asked again must not add them twice.
+    std::vector<For_Custom_Ads> tiles;
     for (auto& ad : Inbound::array(doc, "info.ads")) {
-        config.Custom_AD_List.emplace_back();
-        auto& tile = config.Custom_AD_List.back();
+        auto& tile = tiles.emplace_back();
         tile.Name = Inbound::text(ad, "name");
         tile.Package_Name = Inbound::text(ad, "pn");
         tile.Photo = Inbound::text(ad, "url");
     }
+    config.Custom_AD_List.insert(config.Custom_AD_List.end(), tiles.begin(), tiles.end());
     ServerURL = proto + "://" + host + ":" + port;
     eng::Log::write(ServerURL);
     Live(SocketHandler::Instance, "SocketHandler").Create();

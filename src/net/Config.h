@@ -32,8 +32,14 @@ public:
     eng::Routine CheckHTTPCall();
     // The discovery request's address.
     std::string RequestURL() const;
-    // Reads a discovery answer; throws InboundError where it stops. Tiles read before a failure stay.
+    // Reads a discovery answer; throws InboundError where it stops, keeping nothing of that answer.
     void ApplyAnswer(const std::string& body);
+    // A request that failed or an answer that could not be used: counted, and the loading screen says so.
+    void FailedAttempt(const std::string& why);
+
+    // Failed discovery attempts so far, and why the last one failed (for the loading screen).
+    int FailedAttempts = 0;
+    std::string LastFailure;
 
     // Waits between failed requests: first, then doubling, at most.
     static constexpr double kRetryFirst = 0.1;

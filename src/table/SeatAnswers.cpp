@@ -155,7 +155,10 @@ void SeatAnswers::JoinTable(const eng::Json& e) {
 
 void SeatAnswers::NewUser(const eng::Json& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
-    c.Currently_Playing.push_back(seat_record(Inbound::member(e, "data"), false));
+    PLaying_Players_Info record = seat_record(Inbound::member(e, "data"), false);
+    // One player a slot: a newcomer replaces whoever was kept there, so what is kept stays a table's worth.
+    remove_records(c, record.slot_Number);
+    c.Currently_Playing.push_back(std::move(record));
     if (auto* players = Player_Manager::Inst) // seated only at the table; the record is kept meanwhile
         players->Set_New_User_Join_Data();
 }

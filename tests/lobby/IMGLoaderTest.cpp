@@ -1,5 +1,7 @@
 #include "lobby/IMGLoader.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/Widgets.h"
@@ -45,6 +47,44 @@ TEST_F(Picture, TheMarkShowsExactlyWhileThereIsNoPicture) {
     EXPECT_FALSE(loader->Loader->active());
     loader->Clear();
     t.frames(1);
+    EXPECT_TRUE(loader->Loader->active());
+}
+
+TEST_F(Picture, OnlyTheLatestAddressIsShown) {
+    const std::string first = "http://127.0.0.1:8001/avatars/1.png";
+    const std::string second = "https://cdn.example/a.png";
+    struct {
+        const char* name;
+        std::function<void(IMGLoader&)> after_first; // what happens while the first download runs
+        std::string shown;                           // sprite at the end; "" for the mark
+    } cases[] = {
+        {"another address", [](IMGLoader& l) { l.LoadIMG("https://cdn.example/a.png"); }, second},
+        {"cleared", [](IMGLoader& l) { l.Clear(); }, ""},
+        {"an address that fails", [](IMGLoader& l) { l.LoadIMG("/broken.png"); }, ""},
+        {"nothing", [](IMGLoader&) {}, first},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loader->Clear();
+        loader->LoadIMG("/avatars/1.png");
+        c.after_first(*loader);
+        t.frames(3);
+        EXPECT_EQ(loader->PP->sprite, c.shown);
+        EXPECT_EQ(loader->HasPicture(), !c.shown.empty());
+        EXPECT_EQ(loader->Loader->active(), c.shown.empty());
+    }
+}
+
+TEST_F(Picture, ABuiltInPictureHidesTheMarkAndAFailedDownloadShowsIt) {
+    loader->PP->sprite = "invite";
+    t.frames(2);
+    EXPECT_FALSE(loader->Loader->active()) << "the invitation picture is a picture";
+    loader->LoadIMG("/avatars/1.png");
+    t.frames(2);
+    ASSERT_TRUE(loader->HasPicture());
+    loader->LoadIMG("/broken.png");
+    t.frames(2);
+    EXPECT_FALSE(loader->HasPicture()) << "the picture asked for is not there";
     EXPECT_TRUE(loader->Loader->active());
 }
 

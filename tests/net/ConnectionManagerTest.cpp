@@ -38,9 +38,10 @@ TEST_F(Loading, DiscoveryFormsTheServerAddressFromNumberOrTextPort) {
     }
 }
 
-TEST_F(Loading, DiscoveryAppendsTilesAndStopsAtABadAnswer) {
+TEST_F(Loading, AnUnusableDiscoveryAnswerIsAFailedAttemptAskedAgain) {
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
     struct {
-        const char* body;
+        std::string body;
         size_t tiles;
         bool connects;
     } cases[] = {
@@ -48,12 +49,16 @@ TEST_F(Loading, DiscoveryAppendsTilesAndStopsAtABadAnswer) {
          2, true},
         {R"({"info":{"proto":"http","host":"h","port":1}})", 0, false},
         {R"({"info":{"proto":"http","port":1,"ads":[]}})", 0, false},
+        // A tile read before the failure is not kept: the next attempt would add it again.
         {R"({"info":{"proto":"http","host":"h","port":1,"ads":[{"name":"A","pn":"p.a","url":"/a.png"},{"name":"B"}]}})",
-         2, false}, // the tile read before the failure stays, half filled
+         0, false},
         {"<html>not json</html>", 0, false},
+        {"", 0, false},
+        {"null", 0, false},
+        {R"({"info":)" + deep + "}", 0, false},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 80));
         TestWorld fresh;
         fresh.http->route_body(kDiscovery, c.body);
         fresh.world->load_scene("Loading");
@@ -61,7 +66,18 @@ TEST_F(Loading, DiscoveryAppendsTilesAndStopsAtABadAnswer) {
         EXPECT_EQ(Game_Config::Instance->Custom_AD_List.size(), c.tiles);
         EXPECT_EQ(!fresh.socket.url.empty(), c.connects);
         EXPECT_EQ(fresh.world->active_scene(), "Loading");
-        EXPECT_EQ(fresh.http->requests.size(), 1u) << "a bad answer is not asked again";
+        if (c.connects) {
+            EXPECT_EQ(fresh.http->requests.size(), 1u);
+            continue;
+        }
+        // Asked again with the growing pauses of a failed request: 0.1 + 0.2 + 0.4 + 0.8 s within 2.5 s.
+        EXPECT_GE(fresh.http->requests.size(), 4u);
+        EXPECT_LE(fresh.http->requests.size(), 6u);
+        const int asked = static_cast<int>(fresh.http->requests.size());
+        EXPECT_GE(Config::Inst->FailedAttempts, asked - 1) << "every answer came back as a failed attempt";
+        EXPECT_LE(Config::Inst->FailedAttempts, asked);
+        EXPECT_NE(Config::Inst->LastFailure.find("discovery answer unusable"), std::string::npos);
+        EXPECT_NE(fresh.find("LoadingSceen")->get<eng::Text>()->text.find("retrying"), std::string::npos);
     }
 }
 

@@ -1,14 +1,14 @@
 #include "platform/desktop/CurlHttp.h"
 
-#include <atomic>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include "platform/Log.h"
+#include "platform/desktop/PictureDecoder.h"
 
 namespace eng {
 namespace {
@@ -37,6 +37,7 @@ struct Transfer {
     bool is_post = false;
     std::vector<FormField> fields;
     Http::Done done;
+    std::vector<Http::Done> joined; // later asks for the same picture while this one was on its way
 
     CURL* easy = nullptr;
     curl_mime* mime = nullptr;
@@ -73,10 +74,15 @@ public:
     Impl(MainQueue& queue, CurlHttpOptions options) : queue_(queue), options_(options) {
         init_curl_once();
         multi_ = curl_multi_init();
-        if (!multi_)
+        if (!multi_) {
             log("curl_multi_init failed: requests will fail");
-        else
-            thread_ = std::thread([this] { run(); });
+            return;
+        }
+        // Connections, open and kept, stay few whatever the game asks for, so the process keeps descriptors for
+        // its own files (the settings) and the socket.
+        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, options_.max_connections);
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, options_.max_connections);
+        thread_ = std::thread([this] { run(); });
     }
 
     ~Impl() {
@@ -110,10 +116,10 @@ public:
     }
 
 private:
-    void fail_now(std::unique_ptr<Transfer> t, const std::string& error) {
+    void fail_now(std::unique_ptr<Transfer> t, const std::string& error, bool logged = true) {
         HttpResponse response;
         response.error = error;
-        complete(*t, std::move(response));
+        complete(*t, std::move(response), logged);
     }
 
     // Worker thread from here on.
@@ -127,7 +133,8 @@ private:
                 incoming.swap(pending_);
             }
             for (auto& t : incoming)
-                start(std::move(t));
+                accept(std::move(t));
+            start_waiting_pictures();
             int running = 0;
             curl_multi_perform(multi_, &running);
             int left = 0;
@@ -137,6 +144,36 @@ private:
             }
             curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
+    }
+
+    // Pictures go a few at a time and once per address: an ask for an address already on its way joins it. Other
+    // requests (discovery, upload, Graph) never wait behind pictures.
+    void accept(std::unique_ptr<Transfer> t) {
+        if (!t->decode_image)
+            return start(std::move(t));
+        if (auto it = pictures_.find(t->url); it != pictures_.end()) {
+            it->second->joined.push_back(std::move(t->done));
+            return;
+        }
+        if (waiting_.size() >= options_.max_waiting_pictures) {
+            if (!queue_full_logged_)
+                log("too many pictures waiting (" + std::to_string(waiting_.size()) + "); further ones are refused");
+            queue_full_logged_ = true;
+            return fail_now(std::move(t), "too many pictures waiting", false);
+        }
+        pictures_.emplace(t->url, t.get());
+        waiting_.push_back(std::move(t));
+    }
+
+    void start_waiting_pictures() {
+        while (pictures_running_ < options_.max_pictures && !waiting_.empty()) {
+            std::unique_ptr<Transfer> t = std::move(waiting_.front());
+            waiting_.pop_front();
+            ++pictures_running_;
+            start(std::move(t));
+        }
+        if (waiting_.empty())
+            queue_full_logged_ = false;
     }
 
     void start(std::unique_ptr<Transfer> t) {
@@ -188,6 +225,10 @@ private:
         std::unique_ptr<Transfer> t = std::move(it->second);
         active_.erase(it);
         curl_multi_remove_handle(multi_, easy);
+        if (t->decode_image) {
+            pictures_.erase(t->url);
+            --pictures_running_;
+        }
 
         HttpResponse response;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
@@ -204,37 +245,22 @@ private:
     }
 
     void decode(HttpResponse& response) const {
-        const auto* bytes = reinterpret_cast<const stbi_uc*>(response.body.data());
-        int length = static_cast<int>(response.body.size());
-        int w = 0, h = 0, channels = 0;
-        if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
-            response.error = "not an image";
-            return;
-        }
-        if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > options_.max_image_pixels) {
-            response.error = "image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
-            return;
-        }
-        stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
-        if (!pixels) {
-            response.error = "not an image";
-            return;
-        }
-        auto image = std::make_shared<ImageData>();
-        image->width = w;
-        image->height = h;
-        image->rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-        stbi_image_free(pixels);
-        response.image = std::move(image);
+        std::string why;
+        response.image = PictureDecoder::decode(response.body, options_.max_image_pixels, why);
+        if (!response.image)
+            response.error = why;
     }
 
     // Any thread: the completion runs on the main thread unless the client is gone by then.
-    void complete(Transfer& t, HttpResponse response) {
-        if (!response.ok())
+    void complete(Transfer& t, HttpResponse response, bool logged = true) {
+        if (!response.ok() && logged)
             log(t.method + " " + loggable(t.url) + " failed: " + response.error);
-        queue_.post([alive = alive_, done = std::move(t.done), response = std::move(response)] {
-            if (*alive && done)
-                done(response);
+        auto shared = std::make_shared<const HttpResponse>(std::move(response));
+        t.joined.insert(t.joined.begin(), std::move(t.done));
+        queue_.post([alive = alive_, done = std::move(t.joined), shared] {
+            for (const auto& d : done)
+                if (*alive && d)
+                    d(*shared);
         });
     }
 
@@ -247,6 +273,10 @@ private:
     bool stop_ = false;                                           // guarded by mutex_
     std::vector<std::unique_ptr<Transfer>> pending_;              // guarded by mutex_
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_; // worker thread
+    std::deque<std::unique_ptr<Transfer>> waiting_;               // pictures not started yet; worker thread
+    std::unordered_map<std::string, Transfer*> pictures_;         // pictures waiting or running, by address
+    int pictures_running_ = 0;                                    // worker thread
+    bool queue_full_logged_ = false;                              // worker thread
     std::thread thread_;
 };
 

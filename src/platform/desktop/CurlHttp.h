@@ -14,6 +14,9 @@ struct CurlHttpOptions {
     std::size_t max_body = 10 * 1024 * 1024; // a longer body is an error
     long max_redirects = 5;
     long max_image_pixels = 16 * 1024 * 1024; // a larger picture is refused before it is decoded
+    int max_pictures = 4;                     // picture downloads under way at once
+    std::size_t max_waiting_pictures = 512;   // pictures queued behind them; more are refused
+    long max_connections = 8;                 // open and kept connections together
 };
 
 // HTTP(S) with libcurl's multi interface on one worker thread of its own; pictures are decoded there too.

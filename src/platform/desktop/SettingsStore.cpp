@@ -11,6 +11,7 @@
 
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/socketio/JsonScan.h"
 
 namespace eng {
 
@@ -22,6 +23,9 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
 void SettingsStore::load() {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // A save killed before its rename leaves its temporary file; the settings file itself is whole either way.
+    if (fs::remove(path_ + ".tmp", ec))
+        Log::write("settings: removed " + path_ + ".tmp left by an unfinished save");
     if (!fs::exists(path_, ec))
         return;
     std::ifstream in(path_, std::ios::binary);
@@ -30,8 +34,10 @@ void SettingsStore::load() {
     bool good = static_cast<bool>(in) || in.eof();
     Json doc;
     if (good) {
-        doc = Json::parse(text.str(), nullptr, false);
-        good = doc.is_object();
+        auto tree = JsonScan::tree(text.str());
+        good = tree && tree->is_object();
+        if (good)
+            doc = std::move(*tree);
     }
     if (good) {
         for (auto& [key, value] : doc.items()) {
@@ -112,8 +118,8 @@ bool SettingsStore::save() {
     if (path_.empty())
         return true;
     Json doc = Json::object();
-    for (auto& [key, value] : values_)
-        std::visit([&](auto& v) { doc[key] = v; }, value);
+    for (auto& entry : values_)
+        std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
     const std::string text = doc.dump(2) + "\n";
     const std::string tmp = path_ + ".tmp";
     std::error_code ec;

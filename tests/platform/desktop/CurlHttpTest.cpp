@@ -1,5 +1,6 @@
 #include "platform/desktop/CurlHttp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -141,9 +142,60 @@ TEST_F(CurlHttpTest, DecodesPicturesOffTheMainThread) {
     EXPECT_EQ(r.image->rgba, rgba);
 
     HttpResponse text = get("/text", true);
-    EXPECT_EQ(text.error, "not an image");
+    EXPECT_NE(text.error.find("not an image"), std::string::npos) << text.error;
     EXPECT_EQ(text.body, "hello");
     EXPECT_FALSE(text.image);
+}
+
+TEST_F(CurlHttpTest, PicturesOtherThanWholePngOrJpegAreRefusedAndTheWorkerGoesOn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"truncated", "not a picture"}, {"oversized", "image too large (30000x30000)"},
+        {"gif", "not an image"},        {"bmp", "not an image"},
+        {"pgm", "not an image"},        {"hdr", "not an image"},
+        {"tga", "not an image"},        {"psd", "not an image"},
+        {"webp", "not an image"},
+    };
+    for (auto& [kind, error] : cases) {
+        SCOPED_TRACE(kind);
+        HttpResponse r = get(std::string("/picture/") + kind, true);
+        EXPECT_NE(r.error.find(error), std::string::npos) << r.error;
+        EXPECT_FALSE(r.image);
+        HttpResponse next = get("/picture/png", true);
+        ASSERT_TRUE(next.image) << next.error;
+        EXPECT_EQ(next.image->width, 2);
+    }
+}
+
+TEST_F(CurlHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherRequests) {
+    auto open_descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto descriptors = open_descriptors();
+    const int before = peer_->count("GET /hold/");
+    std::vector<std::optional<HttpResponse>> done(12);
+    for (int i = 0; i < 12; ++i) {
+        // Twelve asks for nine addresses: 0, 1 and 2 are asked twice.
+        const std::string path = "/hold/" + std::to_string(i < 9 ? i : i - 9);
+        http.get(url(path), true, [&done, i](const HttpResponse& r) { done[i] = r; });
+    }
+    HttpResponse text = get("/text");
+    EXPECT_TRUE(text.ok()) << "a request that is not a picture does not wait behind them";
+    auto started = [&] { return peer_->count("GET /hold/") - before; };
+    for (auto until = Clock::now() + 5s; started() < 4 && Clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(started(), 4) << "four pictures at once";
+    EXPECT_LE(open_descriptors() - descriptors, 6) << "a connection each, and no more";
+    auto all_done = [&] { return std::all_of(done.begin(), done.end(), [](auto& d) { return d.has_value(); }); };
+    for (auto until = Clock::now() + 10s; !all_done() && Clock::now() < until;) {
+        peer_->send("release");
+        for (auto pause = Clock::now() + 200ms; Clock::now() < pause;) {
+            queue.drain();
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    ASSERT_TRUE(all_done());
+    EXPECT_EQ(peer_->count("GET /hold/") - before, 9) << "once per address";
+    for (auto& d : done)
+        EXPECT_TRUE(d && d->image) << (d ? d->error : "none");
 }
 
 TEST_F(CurlHttpTest, CompletionsRunOnTheMainThreadInDrain) {

@@ -1,9 +1,13 @@
 #include "platform/desktop/SettingsStore.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/Log.h"
 
@@ -58,5 +62,44 @@ TEST_F(SettingsFile, AFileThatIsNotAnObjectCountsAsCorrupt) {
     { std::ofstream(path) << "[1,2,3]"; }
     eng::SettingsStore s(path);
     EXPECT_FALSE(s.has("0"));
+    EXPECT_TRUE(fs::exists(path + ".corrupt"));
+}
+
+TEST_F(SettingsFile, AKillDuringASaveLosesNoKeyAndItsLeftoverIsCleanedAtTheNextStart) {
+    {
+        eng::SettingsStore first(path);
+        for (int k = 0; k < 20; ++k)
+            first.set_int("key" + std::to_string(k), 0);
+        ASSERT_TRUE(first.save());
+    }
+    std::mt19937 rng(7);
+    int lost = 0;
+    for (int kill = 0; kill < 100; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            eng::SettingsStore store(path);
+            for (int round = 1;; ++round) {
+                for (int k = 0; k < 20; ++k)
+                    store.set_int("key" + std::to_string(k), round);
+                store.save();
+            }
+        }
+        ::usleep(std::uniform_int_distribution<int>(200, 3000)(rng));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        eng::SettingsStore after(path);
+        for (int k = 0; k < 20; ++k)
+            lost += after.has("key" + std::to_string(k)) ? 0 : 1;
+        EXPECT_FALSE(fs::exists(path + ".tmp")) << "cleaned at the start after kill " << kill;
+        EXPECT_FALSE(fs::exists(path + ".corrupt"));
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+TEST_F(SettingsFile, AFileNestedTooDeepCountsAsCorrupt) {
+    std::ofstream(path) << std::string(20000, '[') << std::string(20000, ']');
+    eng::SettingsStore store(path);
+    EXPECT_FALSE(store.has("x"));
     EXPECT_TRUE(fs::exists(path + ".corrupt"));
 }
