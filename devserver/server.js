@@ -91,6 +91,7 @@ async function startServer(options = {}) {
     if (!closing) {
       closing = new Promise((resolve) => {
         ctx.tables.stop();
+        ctx.social.stop();
         ctx.accounts.stop();
         io.close(() => resolve());
         httpServer.closeAllConnections();

@@ -13,6 +13,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "lobby/Custom_Adds.h"
+#include "social/SocialHome.h"
 
 using namespace eng;
 
@@ -224,5 +225,6 @@ void BuildHomeScene(Object& root) {
     build_win_loss(ui_root, menu);
     build_side_menu(ui_root, menu);
     build_alert(ui_root, menu);
+    BuildSocialHome(ui_root, menu);
     build_loader(ui_root, menu);
 }

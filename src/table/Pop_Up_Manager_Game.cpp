@@ -42,7 +42,6 @@ void Pop_Up_Manager_Game::Open_Invitation() {
         Invitation_Opener();
         return;
     }
-    eng::Log::write("invitation window: no friend list here yet");
     if (Black_Layer)
         Black_Layer->set_active(true);
     Open(Invitation);
