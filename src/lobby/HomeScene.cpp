@@ -1,5 +1,6 @@
 #include "lobby/HomeScene.h"
 
+#include "lobby/Custom_Adds.h"
 #include "lobby/IAP_Tile_Indi.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
@@ -9,10 +10,9 @@
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "lobby/Custom_Adds.h"
+#include "platform/desktop/SettingsStore.h"
 #include "social/SocialHome.h"
 
 using namespace eng;

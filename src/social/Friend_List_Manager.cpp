@@ -20,12 +20,6 @@
 #include "social/Friend_Request_Row.h"
 #include "social/TabHighlight.h"
 
-void Friend_List_Manager::start() {
-    Friend_List.clear();
-    Upper_Counter = 1;
-    Left_Counter = 1;
-}
-
 void Friend_List_Manager::show_loader(bool on) {
     if (Menu_UI::Inst && Menu_UI::Inst->Loader)
         Menu_UI::Inst->Loader->set_active(on);
@@ -33,8 +27,8 @@ void Friend_List_Manager::show_loader(bool on) {
 
 void Friend_List_Manager::Send_FrindList(eng::Json ids, int flt) {
     const auto& c = Live(Game_Config::Instance, "Game_Config");
-    SocketHandler::Send(Envelope::make(
-        "FL", {{"user_id", c._id}, {"user_uid", c.UniqueID}, {"tIds", std::move(ids)}, {"flt", flt}}));
+    SocketHandler::Send(
+        Envelope::make("FL", {{"user_id", c._id}, {"user_uid", c.UniqueID}, {"tIds", std::move(ids)}, {"flt", flt}}));
 }
 
 void Friend_List_Manager::On_Clk_Friend_Btn(const std::string& choice) {

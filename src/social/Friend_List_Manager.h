@@ -32,8 +32,9 @@ public:
     static constexpr float kTopWithSubTabs = -164;
     static constexpr float kTopWithoutSubTabs = -76;
 
+    // The list starts empty on both first tabs with the home scene; its start() would come only when the
+    // screen is first shown, after the answer it shows.
     void awake() override { bind_instance(Inst); }
-    void start() override;
     void update() override;
 
     void On_Clk_Friend_Btn(const std::string& choice);

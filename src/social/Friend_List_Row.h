@@ -25,7 +25,7 @@ public:
     eng::Button* Join_Btn = nullptr;
     eng::Object* Block_Btn = nullptr; // its first child is the caption
     eng::Button* ChatBtn = nullptr;
-    std::string Online_Sprite;  // the two faces of the online mark, given by the list
+    std::string Online_Sprite; // the two faces of the online mark, given by the list
     std::string Offline_Sprite;
 
     void update() override;

@@ -26,7 +26,6 @@ public:
     static constexpr float kRowPitch = 96;
 
     void awake() override { bind_instance(Inst); }
-    void start() override { Left_Counter = 1; }
     void update() override;
 
     void On_Clk_Invite_Btn(const std::string& choice);

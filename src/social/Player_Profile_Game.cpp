@@ -209,8 +209,8 @@ void Player_Profile_Game::Build(eng::Object& popup) {
     p.Chips = label("Chips", "Chips", 120);
     p.Total_Played = label("Total_Played", "Games played", 75);
     p.Game_Won = label("Game_Won", "Games won", 30);
-    p.Add_Friend = &ui::button(popup, "Add_Friend", "Add Friend", {-210, -80}, {220, 60}, [&p] { p.On_Clk_Add(); },
-                               kGreen);
+    p.Add_Friend = &ui::button(
+        popup, "Add_Friend", "Add Friend", {-210, -80}, {220, 60}, [&p] { p.On_Clk_Add(); }, kGreen);
     p.Block = &ui::button(popup, "Block", "Block", {30, -80}, {200, 60}, [&p] { p.On_Block(); });
     p.Chat = &ui::button(popup, "Chat", "Chat", {250, -80}, {180, 60}, nullptr, kGrey);
     Object& answer = ui::node(popup, "Friend_request", {-150, -160}, {400, 70});

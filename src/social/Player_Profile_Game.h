@@ -17,7 +17,7 @@ class Player_Profile_Game : public eng::Behaviour {
 public:
     static inline Player_Profile_Game* Inst = nullptr;
 
-    std::string ID;        // the shown player, as the server names it
+    std::string ID; // the shown player, as the server names it
     std::string Unique_ID;
     std::string isFriend = "0";  // "1" friends
     std::string isBlocked = "0"; // "1" the player blocked the shown player

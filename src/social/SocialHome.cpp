@@ -43,13 +43,15 @@ template <class Row> Row& row_base(Object& o, const char* name_field) {
 void friend_row(Object& o, Friend_List_Manager& manager) {
     auto& row = row_base<Friend_List_Row>(o, "Name");
     row.Name = o.find("Name")->get<Text>();
-    row.Online_Offline = ui::image(o, "Online_Offline", {-275, -25}, {20, 20}, ui::kWhite, manager.Offline_Sprite)
-                             .get<Image>();
+    row.Online_Offline =
+        ui::image(o, "Online_Offline", {-275, -25}, {20, 20}, ui::kWhite, manager.Offline_Sprite).get<Image>();
     row.Chips = ui::text(o, "Chips", "", {-130, -18}, {300, 30}, 22, ui::kGold, Align::Left).get<Text>();
-    row.Join_Btn = ui::button(o, "Join_Btn", "Join", {110, 0}, {110, 56}, [&row] { row.On_Join(); }, kGreen)
+    row.Join_Btn = ui::button(
+                       o, "Join_Btn", "Join", {110, 0}, {110, 56}, [&row] { row.On_Join(); }, kGreen)
                        .get<Button>();
-    row.ChatBtn =
-        ui::button(o, "ChatBtn", "Chat", {230, 0}, {110, 56}, [&row] { row.On_Chat(); }, kBlue).get<Button>();
+    row.ChatBtn = ui::button(
+                      o, "ChatBtn", "Chat", {230, 0}, {110, 56}, [&row] { row.On_Chat(); }, kBlue)
+                      .get<Button>();
     row.Block_Btn = &ui::button(o, "Block_Btn", "BLOCK", {320, 0}, {90, 56}, [&row] { row.On_Block(); });
 }
 
@@ -57,8 +59,10 @@ void request_row(Object& o) {
     auto& row = row_base<Friend_Request_Row>(o, "Name");
     row.Name = o.find("Name")->get<Text>();
     row.Chips = ui::text(o, "Chips", "", {-130, -18}, {300, 30}, 22, ui::kGold, Align::Left).get<Text>();
-    ui::button(o, "Accept", "Accept", {100, 0}, {120, 56}, [&row] { row.On_Clk_options("Accept"); }, kGreen);
-    ui::button(o, "Reject", "Reject", {225, 0}, {120, 56}, [&row] { row.On_Clk_options("Reject"); }, kGrey);
+    ui::button(
+        o, "Accept", "Accept", {100, 0}, {120, 56}, [&row] { row.On_Clk_options("Accept"); }, kGreen);
+    ui::button(
+        o, "Reject", "Reject", {225, 0}, {120, 56}, [&row] { row.On_Clk_options("Reject"); }, kGrey);
     ui::button(o, "Block", "Block", {330, 0}, {80, 56}, [&row] { row.On_Clk_options("Block"); });
 }
 
@@ -69,8 +73,10 @@ void notification_row(Object& o) {
     Text& message = *ui::text(o, "Message", "", {-60, -20}, {440, 50}, 20, ui::kWhite, Align::Left).get<Text>();
     message.rich = false; // another player's words: shown as written
     row.Message = &message;
-    ui::button(o, "Reply", "Reply", {230, 0}, {110, 56}, [&row] { row.On_Clk_Reply(); }, kGreen);
-    ui::button(o, "Clear", "Clear", {330, 0}, {80, 56}, [&row] { row.On_Clk_Clear(); }, kGrey);
+    ui::button(
+        o, "Reply", "Reply", {230, 0}, {110, 56}, [&row] { row.On_Clk_Reply(); }, kGreen);
+    ui::button(
+        o, "Clear", "Clear", {330, 0}, {80, 56}, [&row] { row.On_Clk_Clear(); }, kGrey);
 }
 
 void build_friends(Object& ui_root, Menu_UI& menu) {
@@ -99,8 +105,7 @@ void build_friends(Object& ui_root, Menu_UI& menu) {
     login.set_active(false);
     manager.Login_Btn = &login;
     ui::button(
-        body, "Friends_Close", "X", {480, 290}, {64, 64}, [&manager] { manager.On_Clk_Friend_Btn("Close"); },
-        kGrey);
+        body, "Friends_Close", "X", {480, 290}, {64, 64}, [&manager] { manager.On_Clk_Friend_Btn("Close"); }, kGrey);
     screen.set_active(false);
 }
 
@@ -133,8 +138,8 @@ void BuildSocialHome(Object& ui_root, Menu_UI& menu) {
         *header, "Friends_Open", "Friends", {40, 0}, {150, 60}, [friends] { friends->On_Clk_Friend_Btn("Open"); },
         kBlue);
     Object& bell = ui::button(
-        *header, "Notifications_Open", "Inbox", {210, 0}, {150, 60}, [notifications] { notifications->Open_Close(true); },
-        kBlue);
+        *header, "Notifications_Open", "Inbox", {210, 0}, {150, 60},
+        [notifications] { notifications->Open_Close(true); }, kBlue);
     // The unread badge sits on the notification button's corner.
     if (menu.Notification_Counter) {
         menu.Notification_Counter->set_parent(*header); // drawn over the button

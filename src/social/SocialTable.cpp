@@ -36,8 +36,8 @@ void invite_row(Object& o, Invite_friend_Manager& manager) {
     row.Name = ui::text(o, "Name", "", {-60, 16}, {280, 32}, 22, ui::kWhite, Align::Left).get<Text>();
     row.Name->rich = false; // another player's name: shown as written
     row.Chips = ui::text(o, "Chips", "", {-60, -18}, {280, 28}, 20, ui::kGold, Align::Left).get<Text>();
-    row.Invite_Btn = ui::button(o, "Invite_Btn", "Invite", {230, 0}, {130, 54}, [&row] { row.On_Clk_invite(); },
-                                kGreen)
+    row.Invite_Btn = ui::button(
+                         o, "Invite_Btn", "Invite", {230, 0}, {130, 54}, [&row] { row.On_Clk_invite(); }, kGreen)
                          .get<Button>();
 }
 
