@@ -5,7 +5,6 @@
 #include "core/SoundManager.h"
 #include "lobby/Interstitial.h"
 #include "net/SocketHandler.h"
-#include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
