@@ -249,15 +249,18 @@ class Social {
     }
   }
 
-  // A robot friend takes an invitation now and then, if it is free and the
-  // table still has a seat when it comes.
+  // A robot friend takes an invitation now and then, leaving the seat it
+  // has, if the table still has a seat when it comes.
   inviteRobot(acct, robot, room) {
     if (!robot || !robot.robot || !this.isFriend(acct, robot) || this.accounts.blockedEitherWay(acct, robot)) {
       return this.log(`IF from ${acct.un}: no robot friend by that id`);
     }
-    if (robot.room || !this.rng.chance(0.6)) return this.log(`robot ${robot.un} lets ${acct.un}'s invitation pass`);
+    if (robot.room === room || !this.rng.chance(0.6)) return this.log(`robot ${robot.un} lets ${acct.un}'s invitation pass`);
     this.later(() => {
-      if (robot.room || !this.ctx.tables.rooms.has(room.id) || room.freeSlot() < 0) return;
+      if (robot.room === room || !this.ctx.tables.rooms.has(room.id) || room.freeSlot() < 0) return;
+      const from = robot.room;
+      const seat = from && from.seatOf(robot);
+      if (seat) from.leaveSeat(seat, 'remove');
       this.log(`robot ${robot.un} takes ${acct.un}'s invitation to ${room.id}`);
       room.sit(robot);
     }, 2000);
