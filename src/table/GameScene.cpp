@@ -103,6 +103,7 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
 
     Object& chat = ui::node(o, "Chat_Indi", {0, 110}, {220, 60});
     widget.Chat_Indi = &bubble(chat, {220, 60}, ui::kWhite, Align::Center);
+    widget.Chat_Indi->Msg->rich = false; // a player's message, personal or not, is shown as written
     chat.set_active(false);
     return widget;
 }

@@ -209,6 +209,7 @@ TEST_F(TableSocial, APersonalMessageAtTheTableGoesAsATableMessageAndShowsInTheOw
         R"({"en":"GSM","data":{"user_id":"u1","roomId":"R1","sender_name":"Guest123","type":1,"msg":"psst","to":"r1"}})");
     EXPECT_TRUE(Seat(0)->Chat_Indi->object().active());
     EXPECT_EQ(Seat(0)->Chat_Indi->Message, "psst");
+    EXPECT_FALSE(Seat(1)->Chat_Indi->Msg->rich) << "what a player writes is never read as colour tags";
     EXPECT_FALSE(Pop_Up_Manager_Game::Inst->Black_Layer->active());
     EXPECT_FALSE(Shown("Personal_Chat"));
 }
