@@ -94,29 +94,46 @@ TEST(Social, FriendsInvitationsPersonalChatAndBlockingBetweenTwoPlayers) {
     sit_down(b);
     ASSERT_EQ(a.state()["RoomID"], b.state()["RoomID"]) << "Play Now seats the second player with the first";
 
-    // A asks B for friendship from B's seat.
-    int seat = -1;
-    ASSERT_TRUE(a.wait_state([&](const Json&) { return (seat = seat_of(a, name_b)) > 0; }, 5));
-    ASSERT_TRUE(a.cmd("press " + kSeats + std::to_string(seat)).ok);
-    ASSERT_TRUE(text_is(a, kProfile + "U_Name", name_b)) << a.log();
-    ASSERT_TRUE(text_is(a, kProfile + "Add_Friend/Text", "Add Friend"));
-    ASSERT_TRUE(a.cmd("press " + kProfile + "Add_Friend").ok);
-    EXPECT_TRUE(text_is(a, kProfile + "Add_Friend/Text", "Request Sent"));
-    ASSERT_TRUE(a.cmd("press " + kProfile + "Player_Profile_Game_Close").ok);
+    // A, and then a third player C, ask B for friendship from B's seat.
+    std::string name_c;
+    {
+        Client c(server.base());
+        arrive_home(c);
+        name_c = c.state()["userName"].get<std::string>();
+        sit_down(c);
+        for (Client* asker : {&a, &c}) {
+            int seat = -1;
+            ASSERT_TRUE(asker->wait_state([&](const Json&) { return (seat = seat_of(*asker, name_b)) > 0; }, 5));
+            ASSERT_TRUE(asker->cmd("press " + kSeats + std::to_string(seat)).ok);
+            ASSERT_TRUE(text_is(*asker, kProfile + "U_Name", name_b)) << asker->log();
+            ASSERT_TRUE(text_is(*asker, kProfile + "Add_Friend/Text", "Add Friend"));
+            ASSERT_TRUE(asker->cmd("press " + kProfile + "Add_Friend").ok);
+            EXPECT_TRUE(text_is(*asker, kProfile + "Add_Friend/Text", "Request Sent"));
+            ASSERT_TRUE(asker->cmd("press " + kProfile + "Player_Profile_Game_Close").ok);
+        }
 
-    // B accepts from the requests tab at home.
-    leave_table(b);
-    ASSERT_TRUE(b.cmd("press Friends_Open").ok);
-    ASSERT_TRUE(b.cmd("until-shown Menu_UI/Friend_List_Screen 5").ok) << b.log();
-    ASSERT_TRUE(b.cmd("press " + kFriends + "Requests").ok);
-    ASSERT_TRUE(text_is(b, kRows + "Friend_Request_Row_1/Name", name_a)) << b.log();
-    ASSERT_TRUE(b.cmd("press " + kRows + "Friend_Request_Row_1/Accept").ok);
-    ASSERT_TRUE(b.cmd("press " + kFriends + "Buddies").ok);
+        // B accepts both from the requests tab at home, C's first.
+        leave_table(b);
+        ASSERT_TRUE(b.cmd("press Friends_Open").ok);
+        ASSERT_TRUE(b.cmd("until-shown Menu_UI/Friend_List_Screen 5").ok) << b.log();
+        ASSERT_TRUE(b.cmd("press " + kFriends + "Requests").ok);
+        ASSERT_TRUE(text_is(b, kRows + "Friend_Request_Row_1/Name", name_a)) << b.log();
+        ASSERT_TRUE(text_is(b, kRows + "Friend_Request_Row_2/Name", name_c)) << b.log();
+        ASSERT_TRUE(b.cmd("press " + kRows + "Friend_Request_Row_2/Accept").ok);
+        ASSERT_TRUE(b.cmd("press " + kRows + "Friend_Request_Row_1/Accept").ok);
+        ASSERT_TRUE(b.cmd("press " + kFriends + "Friends_Close").ok);
+        EXPECT_EQ(c.quit(), 0);
+    }
+
+    // Under All, B sees A, who is online, before C, who has gone, although the server lists C first.
     ASSERT_TRUE(b.cmd("wait 0.5").ok);
-    ASSERT_TRUE(b.cmd("press " + kFriends + "All").ok);
+    friends_all(b);
     ASSERT_TRUE(row_appears(b, name_a)) << b.log();
     const std::string row_a = row_of(b, name_a);
+    EXPECT_EQ(row_a, kRows + "Friend_List_Row_1");
+    EXPECT_EQ(row_of(b, name_c), kRows + "Friend_List_Row_2");
     EXPECT_EQ(b.object(row_a + "/Online_Offline").value("sprite", ""), "online");
+    EXPECT_EQ(b.object(kRows + "Friend_List_Row_2/Online_Offline").value("sprite", ""), "offline");
     EXPECT_TRUE(b.object(row_a + "/Join_Btn").value("interactable", false)) << "A sits at a public table";
     ASSERT_TRUE(b.cmd("press " + kFriends + "Friends_Close").ok);
 
@@ -142,9 +159,10 @@ TEST(Social, FriendsInvitationsPersonalChatAndBlockingBetweenTwoPlayers) {
     leave_table(b);
     leave_table(a);
 
-    // A writes to B from the friend row; B reads it in the notifications and answers.
+    // A sees B under All too; A writes to B from the friend row; B reads it in the notifications and answers.
     friends_all(a);
     ASSERT_TRUE(row_appears(a, name_b)) << a.log();
+    EXPECT_EQ(a.object(row_of(a, name_b) + "/Online_Offline").value("sprite", ""), "online");
     ASSERT_TRUE(a.cmd("press " + row_of(a, name_b) + "/ChatBtn").ok);
     ASSERT_TRUE(a.cmd("until-shown SocketIO/Personal_Chat 5").ok);
     EXPECT_EQ(a.object("SocketIO/Personal_Chat/U_name").value("text", ""), name_b);
