@@ -29,20 +29,22 @@ Object& tab(Object& parent, const std::string& name, const std::string& caption,
     return t;
 }
 
-// What friend rows, request rows and notification rows share: the background, the picture and the name.
-template <class Row> Row& row_base(Object& o, const char* name_field) {
+// What friend rows, request rows and notification rows share: the background, the picture and the name, which
+// is another player's and so shown as written.
+template <class Row> Row& row_base(Object& o, const char* name_field, Text*& name) {
     o.size = kRowSize;
     o.add<Image>("row", kRow);
     auto& row = o.add<Row>();
     row.PP = &IMGLoader::Build(o, "PP", -320, 0, 70);
-    Text& name = *ui::text(o, name_field, "", {-130, 18}, {300, 34}, 24, ui::kWhite, Align::Left).get<Text>();
-    name.rich = false; // another player's name: shown as written
+    name = ui::text(o, name_field, "", {-130, 18}, {300, 34}, 24, ui::kWhite, Align::Left).get<Text>();
+    name->rich = false;
     return row;
 }
 
 void friend_row(Object& o, Friend_List_Manager& manager) {
-    auto& row = row_base<Friend_List_Row>(o, "Name");
-    row.Name = o.find("Name")->get<Text>();
+    Text* name = nullptr;
+    auto& row = row_base<Friend_List_Row>(o, "Name", name);
+    row.Name = name;
     row.Online_Offline =
         ui::image(o, "Online_Offline", {-275, -25}, {20, 20}, ui::kWhite, manager.Offline_Sprite).get<Image>();
     row.Chips = ui::text(o, "Chips", "", {-130, -18}, {300, 30}, 22, ui::kGold, Align::Left).get<Text>();
@@ -56,8 +58,9 @@ void friend_row(Object& o, Friend_List_Manager& manager) {
 }
 
 void request_row(Object& o) {
-    auto& row = row_base<Friend_Request_Row>(o, "Name");
-    row.Name = o.find("Name")->get<Text>();
+    Text* name = nullptr;
+    auto& row = row_base<Friend_Request_Row>(o, "Name", name);
+    row.Name = name;
     row.Chips = ui::text(o, "Chips", "", {-130, -18}, {300, 30}, 22, ui::kGold, Align::Left).get<Text>();
     ui::button(
         o, "Accept", "Accept", {100, 0}, {120, 56}, [&row] { row.On_Clk_options("Accept"); }, kGreen);
@@ -67,9 +70,10 @@ void request_row(Object& o) {
 }
 
 void notification_row(Object& o) {
+    Text* name = nullptr;
+    auto& row = row_base<Notification_Row>(o, "U_name", name);
     o.size = {740, 100};
-    auto& row = row_base<Notification_Row>(o, "U_name");
-    row.U_name = o.find("U_name")->get<Text>();
+    row.U_name = name;
     Text& message = *ui::text(o, "Message", "", {-60, -20}, {440, 50}, 20, ui::kWhite, Align::Left).get<Text>();
     message.rich = false; // another player's words: shown as written
     row.Message = &message;
