@@ -201,8 +201,8 @@ void Player_Profile_Game::Build(eng::Object& popup) {
     constexpr Color kGreen{0.12f, 0.5f, 0.25f, 1};
     p.PP = &IMGLoader::Build(popup, "PP", -220, 90, 140);
     auto label = [&popup](const std::string& name, const std::string& caption, float y) {
-        ui::text(popup, name + "_Label", caption, {-20, y}, {160, 34}, 22, ui::kWhite, Align::Right);
-        return ui::text(popup, name, "", {150, y}, {240, 34}, 24, ui::kGold, Align::Left).get<Text>();
+        ui::text(popup, name + "_Label", caption, {20, y}, {180, 34}, 22, ui::kWhite, Align::Right);
+        return ui::text(popup, name, "", {240, y}, {220, 34}, 24, ui::kGold, Align::Left).get<Text>();
     };
     p.U_Name = ui::text(popup, "U_Name", "", {80, 180}, {440, 44}, 30, ui::kWhite, Align::Left).get<Text>();
     p.U_Name->rich = false; // another player's name: shown as written
@@ -210,7 +210,7 @@ void Player_Profile_Game::Build(eng::Object& popup) {
     p.Total_Played = label("Total_Played", "Games played", 75);
     p.Game_Won = label("Game_Won", "Games won", 30);
     p.Add_Friend = &ui::button(
-        popup, "Add_Friend", "Add Friend", {-210, -80}, {220, 60}, [&p] { p.On_Clk_Add(); }, kGreen);
+        popup, "Add_Friend", "Add Friend", {-215, -80}, {230, 60}, [&p] { p.On_Clk_Add(); }, kGreen);
     p.Block = &ui::button(popup, "Block", "Block", {30, -80}, {200, 60}, [&p] { p.On_Block(); });
     p.Chat = &ui::button(popup, "Chat", "Chat", {250, -80}, {180, 60}, nullptr, kGrey);
     Object& answer = ui::node(popup, "Friend_request", {-150, -160}, {400, 70});

@@ -18,6 +18,16 @@ constexpr Color kGreen{0.12f, 0.5f, 0.25f, 1};
 constexpr Color kGrey{0.3f, 0.3f, 0.35f, 1};
 constexpr Color kRow{0.18f, 0.16f, 0.28f, 1};
 constexpr Vec2 kRowSize{740, 88};
+constexpr int kRowButtonFont = 20;
+
+// A button of a row, with a caption small enough for "UNBLOCK".
+Object& row_button(Object& row, const std::string& name, const std::string& caption, float x, float width,
+                   std::function<void()> on_click, Color color) {
+    Object& b = ui::button(row, name, caption, {x, 0}, {width, 56}, std::move(on_click), color);
+    if (auto* t = b.find("Text")->get<Text>())
+        t->font_size = kRowButtonFont;
+    return b;
+}
 
 // A tab: a picture with a child picture (both dimmed while unselected) and a caption.
 Object& tab(Object& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
@@ -36,7 +46,7 @@ template <class Row> Row& row_base(Object& o, const char* name_field, Text*& nam
     o.add<Image>("row", kRow);
     auto& row = o.add<Row>();
     row.PP = &IMGLoader::Build(o, "PP", -320, 0, 70);
-    name = ui::text(o, name_field, "", {-130, 18}, {300, 34}, 24, ui::kWhite, Align::Left).get<Text>();
+    name = ui::text(o, name_field, "", {-130, 18}, {260, 34}, 24, ui::kWhite, Align::Left).get<Text>();
     name->rich = false;
     return row;
 }
@@ -45,28 +55,31 @@ void friend_row(Object& o, Friend_List_Manager& manager) {
     Text* name = nullptr;
     auto& row = row_base<Friend_List_Row>(o, "Name", name);
     row.Name = name;
+    // The online mark sits on the picture's lower corner.
     row.Online_Offline =
-        ui::image(o, "Online_Offline", {-275, -25}, {20, 20}, ui::kWhite, manager.Offline_Sprite).get<Image>();
-    row.Chips = ui::text(o, "Chips", "", {-130, -18}, {300, 30}, 22, ui::kGold, Align::Left).get<Text>();
-    row.Join_Btn = ui::button(
-                       o, "Join_Btn", "Join", {110, 0}, {110, 56}, [&row] { row.On_Join(); }, kGreen)
+        ui::image(o, "Online_Offline", {-295, -26}, {18, 18}, ui::kWhite, manager.Offline_Sprite).get<Image>();
+    row.Chips = ui::text(o, "Chips", "", {-130, -18}, {260, 30}, 22, ui::kGold, Align::Left).get<Text>();
+    row.Join_Btn = row_button(
+                       o, "Join_Btn", "Join", 80, 100, [&row] { row.On_Join(); }, kGreen)
                        .get<Button>();
-    row.ChatBtn = ui::button(
-                      o, "ChatBtn", "Chat", {230, 0}, {110, 56}, [&row] { row.On_Chat(); }, kBlue)
+    row.ChatBtn = row_button(
+                      o, "ChatBtn", "Chat", 190, 100, [&row] { row.On_Chat(); }, kBlue)
                       .get<Button>();
-    row.Block_Btn = &ui::button(o, "Block_Btn", "BLOCK", {320, 0}, {90, 56}, [&row] { row.On_Block(); });
+    row.Block_Btn = &row_button(
+        o, "Block_Btn", "BLOCK", 310, 120, [&row] { row.On_Block(); }, ui::kButton);
 }
 
 void request_row(Object& o) {
     Text* name = nullptr;
     auto& row = row_base<Friend_Request_Row>(o, "Name", name);
     row.Name = name;
-    row.Chips = ui::text(o, "Chips", "", {-130, -18}, {300, 30}, 22, ui::kGold, Align::Left).get<Text>();
-    ui::button(
-        o, "Accept", "Accept", {100, 0}, {120, 56}, [&row] { row.On_Clk_options("Accept"); }, kGreen);
-    ui::button(
-        o, "Reject", "Reject", {225, 0}, {120, 56}, [&row] { row.On_Clk_options("Reject"); }, kGrey);
-    ui::button(o, "Block", "Block", {330, 0}, {80, 56}, [&row] { row.On_Clk_options("Block"); });
+    row.Chips = ui::text(o, "Chips", "", {-130, -18}, {260, 30}, 22, ui::kGold, Align::Left).get<Text>();
+    row_button(
+        o, "Accept", "Accept", 80, 100, [&row] { row.On_Clk_options("Accept"); }, kGreen);
+    row_button(
+        o, "Reject", "Reject", 190, 100, [&row] { row.On_Clk_options("Reject"); }, kGrey);
+    row_button(
+        o, "Block", "Block", 310, 120, [&row] { row.On_Clk_options("Block"); }, ui::kButton);
 }
 
 void notification_row(Object& o) {
@@ -74,13 +87,13 @@ void notification_row(Object& o) {
     auto& row = row_base<Notification_Row>(o, "U_name", name);
     o.size = {740, 100};
     row.U_name = name;
-    Text& message = *ui::text(o, "Message", "", {-60, -20}, {440, 50}, 20, ui::kWhite, Align::Left).get<Text>();
+    Text& message = *ui::text(o, "Message", "", {-60, -20}, {400, 50}, 20, ui::kWhite, Align::Left).get<Text>();
     message.rich = false; // another player's words: shown as written
     row.Message = &message;
-    ui::button(
-        o, "Reply", "Reply", {230, 0}, {110, 56}, [&row] { row.On_Clk_Reply(); }, kGreen);
-    ui::button(
-        o, "Clear", "Clear", {330, 0}, {80, 56}, [&row] { row.On_Clk_Clear(); }, kGrey);
+    row_button(
+        o, "Reply", "Reply", 200, 100, [&row] { row.On_Clk_Reply(); }, kGreen);
+    row_button(
+        o, "Clear", "Clear", 310, 100, [&row] { row.On_Clk_Clear(); }, kGrey);
 }
 
 void build_friends(Object& ui_root, Menu_UI& menu) {
