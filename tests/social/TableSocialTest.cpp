@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/SocketEventReceiver.h"
 #include "social/Invite_friend_Manager.h"
 #include "social/Invited_Popup.h"
 #include "social/Personal_Chat.h"
@@ -229,3 +230,14 @@ TEST_F(TableSocial, AnInvitationShowsInAnySceneAndAcceptingJoinsThatTable) {
 }
 
 } // namespace
+
+TEST_F(TableSocial, AnUnreadCountAtTheTableIsKeptForTheHomeScreen) {
+    t.socket.receive({{"en", "NC"}, {"urmsg", 4}});
+    t.frames(1);
+    EXPECT_EQ(SocketEventReceiver::Inst->Notification_Counter, 4);
+    Receive("RL", {{"slot", 0}, {"type", "remove"}, {"chips", 0}});
+    ASSERT_TRUE(t.run_until([&] { return t.world->active_scene() == "Home"; }, 2));
+    t.frames(2);
+    EXPECT_TRUE(Shown("Notification_Counter"));
+    EXPECT_EQ(Text("Notification_Counter/Count"), "4");
+}
