@@ -96,6 +96,7 @@ async function startServer(options = {}) {
       closing = new Promise((resolve) => {
         ctx.tables.stop();
         ctx.loopDelay.disable();
+        ctx.social.stop();
         ctx.accounts.stop();
         io.close(() => resolve());
         httpServer.closeAllConnections();

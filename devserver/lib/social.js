@@ -5,6 +5,17 @@
 const { int, text, nonEmpty, textList, chatText, bool } = require('./fields');
 
 const MAX_INVITES_PER_REQUEST = 10;
+// Robots have no socket: the friend list names each by this prefix and its
+// uid, so that a friend can invite it like anybody online.
+const ROBOT_SOCKET = 'robot:';
+// What a robot writes back to a personal message.
+const ROBOT_REPLIES = [
+  'Hi! Good luck at the table.',
+  'Thanks for the message!',
+  'Andar has been lucky for me today.',
+  'See you at the next deal.',
+  'Bahar all the way!',
+];
 
 class Social {
   constructor(ctx) {
@@ -13,6 +24,22 @@ class Social {
     this.graph = ctx.graph;
     this.log = ctx.log;
     this.send = ctx.send;
+    this.rng = ctx.rng.fork('social');
+    this.timers = new Set();
+  }
+
+  // A robot answers after a human pause (short with --fast).
+  later(fn, ms) {
+    const t = setTimeout(() => {
+      this.timers.delete(t);
+      fn();
+    }, this.ctx.fast ? Math.min(ms, 300) : ms);
+    this.timers.add(t);
+  }
+
+  stop() {
+    for (const t of this.timers) clearTimeout(t);
+    this.timers.clear();
   }
 
   // ---- relations ----
@@ -150,7 +177,7 @@ class Social {
       un: friend.un,
       uid: friend.uid,
       pp: friend.pp,
-      socketId: friend.socket ? friend.socket.id : '',
+      socketId: friend.socket ? friend.socket.id : friend.robot ? ROBOT_SOCKET + friend.uid : '',
       roomId: room ? room.id : '',
       chips: friend.chips,
       tId: fbFriend ? friend.tId : '',
@@ -202,6 +229,10 @@ class Social {
       return this.log(`IF from ${acct.un}: not seated at ${JSON.stringify(d.roomId)}`);
     }
     for (const sid of sids) {
+      if (sid.startsWith(ROBOT_SOCKET)) {
+        this.inviteRobot(acct, this.accounts.byUid.get(sid.slice(ROBOT_SOCKET.length)), room);
+        continue;
+      }
       const socket = this.ctx.io.sockets.sockets.get(sid);
       const target = socket && this.accounts.get(socket.data.accountId);
       if (!target || target.socket !== socket || target === acct) {
@@ -218,13 +249,43 @@ class Social {
     }
   }
 
+  // A robot friend takes an invitation now and then, leaving the seat it
+  // has, if the table still has a seat when it comes.
+  inviteRobot(acct, robot, room) {
+    if (!robot || !robot.robot || !this.isFriend(acct, robot) || this.accounts.blockedEitherWay(acct, robot)) {
+      return this.log(`IF from ${acct.un}: no robot friend by that id`);
+    }
+    if (robot.room === room || !this.rng.chance(0.6)) return this.log(`robot ${robot.un} lets ${acct.un}'s invitation pass`);
+    this.later(() => {
+      if (robot.room === room || !this.ctx.tables.rooms.has(room.id) || room.freeSlot() < 0) return;
+      const from = robot.room;
+      if (from && from.seatOf(robot)) from.leave(robot);
+      this.log(`robot ${robot.un} takes ${acct.un}'s invitation to ${room.id}`);
+      room.sit(robot);
+    }, 2000);
+  }
+
+  // A robot writes back to a personal message.
+  robotReply(robot, acct) {
+    this.later(() => {
+      if (!this.accounts.get(acct._id) || this.accounts.blockedEitherWay(acct, robot)) return;
+      const msg = this.rng.pick(ROBOT_REPLIES);
+      this.accounts.addNotification(acct, robot, msg);
+      if (acct.room && robot.room === acct.room && acct.socket) {
+        this.send(acct, { en: 'GSM', data: { type: '1', sender_name: robot.un, msg } });
+      }
+      if (acct.socket) this.sendCount(acct);
+    }, 2500);
+  }
+
   // "SM" from the home screen and "GSM" type 1 at a table both end as a
   // notification; at a table the addressee sitting there also sees the bubble.
   personalMessage(acct, to, msg, { atTable }) {
     const other = this.accounts.byAny(text(to, 64));
     if (msg === null) return this.log(`personal message from ${acct.un}: bad "msg"`);
-    if (!other || other === acct || other.robot) return this.log(`personal message from ${acct.un}: no addressee ${JSON.stringify(to)}`);
+    if (!other || other === acct) return this.log(`personal message from ${acct.un}: no addressee ${JSON.stringify(to)}`);
     if (this.accounts.blockedEitherWay(acct, other)) return this.log(`personal message from ${acct.un}: blocked`);
+    if (other.robot) return this.robotReply(other, acct);
     this.accounts.addNotification(other, acct, msg);
     if (atTable && acct.room && other.room === acct.room && other.socket) {
       this.send(other, { en: 'GSM', data: { type: '1', sender_name: acct.un, msg } });

@@ -169,3 +169,34 @@ test('friends, profiles, invitations and messages', async (t) => {
     assert.ok(all.data.length > 2);
   });
 });
+
+test('robot friends write back and now and then take an invitation', async (t) => {
+  const server = await startTestServer({ seed: 4 });
+  const a = await guestClient(server, 'robot-friend');
+  t.after(async () => {
+    a.close();
+    await server.close();
+  });
+  const jt = await a.ask('JT', { user_id: a.id, tt: 'TJ', is_private: 0, tbl_id: 'T2' });
+  const robots = jt.data.players.filter((p) => p.is_robot).map((p) => p.uid);
+  assert.ok(robots.length > 0);
+  for (const uid of robots) a.send('SFR', { user_id: a.id, user_uid: a.account.uid, other_id: uid, other_uid: uid, is_robot: true });
+
+  // A robot's answer arrives as a notification (and as a bubble while both still sit at one table).
+  a.send('GSM', { user_id: a.id, roomId: 'T2', sender_name: a.account.un, type: 1, msg: 'hi robot', to: robots[0] });
+  assert.equal((await a.next('NC')).urmsg, 1);
+  const nl = await a.ask('NL', { user_id: a.id, uid: a.account.uid });
+  assert.equal(nl.data[0].from, robots[0], 'the robot is named by its public id');
+
+  // Robot friends are listed online, by an id an invitation can name; now and then one comes.
+  a.send('RL', { user_id: a.id, roomId: 'T2' });
+  await a.next('RL');
+  const priv = await a.ask('JT', { user_id: a.id, tt: 'PJ', tblvalue: '50', is_private: 1 });
+  const list = await a.ask('FL', { user_id: a.id, user_uid: a.account.uid, tIds: [], flt: 2 });
+  const ids = list.data.filter((r) => robots.includes(r.uid)).map((r) => r.socketId);
+  assert.deepEqual(ids, robots.map((uid) => `robot:${uid}`));
+  a.inbox.length = 0; // only what happens at the private table from here on
+  a.send('IF', { user_id: a.id, ifsids: ids, roomId: priv.data._id, bootvalue: 50 });
+  const nu = await a.next('NU', { timeout: 3000 });
+  assert.ok(robots.includes(nu.data.uid), 'a robot friend sat down');
+});

@@ -12,6 +12,8 @@
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "platform/Ui.h"
+#include "social/Invited_Popup.h"
+#include "social/Personal_Chat.h"
 
 using namespace eng;
 
@@ -44,10 +46,12 @@ void BuildConnectionObject(Object& root) {
     handler.Logout_Popup = &logout;
 
     Object& invited = ui::popup(root, "Invited_Popup", {600, 300});
+    Invited_Popup::Build(invited);
     invited.set_active(false);
     handler.Invited_Popup = &invited;
 
-    Object& chat = ui::popup(root, "Chat_Popup", {700, 500});
+    Object& chat = ui::popup(root, "Personal_Chat", {700, 500});
+    Personal_Chat::Build(chat);
     chat.set_active(false);
     handler.Chat_Popup = &chat;
 }

@@ -4,6 +4,11 @@
 
 #include "lobby/BalanceAnswer.h"
 #include "net/SignInAnswer.h"
+#include "social/FriendListAnswer.h"
+#include "social/Friend_List_Manager.h"
+#include "social/Invited_Popup.h"
+#include "social/Notification_Manager.h"
+#include "social/Player_Profile_Game.h"
 #include "table/BetAnswer.h"
 #include "table/ChatAnswer.h"
 #include "table/DealAnswers.h"
@@ -13,6 +18,7 @@ namespace {
 using D = SocketEventReceiver::Direction;
 using Code = SocketEventReceiver::Code;
 constexpr std::string_view kTable = "Game";
+constexpr std::string_view kHome = "Home";
 
 // One table of every code both ways; a handler is filled in when its feature exists.
 const std::array kCatalogue{
@@ -24,18 +30,18 @@ const std::array kCatalogue{
     Code{"DBC", D::Both, "collect the daily bonus", &BalanceAnswer::Handle},
     Code{"EUN", D::Both, "change the display name", nullptr},
     Code{"FBST", D::In, "the first betting window opens", &DealAnswers::BettingWindow, kTable},
-    Code{"FL", D::Both, "friend list", nullptr},
+    Code{"FL", D::Both, "friend list", &FriendListAnswer::Handle},
     Code{"GSM", D::Both, "chat message at the table", &ChatAnswer::Handle},
     Code{"GSP", D::Both, "guest sign-in", &SignInAnswer::Handle},
     Code{"GST", D::In, "a new deal's start timer", &DealAnswers::StartTimer, kTable},
-    Code{"IF", D::Both, "invite a friend to the table", nullptr},
+    Code{"IF", D::Both, "invite a friend to the table", &Invited_Popup::On_Invite},
     Code{"JFT", D::Out, "join a given room", nullptr},
     Code{"JT", D::Both, "join a table", &SeatAnswers::JoinTable},
     Code{"LB", D::Both, "leaderboard", nullptr},
-    Code{"LFR", D::Both, "received friend requests", nullptr},
+    Code{"LFR", D::Both, "received friend requests", &Friend_List_Manager::On_Request_List, kHome},
     Code{"logout", D::In, "the server ends the login", &SignInAnswer::HandleLogout},
-    Code{"NC", D::Both, "unread notification count", nullptr},
-    Code{"NL", D::Both, "notification list", nullptr},
+    Code{"NC", D::Both, "unread notification count", &Notification_Manager::On_Count},
+    Code{"NL", D::Both, "notification list", &Notification_Manager::On_List, kHome},
     Code{"NU", D::In, "a new player sat down", &SeatAnswers::NewUser},
     Code{"RJ", D::Out, "rejoin a table", nullptr},
     Code{"RL", D::Both, "leave the table", &SeatAnswers::RoomLeave},
@@ -49,7 +55,7 @@ const std::array kCatalogue{
     Code{"TPSP", D::Both, "Facebook sign-in", &SignInAnswer::Handle},
     Code{"UBU", D::Out, "unblock a player", nullptr},
     Code{"UF", D::Out, "remove a friend", nullptr},
-    Code{"UP", D::Both, "another player's profile", nullptr},
+    Code{"UP", D::Both, "another player's profile", &Player_Profile_Game::On_Profile, kTable},
     Code{"URC", D::Both, "credit reward chips", &BalanceAnswer::Handle},
     Code{"WIN", D::In, "the deal's result per seat", &DealAnswers::Result, kTable},
 };

@@ -1,5 +1,6 @@
 #include "lobby/HomeScene.h"
 
+#include "lobby/Custom_Adds.h"
 #include "lobby/IAP_Tile_Indi.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
@@ -9,10 +10,10 @@
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "lobby/Custom_Adds.h"
+#include "platform/desktop/SettingsStore.h"
+#include "social/SocialHome.h"
 
 using namespace eng;
 
@@ -224,5 +225,6 @@ void BuildHomeScene(Object& root) {
     build_win_loss(ui_root, menu);
     build_side_menu(ui_root, menu);
     build_alert(ui_root, menu);
+    BuildSocialHome(ui_root, menu);
     build_loader(ui_root, menu);
 }

@@ -12,7 +12,8 @@ namespace eng {
 
 enum class Align { Left, Center, Right };
 
-// A text; rich-text colour tags ("<color=yellow>...</color>") stay in the text and are drawn by the backend.
+// A text; rich-text colour tags ("<color=yellow>...</color>") stay in the text and are drawn by the backend,
+// unless the text is plain (what another player wrote is shown as written, never read as tags).
 class Text : public Component {
 public:
     explicit Text(std::string text = {}, int font_size = 24) : text(std::move(text)), font_size(font_size) {}
@@ -21,6 +22,7 @@ public:
     Color color{1, 1, 1, 1};     // default white
     Align align = Align::Center; // default centred
     bool bold = false;           // default regular
+    bool rich = true;            // default: tags are read
 };
 
 enum class FillMethod { None, Horizontal, Radial };

@@ -111,6 +111,7 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
 
     Object& chat = ui::node(o, "Chat_Indi", {0, 110}, {220, 60});
     widget.Chat_Indi = &bubble(chat, {220, 60}, ui::kWhite, Align::Center);
+    widget.Chat_Indi->Msg->rich = false; // a player's message, personal or not, is shown as written
     chat.set_active(false);
     return widget;
 }
@@ -241,8 +242,8 @@ void build_popups(Object& table) {
     ui::button(leave, "No", "No", {110, -60}, {180, 60}, [&popups] { popups.On_Clk_Alert_Popup_Option("No"); });
     popups.PopUp_List.push_back(&leave);
 
-    // The player profile and the friend invitation windows are filled by the social screens.
-    for (const char* name : {"Profile_Popup", "Invite_Popup"}) {
+    // The player profile and the friend invitation windows, named after the controllers the social screens put on them.
+    for (const char* name : {"Player_Profile_Game", "Invite_friend_Manager"}) {
         const int index = static_cast<int>(popups.PopUp_List.size());
         Object& p = closed_popup(node, name, {720, 480});
         ui::button(p, std::string(name) + "_Close", "X", {320, 200}, {50, 50}, [&popups, index] {

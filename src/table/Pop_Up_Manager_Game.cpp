@@ -2,10 +2,9 @@
 
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
-#include "lobby/Interstitial.h"
 #include "core/SoundManager.h"
+#include "lobby/Interstitial.h"
 #include "net/SocketHandler.h"
-#include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
@@ -42,7 +41,6 @@ void Pop_Up_Manager_Game::Open_Invitation() {
         Invitation_Opener();
         return;
     }
-    eng::Log::write("invitation window: no friend list here yet");
     if (Black_Layer)
         Black_Layer->set_active(true);
     Open(Invitation);

@@ -23,7 +23,7 @@ public:
     eng::Text* Max = nullptr;
     eng::Text* Min = nullptr;
 
-    // The invitation window's opening belongs to the invitation work; until it sets this, the window opens bare.
+    // The invitation window's opening (it asks for the friend list first); without it the window opens bare.
     static inline std::function<void()> Invitation_Opener;
 
     void awake() override { bind_instance(Inst); }

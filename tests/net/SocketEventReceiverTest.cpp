@@ -90,8 +90,8 @@ TEST_F(Dispatcher, ACodeWithoutAHandlerIsLoggedOncePerCode) {
     };
     EXPECT_EQ(lines_for(R"({"en":"NOPE","data":{"secret":"s3cr3t"}})"), 2);
     EXPECT_EQ(lines_for(R"({"en":"NOPE","data":{}})"), 1);
-    EXPECT_EQ(lines_for(R"({"en":"UP","data":{}})"), 2) << "a catalogued code whose handler is not built";
-    EXPECT_EQ(lines_for(R"({"en":"UP","data":{}})"), 1);
+    EXPECT_EQ(lines_for(R"({"en":"RN","data":{}})"), 2) << "a catalogued code whose handler is not built";
+    EXPECT_EQ(lines_for(R"({"en":"RN","data":{}})"), 1);
     EXPECT_EQ(lines_for(R"({"en":"OTHER"})"), 2);
 }
 

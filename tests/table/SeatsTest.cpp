@@ -229,11 +229,12 @@ TEST_F(Seats, ATapOnAnOccupiedSeatAsksForThatProfile) {
     t.run(0.4);
     EXPECT_EQ(Pop_Up_Manager_Game::Inst->PopUp_List[1]->scale, (eng::Vec3{1, 1, 1}));
 
-    // An empty seat while seated opens the invitation window and sends nothing.
+    // An empty seat while seated opens the invitation window, which asks for the friend list only.
     Receive("RL", {{"slot", 1}, {"type", "remove"}});
     t.socket.sent.clear();
     t.press("Game_Controller/Player_Manager/1");
-    EXPECT_TRUE(t.socket.sent.empty());
+    ASSERT_EQ(t.socket.sent.size(), 1u);
+    EXPECT_EQ(t.socket.sent_with("FL").size(), 1u);
     t.run(0.4);
     EXPECT_EQ(Pop_Up_Manager_Game::Inst->PopUp_List[2]->scale, (eng::Vec3{1, 1, 1}));
 }

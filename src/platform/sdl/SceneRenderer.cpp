@@ -505,7 +505,7 @@ void SceneRenderer::draw_text(const CanvasEntry& e, const Text& t) {
         return;
     const Vec2 size = e.object->size;
     const int wrap = std::max(1, static_cast<int>(size.x * view_.scale));
-    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align);
+    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align, t.rich);
     if (!ti)
         return;
     const float wc = static_cast<float>(ti->w) / view_.scale, hc = static_cast<float>(ti->h) / view_.scale;
@@ -622,6 +622,7 @@ std::uint64_t SceneRenderer::hash_of(const CanvasEntry& e, const void* before) c
         h.add(t->color);
         h.add(t->align);
         h.add(t->bold);
+        h.add(t->rich);
     }
     if (auto* f = o.get<InputField>()) {
         h.add(f->text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -391,6 +392,13 @@ void SpriteAtlas::generate() {
         Bitmap disc(128, 128);
         disc.circle(64, 64, 63.5f, grey(1));
         add("circle", std::move(disc));
+    }
+    // The online mark of a friend: a green or a grey dot with a dark rim.
+    for (auto [name, color] : {std::pair{"online", Color{0.25f, 0.85f, 0.3f, 1}}, std::pair{"offline", grey(0.55f)}}) {
+        Bitmap dot(32, 32);
+        dot.circle(16, 16, 15.5f, Color{0, 0, 0, 0.6f});
+        dot.circle(16, 16, 12.5f, color);
+        add(name, std::move(dot));
     }
     const struct {
         const char* name;

@@ -1,0 +1,24 @@
+#include "social/Friend_Data_Game.h"
+
+#include "core/Inbound.h"
+
+void Friend_Data_Game::Read(const eng::Json& e) {
+    ID = Inbound::text(e, "_id");
+    U_Name = Inbound::text(e, "un");
+    Unique_ID = Inbound::text(e, "uid");
+    PP = Inbound::text(e, "pp");
+    Socket_Id = Inbound::text(e, "socketId");
+    Room_ID = Inbound::text(e, "roomId");
+    Chips = Inbound::text(e, "chips");
+    Is_Facebook_Friend = !Inbound::text(e, "tId").empty();
+    Is_Block = false;
+}
+
+void Mark_Blocked(const eng::Json& message, std::vector<Friend_Data_Game*> records) {
+    for (const auto& uid : Inbound::array(message, "block")) {
+        const std::string blocked = Inbound::text_of(uid);
+        for (auto* r : records)
+            if (r->Unique_ID == blocked)
+                r->Is_Block = true;
+    }
+}

@@ -1,0 +1,218 @@
+#include "social/Friend_List_Manager.h"
+
+#include "core/Envelope.h"
+#include "core/Game_Config.h"
+#include "core/Inbound.h"
+#include "core/Live.h"
+#include "core/SoundManager.h"
+#include "lobby/IMGLoader.h"
+#include "lobby/Menu_UI.h"
+#include "net/SocketEventReceiver.h"
+#include "net/SocketHandler.h"
+#include "platform/LineLayout.h"
+#include "platform/RowList.h"
+#include "platform/Services.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
+#include "social/Facebook_Friends.h"
+#include "social/Friend_List_Row.h"
+#include "social/Friend_Request_Row.h"
+#include "social/TabHighlight.h"
+
+void Friend_List_Manager::show_loader(bool on) {
+    if (Menu_UI::Inst && Menu_UI::Inst->Loader)
+        Menu_UI::Inst->Loader->set_active(on);
+}
+
+void Friend_List_Manager::Send_FrindList(eng::Json ids, int flt) {
+    const auto& c = Live(Game_Config::Instance, "Game_Config");
+    SocketHandler::Send(
+        Envelope::make("FL", {{"user_id", c._id}, {"user_uid", c.UniqueID}, {"tIds", std::move(ids)}, {"flt", flt}}));
+}
+
+void Friend_List_Manager::On_Clk_Friend_Btn(const std::string& choice) {
+    SoundManager::Click();
+    auto* menu = Menu_UI::Inst;
+    if (choice == "Close") {
+        if (menu && menu->Friend_List_Screen)
+            menu->Friend_List_Screen->set_active(false);
+        return;
+    }
+    if (choice != "Open")
+        return;
+    Friend_List.clear();
+    Upper_Counter = 1;
+    Left_Counter = 1;
+    auto* receiver = SocketEventReceiver::Inst;
+    if (eng::world().active_scene() == "Home" && receiver && receiver->Notification_Counter > 0) {
+        receiver->Notification_Counter = 0;
+        if (menu && menu->Notification_Counter)
+            menu->Notification_Counter->set_active(false);
+    }
+    const std::string kind = eng::world().services().settings->get_string("isLoginWithSaved");
+    if (kind == "GSP")
+        Send_FrindList(eng::Json::array(), 1);
+    else if (kind == "FB")
+        Facebook_Friends::GetFriends([](eng::Json ids) {
+            if (Inst) // the home screen may have gone while the Graph answered
+                Send_FrindList(std::move(ids), 2);
+        });
+    show_loader(true);
+}
+
+void Friend_List_Manager::For_upper_Line(int n) {
+    if (n == 1 && Upper_Counter != 1) {
+        Upper_Counter = 1;
+        show_loader(true);
+        Set_Row_List("Facebook");
+    } else if (n == 2 && Upper_Counter != 2) {
+        Upper_Counter = 2;
+        show_loader(true);
+        Set_Row_List("All");
+    } else if (n == 3 && Left_Counter != 1) {
+        Left_Counter = 1;
+        show_loader(true);
+        Set_Row_List("Facebook");
+        On_Clk_Friend_Btn("Open");
+    } else if (n == 4 && Left_Counter != 2) {
+        show_loader(true);
+        Left_Counter = 2;
+        Set_Row_List("Requests");
+        const auto& c = Live(Game_Config::Instance, "Game_Config");
+        SocketHandler::Send(Envelope::make("LFR", {{"user_id", c._id}}));
+    } else if (n == 5 && Left_Counter != 3) {
+        Left_Counter = 3;
+        show_loader(true);
+        Set_Row_List("Blocked");
+    }
+}
+
+void Friend_List_Manager::Set_Row_List(const std::string& choice) {
+    SoundManager::Click();
+    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    if (!menu.Friend_List_Parent)
+        return;
+    std::vector<const Friend_Data*> rows;
+    const bool blocked = choice == "Blocked";
+    auto two_passes = [&](bool facebook_only) {
+        for (bool online : {true, false})
+            for (const auto& r : Friend_List)
+                if (!r.Is_Block && r.Online() == online && (!facebook_only || r.Is_Facebook_Friend))
+                    rows.push_back(&r);
+    };
+    if (choice == "All") {
+        two_passes(false);
+    } else if (choice == "Facebook") {
+        if (Menu_UI::Signed_In_With_Facebook())
+            two_passes(true);
+        else if (Login_Btn)
+            Login_Btn->set_active(true);
+    } else if (blocked) {
+        for (const auto& r : Friend_List)
+            if (r.Is_Block)
+                rows.push_back(&r);
+    }
+    eng::rebuild_rows(*menu.Friend_List_Parent, menu.Friend_List_Row, "Friend_List_Row", rows.size(), kRowPitch,
+                      [&](eng::Object& o, size_t k) {
+                          auto* row = o.get<Friend_List_Row>();
+                          if (!row)
+                              return;
+                          const Friend_Data& r = *rows[k];
+                          if (row->PP)
+                              row->PP->LoadIMG(r.PP);
+                          if (row->Name)
+                              row->Name->text = r.U_Name;
+                          if (row->Chips)
+                              row->Chips->text = r.Chips;
+                          row->ID = r.ID;
+                          row->Unique_ID = r.Unique_ID;
+                          row->Socket_ID = r.Socket_Id;
+                          row->Room_ID = r.Room_ID;
+                          row->Online_Sprite = Online_Sprite;
+                          row->Offline_Sprite = Offline_Sprite;
+                          row->Is_Blocked = blocked;
+                          if (row->ChatBtn)
+                              row->ChatBtn->interactable = !blocked;
+                          if (row->Block_Btn && !row->Block_Btn->children().empty())
+                              if (auto* caption = row->Block_Btn->children().front()->get<eng::Text>())
+                                  caption->text = blocked ? "UNBLOCK" : "BLOCK";
+                          if (row->Join_Btn)
+                              row->Join_Btn->interactable = !r.is_Private && !r.Room_ID.empty();
+                          row->update();
+                      });
+    show_loader(false);
+}
+
+void Friend_List_Manager::On_add_Block_users(const std::string& id, const std::string& choice) {
+    SoundManager::Click();
+    if (choice != "Add" && choice != "Remove")
+        return;
+    for (auto& r : Friend_List)
+        if (r.ID == id)
+            r.Is_Block = choice == "Remove";
+}
+
+void Friend_List_Manager::update() {
+    Tab_Highlight(Online, Upper_Counter == 1);
+    Tab_Highlight(All, Upper_Counter == 2);
+    Tab_Highlight(Buddies, Left_Counter == 1);
+    Tab_Highlight(Requests, Left_Counter == 2);
+    Tab_Highlight(Blocked, Left_Counter == 3);
+    const bool friends_tab = Left_Counter == 1;
+    if (Online)
+        Online->set_active(friends_tab);
+    if (All)
+        All->set_active(friends_tab);
+    if (Login_Btn)
+        Login_Btn->set_active(friends_tab && Upper_Counter == 1 && !Menu_UI::Signed_In_With_Facebook());
+    if (List_Of_Friends && List_Of_Friends->parent()) {
+        // The list's top edge sits below its parent's top by the room the tabs above it take.
+        const float top = List_Of_Friends->parent()->size.y / 2 + (friends_tab ? kTopWithSubTabs : kTopWithoutSubTabs);
+        List_Of_Friends->position.y = top - List_Of_Friends->size.y / 2;
+    }
+}
+
+void Friend_List_Manager::On_Friend_List(const eng::Json& e) {
+    auto& manager = Live(Inst, "Friend_List_Manager");
+    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    manager.Friend_List.clear();
+    if (menu.Friend_List_Screen)
+        menu.Friend_List_Screen->set_active(true);
+    manager.show_loader(false);
+    for (const auto& element : Inbound::array(e, "data")) {
+        Friend_Data& r = manager.Friend_List.emplace_back();
+        r.Read(element);
+        if (!r.Socket_Id.empty()) {
+            const std::string kind = Inbound::text(element, "tbl_type");
+            if (kind == "0" || kind == "1")
+                r.is_Private = kind == "1";
+        }
+    }
+    Friend_Data_Game::Apply_Blocks(e, manager.Friend_List);
+    manager.Set_Row_List("Facebook");
+}
+
+void Friend_List_Manager::On_Request_List(const eng::Json& e) {
+    auto& manager = Live(Inst, "Friend_List_Manager");
+    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    if (!menu.Friend_List_Parent || !manager.Request_Row)
+        return;
+    eng::Object& parent = *menu.Friend_List_Parent;
+    for (const auto& element : Inbound::array(e, "data")) {
+        const std::string name = "Friend_Request_Row_" + std::to_string(parent.children().size() + 1);
+        auto* row = eng::world().instantiate(manager.Request_Row, parent, name).get<Friend_Request_Row>();
+        eng::lay_out_line(parent, {0, parent.size.y / 2 - kRowPitch / 2}, {0, -kRowPitch});
+        if (!row)
+            continue;
+        row->ID = Inbound::text(element, "_id");
+        if (row->Name)
+            row->Name->text = Inbound::text(element, "un");
+        row->Unique_ID = Inbound::text(element, "uid");
+        if (row->PP)
+            row->PP->LoadIMG(Inbound::text(element, "pp"));
+        row->Socket_ID = Inbound::text(element, "socketId");
+        if (row->Chips)
+            row->Chips->text = Inbound::text(element, "chips");
+    }
+}

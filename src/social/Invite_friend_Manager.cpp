@@ -1,0 +1,126 @@
+#include "social/Invite_friend_Manager.h"
+
+#include "core/Envelope.h"
+#include "core/Game_Config.h"
+#include "core/Inbound.h"
+#include "core/Live.h"
+#include "core/SoundManager.h"
+#include "lobby/IMGLoader.h"
+#include "net/SocketHandler.h"
+#include "platform/RowList.h"
+#include "platform/Services.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
+#include "social/Facebook_Friends.h"
+#include "social/Invite_Friend_Row.h"
+#include "social/TabHighlight.h"
+#include "table/Game_Controller.h"
+#include "table/Pop_Up_Manager_Game.h"
+
+void Invite_friend_Manager::hide_loader() {
+    if (Game_Controller::Inst && Game_Controller::Inst->Loader)
+        Game_Controller::Inst->Loader->set_active(false);
+}
+
+void Invite_friend_Manager::Friend_List1(eng::Json ids) {
+    const auto& c = Live(Game_Config::Instance, "Game_Config");
+    SocketHandler::Send(Envelope::make("FL", {{"user_id", c._id}, {"tIds", std::move(ids)}, {"flt", 2}}));
+}
+
+void Invite_friend_Manager::On_Clk_Invite_Btn(const std::string& choice) {
+    SoundManager::Click();
+    auto* popups = Pop_Up_Manager_Game::Inst;
+    if (choice == "Close") {
+        eng::world().tweens().to(object(), eng::TweenKind::Scale, {0, 0, 0}, 0.1f, eng::Ease::InOutExpo);
+        if (popups && popups->Black_Layer)
+            popups->Black_Layer->set_active(false);
+        return;
+    }
+    if (choice != "Open")
+        return;
+    Friend_List.clear();
+    Left_Counter = 1;
+    const std::string kind = eng::world().services().settings->get_string("isLoginWithSaved");
+    if (kind == "GSP")
+        Friend_List1(eng::Json::array());
+    else if (kind == "FB")
+        Facebook_Friends::GetFriends([](eng::Json ids) {
+            if (Inst) // the table may have gone while the Graph answered
+                Friend_List1(std::move(ids));
+        });
+    if (Game_Controller::Inst && Game_Controller::Inst->Loader)
+        Game_Controller::Inst->Loader->set_active(true);
+    if (popups) {
+        if (popups->Black_Layer)
+            popups->Black_Layer->set_active(true);
+        popups->Open(Pop_Up_Manager_Game::Invitation);
+    }
+}
+
+void Invite_friend_Manager::build(bool invitable, bool offline, bool marks) {
+    if (!Parent)
+        return;
+    std::vector<const Friend_Data_Game*> rows;
+    if (invitable)
+        for (const auto& r : Friend_List)
+            if (Invitable(r))
+                rows.push_back(&r);
+    if (offline)
+        for (const auto& r : Friend_List)
+            if (!r.Is_Block && !r.Online())
+                rows.push_back(&r);
+    eng::rebuild_rows(*Parent, Row, "Invite_Friend_Row", rows.size(), kRowPitch, [&](eng::Object& o, size_t k) {
+        auto* row = o.get<Invite_Friend_Row>();
+        if (!row)
+            return;
+        const Friend_Data_Game& r = *rows[k];
+        if (row->PP)
+            row->PP->LoadIMG(r.PP);
+        if (row->Name)
+            row->Name->text = r.U_Name;
+        if (row->Chips)
+            row->Chips->text = r.Chips;
+        row->ID = r.ID;
+        row->Unique_ID = r.Unique_ID;
+        row->Socket_ID = r.Socket_Id;
+        row->Room_ID = r.Room_ID;
+        row->Is_Blocked = false;
+        const bool can_invite = Invitable(r);
+        if (row->Online_Offline && marks)
+            row->Online_Offline->sprite = can_invite ? Online_S : Offline_S;
+        if (row->Invite_Btn)
+            row->Invite_Btn->interactable = can_invite;
+    });
+}
+
+void Invite_friend_Manager::Set_Online_Data() {
+    build(true, false, false); // the rows keep the template's mark
+    hide_loader();
+}
+
+void Invite_friend_Manager::Set_Data(const std::string& choice) {
+    SoundManager::Click();
+    const int n = choice == "Online" ? 1 : choice == "All" ? 2 : choice == "Offline" ? 3 : 0;
+    if (n == 0 || n == Left_Counter)
+        return;
+    Left_Counter = n;
+    build(n != 3, n != 1, true);
+    hide_loader();
+}
+
+void Invite_friend_Manager::update() {
+    Tab_Highlight(Online, Left_Counter == 1);
+    Tab_Highlight(All_friends, Left_Counter == 2);
+    Tab_Highlight(Offline, Left_Counter == 3);
+}
+
+void Invite_friend_Manager::On_Friend_List(const eng::Json& e) {
+    auto& manager = Live(Inst, "Invite_friend_Manager");
+    manager.Friend_List.clear();
+    manager.Left_Counter = 1;
+    for (const auto& element : Inbound::array(e, "data"))
+        manager.Friend_List.emplace_back().Read(element);
+    Friend_Data_Game::Apply_Blocks(e, manager.Friend_List);
+    manager.Set_Online_Data();
+}

@@ -1,0 +1,255 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lobby/HomeFixture.h"
+#include "net/SocketEventReceiver.h"
+#include "platform/Widgets.h"
+#include "social/Friend_List_Manager.h"
+#include "social/Personal_Chat.h"
+
+using eng::Json;
+
+namespace {
+
+const std::string kScreen = "Menu_UI/Friend_List_Screen/Friend_List_Manager/";
+const std::string kRows = kScreen + "List_Of_Friends/Friend_List_Parent/";
+
+Json Friend(const std::string& uid, const std::string& name, const std::string& socket, const std::string& room,
+            const std::string& tbl_type = "0", const std::string& tid = "") {
+    return {{"_id", uid},          {"un", name},     {"uid", uid},   {"pp", "/avatars/" + uid + ".png"},
+            {"socketId", socket},  {"roomId", room}, {"chips", 700}, {"tId", tid},
+            {"tbl_type", tbl_type}};
+}
+
+struct Friends : HomeFixture {
+    void SetUp() override { home(); }
+
+    void Receive(const std::string& code, const Json& data, Json extra = Json::object()) {
+        Json e = {{"en", code}, {"data", data}};
+        for (auto& [k, v] : extra.items())
+            e[k] = v;
+        t.socket.receive(e);
+        t.frames(1);
+    }
+    // The shown rows under the friend container, by name label, in order.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> names;
+        for (auto& row : at(kRows.substr(0, kRows.size() - 1)).children())
+            if (!row->destroy_pending())
+                if (auto* name = row->find("Name"))
+                    names.push_back(name->get<eng::Text>()->text);
+        return names;
+    }
+    eng::Button* Button(const std::string& path) { return at(path).get<eng::Button>(); }
+    // The four friends of the list answers below, one of them blocked.
+    void OpenWithFriends() {
+        t.press("Friends_Open");
+        Receive("FL",
+                {Friend("f1", "Offline Olga", "", ""), Friend("f2", "Table Tariq", "s2", "R7"),
+                 Friend("f3", "Idle <color=red>Ida</color>", "s3", ""), Friend("f4", "Private Pia", "s4", "R9", "1"),
+                 Friend("f5", "Blocked Bo", "s5", "")},
+                {{"block", {"f5"}}});
+    }
+};
+
+TEST_F(Friends, AGuestAsksWithoutFacebookIdsAndSeesTheLoginButtonUntilAll) {
+    t.socket.sent.clear();
+    t.press("Friends_Open");
+    ASSERT_EQ(t.socket.sent.size(), 1u);
+    EXPECT_EQ(t.socket.sent[0].dump(), R"({"en":"FL","data":{"user_id":"u1","user_uid":"U-1","tIds":[],"flt":1}})");
+    EXPECT_TRUE(shown("Menu_UI/Loader"));
+    EXPECT_FALSE(shown("Menu_UI/Friend_List_Screen")) << "shown when the answer arrives";
+
+    OpenWithFriends();
+    EXPECT_TRUE(shown("Menu_UI/Friend_List_Screen"));
+    EXPECT_FALSE(shown("Menu_UI/Loader"));
+    EXPECT_TRUE(Rows().empty()) << "the answer shows on the Facebook sub-tab";
+    EXPECT_TRUE(shown(kScreen + "Login_Btn"));
+
+    t.press(kScreen + "All");
+    t.frames(1);
+    EXPECT_FALSE(shown(kScreen + "Login_Btn"));
+    // Online first, each group in answer order; the blocked friend is left out.
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"Table Tariq", "Idle <color=red>Ida</color>", "Private Pia", "Offline Olga"}));
+    // Another player's name is shown as written, never read as colour tags.
+    EXPECT_FALSE(at(kRows + "Friend_List_Row_2/Name").get<eng::Text>()->rich);
+    // Join only a friend at a public table.
+    const std::vector<bool> joinable{true, false, false, false};
+    for (size_t i = 0; i < joinable.size(); ++i)
+        EXPECT_EQ(Button(kRows + "Friend_List_Row_" + std::to_string(i + 1) + "/Join_Btn")->interactable, joinable[i])
+            << i;
+    EXPECT_EQ(at(kRows + "Friend_List_Row_1/Online_Offline").get<eng::Image>()->sprite, "online");
+    EXPECT_EQ(at(kRows + "Friend_List_Row_4/Online_Offline").get<eng::Image>()->sprite, "offline");
+
+    t.socket.sent.clear();
+    t.press(kRows + "Friend_List_Row_1/Join_Btn");
+    EXPECT_EQ(t.socket.sent.at(0).dump(), R"({"en":"JFT","data":{"user_id":"u1","roomId":"R7"}})");
+}
+
+TEST_F(Friends, BlockingMovesAFriendToTheBlockedTabAndUnblockingBringsItBack) {
+    OpenWithFriends();
+    t.press(kScreen + "All");
+    t.frames(1);
+    t.socket.sent.clear();
+    t.press(kRows + "Friend_List_Row_2/Block_Btn");
+    EXPECT_EQ(t.socket.sent.at(0).dump(),
+              R"({"en":"BU","data":{"user_id":"u1","user_uid":"U-1","other_id":"f3","other_uid":"f3"}})");
+    t.run(0.3);
+    EXPECT_EQ(Rows().size(), 3u) << "the row goes 0.2 s later";
+
+    t.socket.sent.clear();
+    t.press(kScreen + "Blocked");
+    t.frames(1); // the rows of the last tab go at the end of the frame
+    EXPECT_TRUE(t.socket.sent.empty()) << "the blocked tab is built from what is in memory";
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Idle <color=red>Ida</color>", "Blocked Bo"}));
+    EXPECT_FALSE(Button(kRows + "Friend_List_Row_1/ChatBtn")->interactable);
+    EXPECT_EQ(at(kRows + "Friend_List_Row_1/Block_Btn/Text").get<eng::Text>()->text, "UNBLOCK");
+    t.frames(1);
+    EXPECT_FALSE(shown(kScreen + "All")) << "no sub-tabs away from the friends tab";
+
+    t.press(kRows + "Friend_List_Row_1/Block_Btn");
+    EXPECT_EQ(t.socket.sent.at(0).value("en", ""), "UBU");
+    t.run(0.3);
+    t.socket.sent.clear();
+    t.press(kScreen + "Buddies");
+    EXPECT_EQ(t.socket.sent_with("FL").size(), 1u) << "the friends tab asks the server again";
+    EXPECT_EQ(Friend_List_Manager::Inst->Upper_Counter, 1);
+}
+
+TEST_F(Friends, TheRequestsTabAsksOnceAndItsRowsAnswer) {
+    OpenWithFriends();
+    t.socket.sent.clear();
+    t.press(kScreen + "Requests");
+    t.press(kScreen + "Requests");
+    ASSERT_EQ(t.socket.sent.size(), 1u);
+    EXPECT_EQ(t.socket.sent[0].dump(), R"({"en":"LFR","data":{"user_id":"u1"}})");
+    EXPECT_TRUE(Rows().empty());
+
+    const Json request = {{"_id", "q1"},      {"un", "Asking Ann"}, {"uid", "q1"}, {"pp", "/avatars/q1.png"},
+                          {"socketId", "sq"}, {"chips", 50}};
+    Receive("LFR", Json::array({request}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Asking Ann"}));
+    t.socket.sent.clear();
+    t.press(kRows + "Friend_Request_Row_1/Accept");
+    EXPECT_EQ(t.socket.sent.at(0).dump(),
+              R"({"en":"AFR","data":{"user_id":"u1","user_uid":"U-1","other_id":"q1","other_uid":"q1","IA":1}})");
+    t.run(0.3);
+    EXPECT_TRUE(Rows().empty());
+
+    // An answer that arrives after a tab change adds its rows below that tab's rows.
+    t.press(kScreen + "Blocked");
+    t.frames(1);
+    Receive("LFR", Json::array({request}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Blocked Bo", "Asking Ann"}));
+}
+
+TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerSendsNothing) {
+    t.settings.set_string("isLoginWithSaved", "FB");
+    t.facebook.logged_in = true;
+    t.socket.sent.clear();
+    t.press("Friends_Open");
+    ASSERT_EQ(t.facebook.requests.size(), 1u);
+    EXPECT_EQ(t.facebook.requests[0].first, "/me/friends");
+    eng::FacebookResult answer;
+    answer.raw = R"({"data":[{"id":"7","name":"A"},{"name":"no id"}],"paging":{"next":"x"}})";
+    ASSERT_TRUE(t.facebook.answer("/me/friends", answer));
+    ASSERT_EQ(t.socket.sent.size(), 1u);
+    EXPECT_EQ(t.socket.sent[0].dump(),
+              R"({"en":"FL","data":{"user_id":"u1","user_uid":"U-1","tIds":["7",""],"flt":2}})");
+
+    t.socket.sent.clear();
+    for (const char* raw : {R"({"data":{}})", R"([1])", R"({"data":[1]})", "not json"}) {
+        t.press("Friends_Open");
+        answer.raw = raw;
+        ASSERT_TRUE(t.facebook.answer("/me/friends", answer)) << raw;
+    }
+    EXPECT_TRUE(t.socket.sent.empty());
+    EXPECT_TRUE(shown("Menu_UI/Loader")) << "the busy overlay stays";
+}
+
+TEST_F(Friends, AMissingFieldStopsTheListAfterTheScreenIsShown) {
+    t.press("Friends_Open");
+    Json broken = Friend("f9", "No Chips", "s9", "");
+    broken.erase("chips");
+    Receive("FL", {Friend("f1", "Offline Olga", "", ""), broken}, {{"block", Json::array()}});
+    EXPECT_TRUE(shown("Menu_UI/Friend_List_Screen"));
+    EXPECT_FALSE(shown("Menu_UI/Loader"));
+    EXPECT_EQ(Friend_List_Manager::Inst->Friend_List.size(), 2u) << "what was read stays";
+}
+
+TEST_F(Friends, ThePersonalChatFromAFriendRowSendsAHomeMessage) {
+    OpenWithFriends();
+    t.press(kScreen + "All");
+    t.frames(1);
+    t.press(kRows + "Friend_List_Row_2/ChatBtn");
+    ASSERT_TRUE(shown("Personal_Chat"));
+    EXPECT_EQ(Personal_Chat::Inst->ID, "f3");
+    EXPECT_EQ(text("Personal_Chat/U_name"), "Idle <color=red>Ida</color>");
+    t.frames(1);
+    EXPECT_FALSE(Personal_Chat::Inst->Send->interactable) << "nothing to send yet";
+    Personal_Chat::Inst->S->set_text("hello <b>there</b>");
+    t.frames(1);
+    t.socket.sent.clear();
+    t.press("Personal_Chat/Send");
+    EXPECT_EQ(t.socket.sent.at(0).dump(),
+              R"({"en":"SM","data":{"user_id":"u1","other_id":"f3","msg":"hello <b>there</b>"}})");
+    EXPECT_FALSE(shown("Personal_Chat"));
+}
+
+TEST_F(Friends, NotificationsAreCountedReadAnsweredAndCleared) {
+    t.socket.receive({{"en", "NC"}, {"urmsg", 2}});
+    t.frames(1);
+    EXPECT_TRUE(shown("Notification_Counter"));
+    EXPECT_EQ(text("Notification_Counter/Count"), "2");
+
+    t.socket.sent.clear();
+    t.press("Notifications_Open");
+    EXPECT_EQ(t.socket.sent.at(0).dump(), R"({"en":"NL","data":{"user_id":"u1","uid":"U-1"}})");
+    auto note = [](const std::string& id, const std::string& from, const std::string& msg) {
+        return Json{{"_id", id},          {"from", from},
+                    {"type", "message"},  {"msg", msg},
+                    {"status", "unread"}, {"user_data", {{"pp", "/avatars/" + from + ".png"}, {"un", from}}}};
+    };
+    Receive("NL", {note("n1", "f2", "<color=red>hi</color>"), note("n2", "f3", "yo")});
+    EXPECT_FALSE(shown("Menu_UI/Loader"));
+    const std::string rows = "Menu_UI/Notification_Manager/Screen/List/Parent/";
+    EXPECT_EQ(text(rows + "Notification_Row_1/Message"), "<color=red>hi</color>");
+    EXPECT_FALSE(at(rows + "Notification_Row_1/Message").get<eng::Text>()->rich);
+    EXPECT_FALSE(shown("Menu_UI/Notification_Manager/Screen/No_Notification"));
+
+    t.socket.sent.clear();
+    t.press(rows + "Notification_Row_1/Reply");
+    ASSERT_EQ(t.socket.sent.size(), 2u);
+    EXPECT_EQ(t.socket.sent[0].dump(), R"({"en":"NC","data":{"user_id":"u1"}})");
+    EXPECT_EQ(t.socket.sent[1].dump(), R"({"en":"RN","data":{"user_id":"u1","noti_id":"n1"}})");
+    EXPECT_FALSE(shown("Menu_UI/Notification_Manager/Screen"));
+    EXPECT_TRUE(shown("Personal_Chat"));
+    EXPECT_EQ(Personal_Chat::Inst->ID, "f2");
+    t.press("Personal_Chat/Personal_Chat_Close");
+
+    t.press("Notifications_Open");
+    Receive("NL", Json::array({note("n2", "f3", "yo")}));
+    t.press(rows + "Notification_Row_1/Clear");
+    t.run(0.3);
+    EXPECT_TRUE(shown("Menu_UI/Notification_Manager/Screen/No_Notification")) << "the last one cleared";
+
+    t.socket.receive({{"en", "NC"}, {"urmsg", "0"}});
+    t.frames(1);
+    EXPECT_FALSE(shown("Notification_Counter"));
+    t.socket.receive({{"en", "NC"}, {"urmsg", "many"}});
+    t.frames(1);
+    EXPECT_FALSE(shown("Notification_Counter")) << "a count that is no number changes nothing";
+}
+
+TEST_F(Friends, OpeningTheFriendsClearsACountKeptFromTheTable) {
+    SocketEventReceiver::Inst->Notification_Counter = 3;
+    at("Notification_Counter").set_active(true);
+    t.press("Friends_Open");
+    EXPECT_EQ(SocketEventReceiver::Inst->Notification_Counter, 0);
+    EXPECT_FALSE(shown("Notification_Counter"));
+}
+
+} // namespace
