@@ -16,6 +16,7 @@
 #include "platform/World.h"
 #include "platform/desktop/CurlHttp.h"
 #include "platform/desktop/DesktopApp.h"
+#include "platform/desktop/DesktopFacebook.h"
 #include "platform/desktop/DesktopModule.h"
 #include "platform/desktop/LogNotifier.h"
 #include "platform/desktop/SettingsStore.h"
@@ -94,6 +95,12 @@ int main(int argc, char** argv) {
     eng::BeastSocketIo socket(world->queue());
     services.http = &http;
     services.socket = &socket;
+    // Both Facebook addresses are settings; by default the local game server emulates them.
+    eng::DesktopFacebookOptions fb_options;
+    fb_options.dialog_base = settings.get_string("Facebook_Dialog_Base", cl.server);
+    fb_options.graph_base = settings.get_string("Facebook_Graph_Base", cl.server);
+    eng::DesktopFacebook facebook(world->queue(), http, fb_options);
+    services.facebook = &facebook;
 
     std::unique_ptr<eng::Backend> backend = std::make_unique<eng::HeadlessBackend>();
 #ifdef KT_HAVE_SDL
@@ -160,6 +167,7 @@ int main(int argc, char** argv) {
     settings.save();
     // The connection goes first so that no event is queued for a world that is gone.
     socket.close();
+    facebook.close();
     world.reset();
     eng::Log::flush();
     std::fflush(stdout);

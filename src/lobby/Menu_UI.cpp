@@ -2,6 +2,7 @@
 
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
+#include "identity/FacebookManager.h"
 #include "lobby/Interstitial.h"
 #include "core/Live.h"
 #include "lobby/IMGLoader.h"
@@ -184,7 +185,7 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
             s.save();
             Game_Config::LoadNextScene("Loading");
         } else if (s.get_int("Facebook_Logged", 0) == 1) {
-            Log::write("home: Facebook sign-in is not available in this build");
+            Live(FacebookManager::instance, "FacebookManager").StartSignIn();
         }
     } else if (key == "Privacy_Policy") {
         StorePage::OpenAddress(s.get_string(StorePage::kPrivacyKey));

@@ -43,7 +43,10 @@ eng::Routine CheckLoginType::SavedLogin() {
 void CheckLoginType::_Login_Button_click(const std::string& loginType) {
     SoundManager::Click();
     if (loginType == "facebook") {
-        eng::Log::write("facebook sign-in is not available in this build yet");
+        if (StartFacebook)
+            StartFacebook();
+        else
+            eng::Log::write("facebook sign-in is not available in this build");
         return;
     }
     if (loginType != "guest")
