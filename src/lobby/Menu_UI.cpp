@@ -2,14 +2,14 @@
 
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
-#include "identity/FacebookManager.h"
-#include "lobby/Interstitial.h"
 #include "core/Live.h"
+#include "core/SoundManager.h"
+#include "identity/FacebookManager.h"
 #include "lobby/IMGLoader.h"
+#include "lobby/Interstitial.h"
 #include "lobby/PrimaryAdsController.h"
 #include "lobby/SecondaryAdsController.h"
 #include "lobby/Select_Table_Pre.h"
-#include "core/SoundManager.h"
 #include "lobby/StorePage.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
@@ -17,9 +17,9 @@
 #include "platform/Log.h"
 #include "platform/RowList.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
 
 using eng::Log;
 

@@ -143,12 +143,11 @@ void DesktopFacebook::log_in_with_read_permissions(const std::vector<std::string
     std::string scope;
     for (const auto& p : permissions)
         scope += (scope.empty() ? "" : ",") + p;
-    const std::string url = options_.dialog_base + "dialog/oauth?response_type=code&client_id=" +
-                            OAuthRedirect::encode(options_.client_id) +
+    const std::string url = options_.dialog_base +
+                            "dialog/oauth?response_type=code&client_id=" + OAuthRedirect::encode(options_.client_id) +
                             "&redirect_uri=" + OAuthRedirect::encode(d->redirect_uri) +
                             "&scope=" + OAuthRedirect::encode(scope) + "&state=" + d->state +
-                            "&code_challenge=" + OAuthRedirect::challenge(d->verifier) +
-                            "&code_challenge_method=S256";
+                            "&code_challenge=" + OAuthRedirect::challenge(d->verifier) + "&code_challenge_method=S256";
     const std::string program = browser();
     if (!DesktopApp::spawn(program, url)) {
         failed.error = "the browser (" + program + ") could not be started";
@@ -257,7 +256,8 @@ void DesktopFacebook::exchange(const std::string& code) {
                             (*tree)["access_token"].is_string() && tree->contains("user_id") &&
                             (*tree)["user_id"].is_string() && !(*tree)["access_token"].get<std::string>().empty();
         if (!usable) {
-            r.error = "the code exchange failed" + (resp.ok() ? std::string(": no token in the answer") : ": " + resp.error);
+            r.error =
+                "the code exchange failed" + (resp.ok() ? std::string(": no token in the answer") : ": " + resp.error);
             log(r.error);
             finish(&r);
             return;

@@ -12,8 +12,8 @@ class Http;
 class MainQueue;
 
 struct DesktopFacebookOptions {
-    std::string dialog_base;   // the authorization server: "<base>dialog/oauth", "<base>oauth/access_token"
-    std::string graph_base;    // the Graph API: "<base>me?fields=..."
+    std::string dialog_base; // the authorization server: "<base>dialog/oauth", "<base>oauth/access_token"
+    std::string graph_base;  // the Graph API: "<base>me?fields=..."
     std::string client_id = "kalvo-tenri-desktop";
     double dialog_timeout = 300; // seconds without a redirect: the log-in is cancelled
 };

@@ -1,11 +1,11 @@
 #include "platform/desktop/OAuthRedirect.h"
 
+#include <stdexcept>
+#include <vector>
+
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
-
-#include <stdexcept>
-#include <vector>
 
 #include "platform/HexDigit.h"
 
