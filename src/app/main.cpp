@@ -17,6 +17,7 @@
 #include "platform/desktop/CurlHttp.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/DesktopFacebook.h"
+#include "platform/desktop/DesktopGallery.h"
 #include "platform/desktop/DesktopModule.h"
 #include "platform/desktop/LogNotifier.h"
 #include "platform/desktop/SettingsStore.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     fb_options.graph_base = settings.get_string("Facebook_Graph_Base", cl.server);
     eng::DesktopFacebook facebook(world->queue(), http, fb_options);
     services.facebook = &facebook;
+    eng::DesktopGallery gallery(world->queue());
+    services.gallery = &gallery;
 
     std::unique_ptr<eng::Backend> backend = std::make_unique<eng::HeadlessBackend>();
 #ifdef KT_HAVE_SDL
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
     // The connection goes first so that no event is queued for a world that is gone.
     socket.close();
     facebook.close();
+    gallery.close();
     world.reset();
     eng::Log::flush();
     std::fflush(stdout);

@@ -1,7 +1,9 @@
 #include "lobby/HomeScene.h"
 
+#include "lobby/Custom_Adds.h"
 #include "lobby/IAP_Tile_Indi.h"
 #include "lobby/IMGLoader.h"
+#include "lobby/LobbyScreens.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/Private_Table_Manager.h"
 #include "lobby/Rotate.h"
@@ -9,10 +11,9 @@
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "lobby/Custom_Adds.h"
+#include "platform/desktop/SettingsStore.h"
 
 using namespace eng;
 
@@ -223,6 +224,7 @@ void BuildHomeScene(Object& root) {
     build_store(ui_root, menu);
     build_win_loss(ui_root, menu);
     build_side_menu(ui_root, menu);
+    BuildLobbyScreens(ui_root, menu);
     build_alert(ui_root, menu);
     build_loader(ui_root, menu);
 }

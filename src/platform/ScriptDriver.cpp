@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "platform/Backend.h"
+#include "platform/Gallery.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/Services.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -276,6 +278,19 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
             f->set_text(rest);
             if (f->on_end_edit)
                 f->on_end_edit(f->text);
+            status_ok();
+        }
+        return true;
+    }
+    if (command == "drop") {
+        // A file dropped on the window, as a person drags one from the file manager.
+        auto* gallery = world_.services().gallery;
+        if (rest.empty())
+            status_error(line_no, "drop needs a file");
+        else if (!gallery)
+            status_error(line_no, "no gallery picker in this build");
+        else {
+            gallery->drop(rest);
             status_ok();
         }
         return true;

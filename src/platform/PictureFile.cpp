@@ -1,0 +1,87 @@
+#include "platform/PictureFile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <stb_image.h>
+#include <stb_image_resize.h>
+#include <stb_image_write.h>
+
+#include "platform/Log.h"
+
+namespace eng::PictureFile {
+
+namespace {
+bool is_png(const std::string& b) {
+    return b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+bool is_jpeg(const std::string& b) {
+    return b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8 &&
+           static_cast<unsigned char>(b[2]) == 0xFF;
+}
+std::shared_ptr<ImageData> refuse(const std::string& why) {
+    Log::write("picture file not loaded: " + why);
+    return nullptr;
+}
+} // namespace
+
+std::shared_ptr<ImageData> load(const std::string& path, int max_side) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return refuse("cannot be opened");
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(kMaxBytes) + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (static_cast<long>(bytes.size()) > kMaxBytes)
+        return refuse("larger than " + std::to_string(kMaxBytes) + " bytes");
+    if (!is_png(bytes) && !is_jpeg(bytes))
+        return refuse("neither PNG nor JPEG");
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w <= 0 || h <= 0)
+        return refuse("unreadable header");
+    if (static_cast<long long>(w) * h > kMaxPixels)
+        return refuse(std::to_string(w) + " x " + std::to_string(h) + " is too large");
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+    if (!pixels)
+        return refuse("undecodable");
+    auto out = std::make_shared<ImageData>();
+    const int longest = std::max(w, h);
+    if (longest <= max_side) {
+        out->width = w;
+        out->height = h;
+        out->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    } else {
+        out->width = std::max(1, static_cast<int>(static_cast<long long>(w) * max_side / longest));
+        out->height = std::max(1, static_cast<int>(static_cast<long long>(h) * max_side / longest));
+        out->rgba.resize(static_cast<size_t>(out->width) * out->height * 4);
+        stbir_resize_uint8(pixels, w, h, 0, out->rgba.data(), out->width, out->height, 0, 4);
+    }
+    stbi_image_free(pixels);
+    return out;
+}
+
+std::string encode_png(const ImageData& image) {
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+        &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    return out;
+}
+
+bool png_size(const std::string& png, int& width, int& height) {
+    if (!is_png(png) || png.size() < 24)
+        return false;
+    auto be32 = [&png](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    width = static_cast<int>(be32(16));
+    height = static_cast<int>(be32(20));
+    return true;
+}
+
+} // namespace eng::PictureFile
