@@ -1,8 +1,8 @@
 #include "lobby/AdSetting.h"
 
 #include "platform/Services.h"
-#include "platform/World.h"
 #include "platform/desktop/SettingsStore.h"
+#include "platform/World.h"
 
 namespace AdSetting {
 std::string Get(const std::string& field, const std::string& fallback) {

@@ -4,8 +4,8 @@
 #include "lobby/RewardChips.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/World.h"
 #include "platform/desktop/SettingsStore.h"
+#include "platform/World.h"
 
 using eng::Log;
 

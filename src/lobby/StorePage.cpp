@@ -3,8 +3,8 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/World.h"
 #include "platform/desktop/SettingsStore.h"
+#include "platform/World.h"
 
 namespace StorePage {
 
