@@ -54,11 +54,6 @@ std::string general_number(const std::string& text) {
 }
 } // namespace
 
-void Leaderboard_manager::start() {
-    Time_Counter = 1;
-    Level_Counter = 1;
-}
-
 void Leaderboard_manager::update() {
     Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
     if (Login_Wid_FB) {

@@ -31,7 +31,6 @@ public:
     static constexpr float kRowPitch = 80;
 
     void awake() override { bind_instance(Inst); }
-    void start() override;
     void update() override;
 
     void On_Clk_Options(const std::string& s);
