@@ -136,20 +136,23 @@ void FacebookManager::LoggedSuccefull() {
         Menu_UI::Inst->Loader->set_active(true);
 }
 
-void FacebookManager::GetMailIDButton() {
+namespace {
+// A Graph request whose answer goes to `callback` of the live manager.
+void graph_get(const std::string& path, void (FacebookManager::*callback)(const eng::FacebookResult&)) {
     if (auto* fb = service())
-        fb->api_get("/me?fields=id,first_name,last_name,gender,email,picture", [](const eng::FacebookResult& r) {
+        fb->api_get(path, [callback](const eng::FacebookResult& r) {
             if (auto* m = live())
-                m->graphCallback(r);
+                (m->*callback)(r);
         });
+}
+} // namespace
+
+void FacebookManager::GetMailIDButton() {
+    graph_get("/me?fields=id,first_name,last_name,gender,email,picture", &FacebookManager::graphCallback);
 }
 
 void FacebookManager::GetPicture(const std::string& id) {
-    if (auto* fb = service())
-        fb->api_get("/" + id + "/picture?g&width=128&height=128&redirect=false", [](const eng::FacebookResult& r) {
-            if (auto* m = live())
-                m->ProfilePhotoCallback(r);
-        });
+    graph_get("/" + id + "/picture?g&width=128&height=128&redirect=false", &FacebookManager::ProfilePhotoCallback);
 }
 
 void FacebookManager::graphCallback(const eng::FacebookResult& result) {

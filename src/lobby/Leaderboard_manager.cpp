@@ -37,6 +37,14 @@ void highlight(eng::Object* tab, bool selected) {
     if (auto* own = tab->get<eng::Image>())
         own->color = c;
 }
+// The id kept, the picture and the name shown: what a podium place and a row both show.
+void show_entry(Leader_Board_Row& row, const eng::Json& entry) {
+    row.ID = Inbound::text(entry, "_id");
+    if (row.PP)
+        row.PP->LoadIMG(Inbound::text(entry, "pp"));
+    if (row.Name)
+        row.Name->text = Inbound::text(entry, "un");
+}
 // "cwchips" as a floating-point number in its general form: 2500, 1250.5.
 std::string general_number(const std::string& text) {
     try {
@@ -147,14 +155,8 @@ void Leaderboard_manager::Answer(const eng::Json& e) {
     const size_t first_row = podium ? 3 : 0;
     if (podium)
         for (size_t k = 0; k < 3; ++k)
-            if (auto* row = m.First_Three[k] ? m.First_Three[k]->get<Leader_Board_Row>() : nullptr) {
-                const auto& en = entries[k];
-                row->ID = Inbound::text(en, "_id");
-                if (row->PP)
-                    row->PP->LoadIMG(Inbound::text(en, "pp"));
-                if (row->Name)
-                    row->Name->text = Inbound::text(en, "un");
-            }
+            if (auto* row = m.First_Three[k] ? m.First_Three[k]->get<Leader_Board_Row>() : nullptr)
+                show_entry(*row, entries[k]);
     if (!menu.Leader_board_Parent)
         return;
     const int period = m.Time_Counter;
@@ -166,11 +168,7 @@ void Leaderboard_manager::Answer(const eng::Json& e) {
                 return;
             const size_t at = first_row + k;
             const auto& en = entries[at];
-            row->ID = Inbound::text(en, "_id");
-            if (row->PP)
-                row->PP->LoadIMG(Inbound::text(en, "pp"));
-            if (row->Name)
-                row->Name->text = Inbound::text(en, "un");
+            show_entry(*row, en);
             if (row->Index_Number)
                 row->Index_Number->text = std::to_string(at + 1) + ".";
             if (row->Chips_Qnt)

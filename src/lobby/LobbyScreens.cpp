@@ -5,6 +5,7 @@
 #include "lobby/Chips_History_Row.h"
 #include "lobby/Daily_Bonus_Manager.h"
 #include "lobby/Game_Reward.h"
+#include "lobby/HomePalette.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Leader_Board_Row.h"
 #include "lobby/Leaderboard_manager.h"
@@ -18,10 +19,7 @@
 using namespace eng;
 
 namespace {
-constexpr Color kBlue{0.16f, 0.32f, 0.62f, 1};
-constexpr Color kGreen{0.12f, 0.5f, 0.25f, 1};
-constexpr Color kGrey{0.3f, 0.3f, 0.35f, 1};
-constexpr Color kRow{0.18f, 0.16f, 0.28f, 1};
+using namespace HomePalette;
 constexpr Color kFacebook{0.23f, 0.35f, 0.6f, 1};
 
 // A row or podium place: picture, name, and where given rank and chips.
