@@ -1,4 +1,5 @@
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         std::cerr << "kalvo-tenri: cannot write the log to " << cl.log << "\n";
         return 2;
     }
+    // Dates (the chips history) are written in the user's own form.
+    std::setlocale(LC_TIME, "");
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
