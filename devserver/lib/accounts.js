@@ -18,6 +18,7 @@ const MAX_NOTIFICATIONS = 100;
 const MAX_REQUESTS = 100;
 const MAX_FRIENDS = 500;
 const MAX_BLOCKS = 500;
+const MAX_FB_DEVICES = 20; // devices remembered per Facebook account
 const DAY_MS = 86400000;
 const MAX_UPLOAD = 2 * 1024 * 1024; // one picture
 const MAX_UPLOAD_TOTAL = 64 * 1024 * 1024; // all pictures together
@@ -110,6 +111,7 @@ class Accounts {
       robot: false,
       sno: null,
       tId: null,
+      fbDevices: new Set(),
       email: '',
       createdAt: this.now(),
       lastSeen: this.now(),
@@ -193,6 +195,18 @@ class Accounts {
     if (pp) acct.pp = pp;
     if (email) acct.email = email;
     this.touch();
+  }
+
+  // The devices (their "sno") that proved this Facebook account with a token.
+  trustDevice(acct, sno) {
+    if (acct.fbDevices.has(sno)) return;
+    acct.fbDevices.add(sno);
+    while (acct.fbDevices.size > MAX_FB_DEVICES) acct.fbDevices.delete(acct.fbDevices.values().next().value);
+    this.touch();
+  }
+
+  trustsDevice(acct, sno) {
+    return acct.fbDevices.has(sno);
   }
 
   get(id) {
@@ -407,7 +421,7 @@ class Accounts {
   record(a) {
     return {
       _id: a._id, uid: a.uid, userID: a.userID, un: a.un, pp: a.pp, chips: a.chips, coins: a.coins,
-      gp: a.gp, gw: a.gw, sno: a.sno, tId: a.tId, email: a.email,
+      gp: a.gp, gw: a.gw, sno: a.sno, tId: a.tId, fbDevices: [...a.fbDevices], email: a.email,
       createdAt: a.createdAt, lastSeen: a.lastSeen,
       friends: [...a.friends], requestsIn: [...a.requestsIn], requestsOut: [...a.requestsOut],
       blocks: [...a.blocks], notifications: a.notifications, history: a.history,
@@ -421,6 +435,7 @@ class Accounts {
       _id: r._id, uid: r.uid, userID: r.userID | 0, un: String(r.un || 'Player'), pp: String(r.pp || '/avatars/1.png'),
       chips: Number.isInteger(r.chips) ? r.chips : START_CHIPS, coins: r.coins | 0, gp: r.gp | 0, gw: r.gw | 0,
       robot: false, sno: typeof r.sno === 'string' ? r.sno : null, tId: typeof r.tId === 'string' ? r.tId : null,
+      fbDevices: new Set(Array.isArray(r.fbDevices) ? r.fbDevices.filter((x) => typeof x === 'string').slice(-MAX_FB_DEVICES) : []),
       email: typeof r.email === 'string' ? r.email : '', createdAt: r.createdAt || this.now(), lastSeen: r.lastSeen || this.now(),
       friends: new Set(r.friends || []), requestsIn: new Set(r.requestsIn || []), requestsOut: new Set(r.requestsOut || []),
       blocks: new Set(r.blocks || []),

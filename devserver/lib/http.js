@@ -5,6 +5,7 @@
 const busboy = require('busboy');
 const { avatarPng, tilePng } = require('./png');
 const { AVATAR_COUNT } = require('./graph');
+const { OAuth } = require('./oauth');
 const { MAX_UPLOAD } = require('./accounts');
 const { Rng } = require('./rng');
 const { isObject, int, nonEmpty } = require('./fields');
@@ -132,6 +133,7 @@ class HttpRoutes {
     this.ctx = ctx;
     this.accounts = ctx.accounts;
     this.graph = ctx.graph;
+    this.oauth = new OAuth(ctx.graph, ctx.log);
     this.log = ctx.log;
     this.pictures = new Map(); // generated, by path
     this.floodPool = null;
@@ -171,6 +173,8 @@ class HttpRoutes {
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
     if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
+    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url);
+    if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
     if (get && p === '/me/friends') return this.graphFriends(req, res);
     if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(res, url, m[1]);

@@ -140,20 +140,33 @@ class Session {
     this.signIn(socket, acct, 'GSP');
   }
 
+  // A fresh Facebook sign-in proves itself with its access token ("fb_token"),
+  // checked against the Graph emulation; the device that proved it may later
+  // sign in to that account with its saved settings alone. A Facebook id is
+  // no secret (friends see it), so nothing but the id takes over no account.
   onFacebook(socket, d) {
     const tId = nonEmpty(d.tId, 64);
     if (tId === null || !/^[0-9A-Za-z_.-]+$/.test(tId)) return this.log('TPSP without a usable "tId"; ignored');
+    const sno = nonEmpty(d.sno, 128);
+    let proven = false;
+    if (d.fb_token !== undefined) {
+      const user = this.ctx.graph.userForToken(nonEmpty(d.fb_token, 512));
+      if (!user || user.id !== tId) return this.refuseFacebook(socket, 'an access token that is not this Facebook user\'s');
+      proven = true;
+    }
+    let acct = this.accounts.byTid.get(tId);
+    if (!proven && !(acct && sno && this.accounts.trustsDevice(acct, sno))) {
+      return this.refuseFacebook(socket, 'no access token, from a device that has not proved this Facebook account');
+    }
     const name = displayName(d.un);
     // Only pictures of this server: a picture address is fetched by every
     // client that shows this player.
     const ppText = text(d.pp, 512);
     const pp = ppText && /^\/(avatars|uploads)\/[0-9A-Za-z._-]+$/.test(ppText) ? ppText : null;
     const email = text(d.email, 254) || '';
-    let acct = this.accounts.byTid.get(tId);
     if (!acct) {
       // A guest who links Facebook keeps the guest account (chips, friends).
       const current = this.accounts.get(socket.data.accountId);
-      const sno = nonEmpty(d.sno, 128);
       const deviceGuest = sno ? this.accounts.bySno.get(sno) : null;
       const guest = [current, deviceGuest].find((a) => a && !a.tId && !a.robot);
       if (guest) this.accounts.linkFacebook(guest, tId, name, pp, email);
@@ -162,7 +175,14 @@ class Session {
       acct.email = email;
       this.accounts.touch();
     }
+    if (proven && sno) this.accounts.trustDevice(acct, sno);
     this.signIn(socket, acct, 'TPSP');
+  }
+
+  // The client forgets its remembered login on "logout" and asks again.
+  refuseFacebook(socket, why) {
+    this.log(`TPSP with ${why}; refused`);
+    socket.emit('res', { en: 'logout' });
   }
 
   signIn(socket, acct, code) {

@@ -95,22 +95,38 @@ test('sign-in and the binding of sockets to accounts', async (t) => {
   });
 
   await t.test('Facebook sign-in on a guest connection keeps the guest account', async () => {
+    const token = async (user) => (await (await fetch(new URL(`/fb/token?user=${user}`, server.url))).json()).access_token;
     const c = open(await guestClient(server, 'device-fb'));
     const reward = await c.ask('URC', { user_id: c.id, rc: 100 });
-    const linked = await c.ask('TPSP', { sno: 'device-fb', tId: '100000000000001', un: 'Alice', det: 'android', ver: '1.0.0', ult: 'fb', pp: '/avatars/4.png', email: 'alice@example.test' });
+    const tpsp = (sno, extra = {}) => ({ sno, tId: '100000000000001', un: 'Alice', det: 'android', ver: '1.0.0', ult: 'fb', pp: '/avatars/4.png', email: 'alice@example.test', ...extra });
+    const linked = await c.ask('TPSP', tpsp('device-fb', { fb_token: await token('alice') }));
     assert.equal(linked.data._id, c.id);
     assert.equal(linked.data.chips, reward.chips);
     assert.equal(linked.data.un, 'Alice');
     assert.equal(linked.data.pp, '/avatars/4.png');
-    // The same Facebook id later, from anywhere, is that account.
-    const d = open(new Client(server.url));
-    await d.connected();
-    const again = await d.ask('TPSP', { sno: 'other-device', tId: '100000000000001', un: 'Alice', det: 'ios', ver: '1.0.0', ult: 'fb', pp: 'http://elsewhere.example/x.png', email: '' });
+    // The device that proved it signs in again from its saved settings, without a token.
+    const back = open(new Client(server.url));
+    await back.connected();
+    const again = await back.ask('TPSP', tpsp('device-fb', { pp: 'http://elsewhere.example/x.png' }));
     assert.equal(again.data._id, c.id);
     assert.equal(again.data.pp, '/avatars/4.png', 'a foreign picture address is not taken');
+    // Any other device needs a token of this user: the id alone, or another user's token, takes over nothing.
+    for (const [what, extra] of [['no token', {}], ['another user\'s token', { fb_token: await token('bruno') }],
+      ['a made-up token', { fb_token: 'f'.repeat(48) }], ['a token that is not text', { fb_token: { $ne: 1 } }]]) {
+      const d = open(new Client(server.url));
+      await d.connected();
+      d.send('TPSP', tpsp('other-device', extra));
+      assert.equal((await d.next('logout')).en, 'logout', what);
+      assert.equal(d.has('TPSP'), false, what);
+    }
+    assert.ok(server.logs.some((l) => l.includes('TPSP with no access token') && l.includes('refused')));
+    // With a token of its own the other device is let in, and is trusted from then on.
+    const e = open(new Client(server.url));
+    await e.connected();
+    assert.equal((await e.ask('TPSP', tpsp('other-device', { fb_token: await token('alice') }))).data._id, c.id);
     // The device now signs in as a fresh guest.
-    const e = open(await guestClient(server, 'device-fb'));
-    assert.notEqual(e.id, c.id);
+    const g = open(await guestClient(server, 'device-fb'));
+    assert.notEqual(g.id, c.id);
   });
 
   await t.test('malformed requests are logged and ignored; the connection keeps working', async () => {

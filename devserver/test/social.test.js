@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startTestServer, Client, guestClient, postJson } = require('../testing/harness');
+const { startTestServer, Client, guestClient, postJson, fbToken } = require('../testing/harness');
 
 const ALICE = '100000000000001';
 const BRUNO = '100000000000002'; // Alice's friend
@@ -148,13 +148,13 @@ test('friends, profiles, invitations and messages', async (t) => {
   await t.test('Facebook friends count only when the Graph says so', async () => {
     const alice = open(new Client(server.url));
     await alice.connected();
-    const sa = await alice.ask('TPSP', { sno: 'fb-a', tId: ALICE, un: 'Alice', det: 'android', ver: '1', ult: 'fb', pp: '', email: '' });
+    const sa = await alice.ask('TPSP', { sno: 'fb-a', tId: ALICE, un: 'Alice', det: 'android', ver: '1', ult: 'fb', pp: '', email: '', fb_token: await fbToken(server, ALICE) });
     alice.id = sa.data._id;
     alice.account = sa.data;
     for (const [sno, tId, un] of [['fb-b', BRUNO, 'Bruno'], ['fb-e', ESHA, 'Esha']]) {
       const c = open(new Client(server.url));
       await c.connected();
-      await c.ask('TPSP', { sno, tId, un, det: 'android', ver: '1', ult: 'fb', pp: '', email: '' });
+      await c.ask('TPSP', { sno, tId, un, det: 'android', ver: '1', ult: 'fb', pp: '', email: '', fb_token: await fbToken(server, tId) });
     }
     const fl = await friendList(alice, [BRUNO, ESHA], 2);
     assert.deepEqual(fl.data.map((r) => [r.un, r.tId]), [['Bruno', BRUNO]]);

@@ -114,6 +114,11 @@ async function postJson(server, path, body) {
   return { status: res.status, body: await res.json() };
 }
 
+// An access token of a Facebook test user (id or first name), as a fresh sign-in carries it in "TPSP".
+async function fbToken(server, user) {
+  return (await (await fetch(new URL(`/fb/token?user=${encodeURIComponent(user)}`, server.url))).json()).access_token;
+}
+
 async function account(server, client) {
   return (await postJson(server, '/debug/account', { user_id: client.id })).body;
 }
@@ -134,4 +139,4 @@ async function serverFor(t, options = {}) {
   return { server, clients, guest };
 }
 
-module.exports = { startTestServer, serverFor, Client, guestClient, postJson, account };
+module.exports = { startTestServer, serverFor, Client, guestClient, postJson, account, fbToken };

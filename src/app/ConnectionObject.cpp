@@ -2,10 +2,13 @@
 
 #include "app/EventCatalogue.h"
 #include "core/Game_Config.h"
+#include "core/Live.h"
 #include "core/SoundManager.h"
+#include "identity/FacebookManager.h"
 #include "lobby/Interstitial.h"
 #include "lobby/PrimaryAdsController.h"
 #include "lobby/SecondaryAdsController.h"
+#include "net/CheckLoginType.h"
 #include "net/Config.h"
 #include "net/NetworkCheck.h"
 #include "net/SocketEventManager.h"
@@ -28,6 +31,8 @@ void BuildConnectionObject(Object& root) {
     root.add<SoundManager>();
     root.add<PrimaryAdsController>();
     root.add<SecondaryAdsController>();
+    root.add<FacebookManager>();
+    CheckLoginType::StartFacebook = [] { Live(FacebookManager::instance, "FacebookManager").StartSignIn(); };
 
     Object& checker = ui::node(root, "NetworkCheck");
     checker.add<NetworkCheck>().g = [](Object& socket_t) { socket_t.set_active(false); };

@@ -3,6 +3,10 @@
 #include <array>
 
 #include "lobby/BalanceAnswer.h"
+#include "lobby/Chips_History_Manager.h"
+#include "lobby/Daily_Bonus_Manager.h"
+#include "lobby/Leaderboard_manager.h"
+#include "lobby/Player_Profile_Menu.h"
 #include "net/SignInAnswer.h"
 #include "social/FriendListAnswer.h"
 #include "social/Friend_List_Manager.h"
@@ -25,10 +29,10 @@ const std::array kCatalogue{
     Code{"AFR", D::Out, "accept or reject a friend request", nullptr},
     Code{"BIDCARD", D::In, "the middle card of the deal", &DealAnswers::BidCard},
     Code{"BU", D::Out, "block a player", nullptr},
-    Code{"CH", D::Both, "chips history", nullptr},
-    Code{"DB", D::Both, "daily bonus status", nullptr},
+    Code{"CH", D::Both, "chips history", &Chips_History_Manager::Answer, kHome},
+    Code{"DB", D::Both, "daily bonus status", &Daily_Bonus_Manager::Answer, kHome},
     Code{"DBC", D::Both, "collect the daily bonus", &BalanceAnswer::Handle},
-    Code{"EUN", D::Both, "change the display name", nullptr},
+    Code{"EUN", D::Both, "change the display name", &Player_Profile_Menu::Answer},
     Code{"FBST", D::In, "the first betting window opens", &DealAnswers::BettingWindow, kTable},
     Code{"FL", D::Both, "friend list", &FriendListAnswer::Handle},
     Code{"GSM", D::Both, "chat message at the table", &ChatAnswer::Handle},
@@ -37,7 +41,7 @@ const std::array kCatalogue{
     Code{"IF", D::Both, "invite a friend to the table", &Invited_Popup::On_Invite},
     Code{"JFT", D::Out, "join a given room", nullptr},
     Code{"JT", D::Both, "join a table", &SeatAnswers::JoinTable},
-    Code{"LB", D::Both, "leaderboard", nullptr},
+    Code{"LB", D::Both, "leaderboard", &Leaderboard_manager::Answer, kHome},
     Code{"LFR", D::Both, "received friend requests", &Friend_List_Manager::On_Request_List, kHome},
     Code{"logout", D::In, "the server ends the login", &SignInAnswer::HandleLogout},
     Code{"NC", D::Both, "unread notification count", &Notification_Manager::On_Count},

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -17,6 +18,8 @@
 #include "platform/World.h"
 #include "platform/desktop/CurlHttp.h"
 #include "platform/desktop/DesktopApp.h"
+#include "platform/desktop/DesktopFacebook.h"
+#include "platform/desktop/DesktopGallery.h"
 #include "platform/desktop/DesktopModule.h"
 #include "platform/desktop/LogNotifier.h"
 #include "platform/desktop/SettingsStore.h"
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
         std::cerr << "kalvo-tenri: cannot write the log to " << cl.log << "\n";
         return 2;
     }
+    // Dates (the chips history) are written in the user's own form.
+    std::setlocale(LC_TIME, "");
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
@@ -95,6 +100,14 @@ int main(int argc, char** argv) {
     eng::BeastSocketIo socket(world->queue());
     services.http = &http;
     services.socket = &socket;
+    // Both Facebook addresses are settings; by default the local game server emulates them.
+    eng::DesktopFacebookOptions fb_options;
+    fb_options.dialog_base = settings.get_string("Facebook_Dialog_Base", cl.server);
+    fb_options.graph_base = settings.get_string("Facebook_Graph_Base", cl.server);
+    eng::DesktopFacebook facebook(world->queue(), http, fb_options);
+    services.facebook = &facebook;
+    eng::DesktopGallery gallery(world->queue());
+    services.gallery = &gallery;
     SessionTape tape;
     if (!tape.open(cl, services, *world, settings, print_line, error)) {
         std::cerr << "kalvo-tenri: " << error << "\n";
@@ -170,6 +183,8 @@ int main(int argc, char** argv) {
     settings.save();
     // The connection goes first so that no event is queued for a world that is gone.
     socket.close();
+    facebook.close();
+    gallery.close();
     world.reset();
     eng::Log::flush();
     std::fflush(stdout);

@@ -1,14 +1,36 @@
 #include "core/Outbox.h"
 
+#include "core/Envelope.h"
 #include "platform/Log.h"
 #include "platform/LogLines.h"
 #include "platform/Services.h"
 #include "platform/SocketIoClient.h"
 #include "platform/World.h"
 
+namespace {
+// Members that carry a secret: sent as they are, logged as "<redacted>".
+constexpr const char* kSecretMembers[] = {Envelope::kFacebookToken};
+
+std::string loggable(const eng::Json& envelope) {
+    const auto data = envelope.find("data");
+    if (data == envelope.end() || !data->is_object())
+        return envelope.dump();
+    bool secret = false;
+    for (const char* name : kSecretMembers)
+        secret = secret || data->contains(name);
+    if (!secret)
+        return envelope.dump();
+    eng::Json copy = envelope;
+    for (const char* name : kSecretMembers)
+        if (copy["data"].contains(name))
+            copy["data"][name] = "<redacted>";
+    return copy.dump();
+}
+} // namespace
+
 namespace Outbox {
 void Send(const eng::Json& envelope) {
-    eng::Log::write(eng::log_lines::kSend + envelope.dump());
+    eng::Log::write(eng::log_lines::kSend + loggable(envelope));
     if (auto* socket = eng::world().services().socket)
         socket->emit("req", envelope);
 }

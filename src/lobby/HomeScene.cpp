@@ -2,7 +2,9 @@
 
 #include "lobby/Custom_Adds.h"
 #include "lobby/IAP_Tile_Indi.h"
+#include "lobby/HomePalette.h"
 #include "lobby/IMGLoader.h"
+#include "lobby/LobbyScreens.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/Private_Table_Manager.h"
 #include "lobby/Rotate.h"
@@ -18,10 +20,7 @@
 using namespace eng;
 
 namespace {
-constexpr Color kBlue{0.16f, 0.32f, 0.62f, 1};
-constexpr Color kGreen{0.12f, 0.5f, 0.25f, 1};
-constexpr Color kGrey{0.3f, 0.3f, 0.35f, 1};
-constexpr Color kRow{0.18f, 0.16f, 0.28f, 1};
+using namespace HomePalette;
 
 // Boot values a private table may have (the local server accepts any whole number from 1).
 const std::vector<std::string> kPrivateBootValues{"100", "500", "1000", "5000", "10000", "50000"};
@@ -224,6 +223,7 @@ void BuildHomeScene(Object& root) {
     build_store(ui_root, menu);
     build_win_loss(ui_root, menu);
     build_side_menu(ui_root, menu);
+    BuildLobbyScreens(ui_root, menu);
     build_alert(ui_root, menu);
     BuildSocialHome(ui_root, menu);
     build_loader(ui_root, menu);

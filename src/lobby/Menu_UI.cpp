@@ -4,10 +4,14 @@
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
+#include "core/Inbound.h"
 #include "core/Live.h"
 #include "core/SoundManager.h"
+#include "identity/FacebookManager.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Interstitial.h"
+#include "lobby/Leaderboard_manager.h"
+#include "lobby/Player_Profile_Menu.h"
 #include "lobby/PrimaryAdsController.h"
 #include "lobby/SecondaryAdsController.h"
 #include "lobby/Select_Table_Pre.h"
@@ -18,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/RowList.h"
 #include "platform/Services.h"
+#include "platform/Toast.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/desktop/SettingsStore.h"
@@ -177,7 +182,7 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
             s.save();
             Game_Config::LoadNextScene("Loading");
         } else if (s.get_int("Facebook_Logged", 0) == 1) {
-            Log::write("home: Facebook sign-in is not available in this build");
+            Live(FacebookManager::instance, "FacebookManager").StartSignIn();
         }
     } else if (key == "Privacy_Policy") {
         StorePage::OpenAddress(s.get_string(StorePage::kPrivacyKey));
@@ -223,4 +228,65 @@ void Menu_UI::On_Clk_Winloss_Close() {
     SoundManager::Click();
     if (Win_Loss)
         Win_Loss->set_active(false);
+}
+
+void Menu_UI::For_Leader_Board(const std::string& s) {
+    SoundManager::Click();
+    if (s == "Open")
+        Live(Leaderboard_manager::Inst, "Leaderboard_manager").Open();
+    else if (s == "Close" && Leaderboard_Screen)
+        Leaderboard_Screen->set_active(false);
+}
+
+void Menu_UI::On_Clk_Profile(const std::string& s) {
+    SoundManager::Click();
+    if (!Profile_)
+        return;
+    if (s == "Open") {
+        Profile_->set_active(true);
+        if (Player_Profile_Menu::Inst && Player_Profile_Menu::Inst->PP && Profile_Picture)
+            Player_Profile_Menu::Inst->PP->LoadIMG(Profile_Picture->URL);
+    } else if (s == "Close") {
+        Profile_->set_active(false);
+    }
+}
+
+void Menu_UI::GetFriends1(int time_counter) {
+    auto* fb = eng::world().services().facebook;
+    if (!fb) {
+        Get_Fb_Frinds_IDs1(eng::FacebookResult{"no Facebook service in this build", false, {}, nullptr}, time_counter);
+        return;
+    }
+    fb->api_get("/me/friends", [time_counter](const eng::FacebookResult& r) {
+        if (Inst)
+            Inst->Get_Fb_Frinds_IDs1(r, time_counter);
+        else
+            Log::write("friends answer after the home screen has gone; ignored");
+    });
+}
+
+void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_counter) {
+    Log::write("friendsList =====>>> " + result.raw);
+    const eng::Json& d = result.dict;
+    if (!d.is_object() || !d.contains("data") || !d["data"].is_array()) {
+        // Nothing will answer: the overlay goes, and the player is told.
+        Log::write("friends query failed" + (result.error.empty() ? std::string() : ": " + result.error));
+        if (Loader)
+            Loader->set_active(false);
+        eng::Toast::show("Your Facebook friends could not be loaded.");
+        return;
+    }
+    eng::Json ids = eng::Json::array();
+    const auto& list = d["data"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& f = list[i];
+        const std::string id = f.is_object() && f.contains("id") ? Inbound::text_of(f["id"]) : std::string();
+        ids.push_back(id);
+        Log::write(std::to_string(i) + "/" + std::to_string(list.size()) + " " + id);
+    }
+    Log::write("facebookFriends   json  ==>>  " + ids.dump());
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    SocketHandler::Send(Envelope::make(
+        "LB",
+        {{"user_id", c._id}, {"ip", "0.0.0.0"}, {"ltime", time_counter}, {"ltype", 3}, {"tIds", std::move(ids)}}));
 }

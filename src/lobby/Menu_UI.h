@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
+#include "platform/Facebook.h"
 #include "platform/Object.h"
 
 namespace eng {
@@ -68,6 +69,11 @@ public:
     void On_IAp();
     void Alert_Pop_Op(bool quit);
     void On_Clk_Winloss_Close();
+    void For_Leader_Board(const std::string& s);
+    void On_Clk_Profile(const std::string& s);
+    // The Facebook friends' ranking for a period: the Graph friends query, then "LB" with their ids.
+    void GetFriends1(int time_counter);
+    void Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_counter);
 
     // Rebuilds the table list from the catalogue.
     void Build_Table_List();

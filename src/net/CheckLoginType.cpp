@@ -6,8 +6,8 @@
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
 
 void CheckLoginType::start() {
     eng::Log::write("CheckLoginType Start");
@@ -43,7 +43,10 @@ eng::Routine CheckLoginType::SavedLogin() {
 void CheckLoginType::_Login_Button_click(const std::string& loginType) {
     SoundManager::Click();
     if (loginType == "facebook") {
-        eng::Log::write("facebook sign-in is not available in this build yet");
+        if (StartFacebook)
+            StartFacebook();
+        else
+            eng::Log::write("facebook sign-in is not available in this build");
         return;
     }
     if (loginType != "guest")

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -22,4 +23,7 @@ public:
     static eng::Routine SavedLogin();
     void _Login_Button_click(const std::string& loginType);
     static void CustomLogin(const std::string& str);
+
+    // Starts the Facebook sign-in; wired by the app, which knows the identity area.
+    static inline std::function<void()> StartFacebook;
 };

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "platform/Backend.h"
+#include "platform/Gallery.h"
 #include "platform/Object.h"
 #include "platform/Person.h"
+#include "platform/Services.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -239,6 +241,19 @@ void run_type(Call& c) {
     c.ok();
 }
 
+// A file dropped on the window, as a person drags one from the file manager.
+void run_drop(Call& c) {
+    auto* gallery = c.world().services().gallery;
+    if (c.rest().empty())
+        c.usage_error();
+    else if (!gallery)
+        c.error("no gallery picker in this build");
+    else {
+        gallery->drop(c.rest());
+        c.ok();
+    }
+}
+
 void run_back(Call& c) {
     Person::back(c.world());
     c.ok();
@@ -321,6 +336,7 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
         {"until-text", "PATH TEXT [S]", run_until_text},
         {"press", "PATH", run_press},
         {"type", "PATH TEXT", run_type},
+        {"drop", "FILE", run_drop},
         {"back", "", run_back},
         {"focus", "on|off", run_focus},
         {"pause", "on|off", run_pause},

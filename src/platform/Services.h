@@ -12,6 +12,7 @@ class Audio;
 class PrimaryAdNetwork;
 class SecondaryAdNetwork;
 class Facebook;
+class Gallery;
 
 // The outside services the game uses, each behind its interface. The app wires the desktop implementations,
 // tests wire doubles. Members are never null once the world runs.
@@ -28,6 +29,8 @@ public:
     SecondaryAdNetwork* secondary_ads = nullptr;
     // The Facebook service; null where none is wired (a Facebook sign-in then stops with a log line).
     Facebook* facebook = nullptr;
+    // The gallery picker; null where none is wired (a picture change then stops with a log line).
+    Gallery* gallery = nullptr;
     // The discovery base address the client was started with ("--server").
     std::string server_base = "http://127.0.0.1:8001/";
 };

@@ -104,6 +104,10 @@ TEST(Window, ShowsTheLoginChooserTheHomeScreenAndATableInADeal) {
     ASSERT_TRUE(c.cmd("press Guest").ok);
     ASSERT_TRUE(c.cmd("until Home 20").ok) << c.log();
     ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
+    // The daily bonus opens over it on arrival: closed as a person would.
+    ASSERT_TRUE(c.wait_object(
+        "Daily_Bonus_Manager", [](const Json& o) { return o["scale"][0].get<float>() == 1; }, 5));
+    ASSERT_TRUE(c.cmd("press Daily_Bonus_Manager/Close").ok);
     ASSERT_TRUE(c.cmd("wait 0.5").ok);
     ASSERT_TRUE(c.cmd("shot " + dir + "/home.png").ok);
     {

@@ -15,6 +15,7 @@ TestWorld::TestWorld(bool register_scenes) {
     services.notifier = &notifier;
     services.socket = &socket;
     services.facebook = &facebook;
+    services.gallery = &gallery;
     world = std::make_unique<eng::World>(services);
     world->random().seed(1);
     http = std::make_unique<FakeHttp>(world->queue());

@@ -9,6 +9,7 @@
 #include "platform/desktop/SettingsStore.h"
 #include "platform/desktop/SilentAudio.h"
 #include "support/FakeFacebook.h"
+#include "support/FakeGallery.h"
 #include "support/FakeHttp.h"
 #include "support/FakeSocket.h"
 
@@ -71,6 +72,7 @@ public:
     std::unique_ptr<FakeHttp> http;
     FakeSocket socket;
     FakeFacebook facebook;
+    FakeGallery gallery;
 };
 
 // A sign-in answer with sensible defaults.

@@ -82,23 +82,29 @@ bool DesktopApp::network_reachable() const {
     return up;
 }
 
-void DesktopApp::open_url(const std::string& url) {
-    // Started directly, never through a shell, so the address cannot become a command.
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+bool DesktopApp::spawn(const std::string& program, const std::string& argument) {
+    // Started directly, never through a shell, so the argument cannot become a command.
+    const char* argv[] = {program.c_str(), argument.c_str(), nullptr};
     pid_t pid = 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ);
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    if (rc != 0)
+        return false;
+    // Reap it without waiting on the main thread.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+void DesktopApp::open_url(const std::string& url) {
+    if (!spawn("xdg-open", url)) {
         Log::write("open address: xdg-open could not be started");
         return;
     }
     Log::write("open address: " + url);
-    // Reap it without waiting on the main thread.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
 void DesktopApp::vibrate() {

@@ -23,6 +23,8 @@ public:
     void vibrate() override;
 
     // True when the host names this machine (a loopback address or "localhost").
+    // Starts `program` with one argument, without a shell, and reaps it in the background; false when it cannot.
+    static bool spawn(const std::string& program, const std::string& argument);
     static bool is_loopback_host(const std::string& host);
     // The host part of scheme://host:port/...
     static std::string host_of(const std::string& url);

@@ -1,0 +1,10 @@
+#pragma once
+#include "platform/Vec.h"
+
+// The colours of the home screen's buttons and rows, shared by its scene builders.
+namespace HomePalette {
+inline constexpr eng::Color kBlue{0.16f, 0.32f, 0.62f, 1};
+inline constexpr eng::Color kGreen{0.12f, 0.5f, 0.25f, 1};
+inline constexpr eng::Color kGrey{0.3f, 0.3f, 0.35f, 1};
+inline constexpr eng::Color kRow{0.18f, 0.16f, 0.28f, 1};
+} // namespace HomePalette

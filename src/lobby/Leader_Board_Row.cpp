@@ -1,0 +1,11 @@
+#include "lobby/Leader_Board_Row.h"
+
+#include "lobby/IMGLoader.h"
+#include "platform/Widgets.h"
+
+void Leader_Board_Row::Reset() {
+    if (PP)
+        PP->Clear();
+    if (Name)
+        Name->text.clear();
+}

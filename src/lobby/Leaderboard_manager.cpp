@@ -1,0 +1,179 @@
+#include "lobby/Leaderboard_manager.h"
+
+#include <sstream>
+
+#include "core/Envelope.h"
+#include "core/Game_Config.h"
+#include "core/Inbound.h"
+#include "core/Live.h"
+#include "core/SoundManager.h"
+#include "lobby/IMGLoader.h"
+#include "lobby/Leader_Board_Row.h"
+#include "lobby/Menu_UI.h"
+#include "net/SocketHandler.h"
+#include "platform/Log.h"
+#include "platform/RowList.h"
+#include "platform/Widgets.h"
+
+namespace {
+void show(eng::Object* o, bool on) {
+    if (o)
+        o->set_active(on);
+}
+void loader(bool on) {
+    if (Menu_UI::Inst)
+        show(Menu_UI::Inst->Loader, on);
+}
+// A tab's image and its first child's image take the child's colour, fully or faintly opaque.
+void highlight(eng::Object* tab, bool selected) {
+    if (!tab || tab->children().empty())
+        return;
+    auto* child = tab->children().front()->get<eng::Image>();
+    if (!child)
+        return;
+    eng::Color c = child->color;
+    c.a = selected ? 1.0f : 0.3f;
+    child->color = c;
+    if (auto* own = tab->get<eng::Image>())
+        own->color = c;
+}
+// The id kept, the picture and the name shown: what a podium place and a row both show.
+void show_entry(Leader_Board_Row& row, const eng::Json& entry) {
+    row.ID = Inbound::text(entry, "_id");
+    if (row.PP)
+        row.PP->LoadIMG(Inbound::text(entry, "pp"));
+    if (row.Name)
+        row.Name->text = Inbound::text(entry, "un");
+}
+// "cwchips" as a floating-point number in its general form: 2500, 1250.5.
+std::string general_number(const std::string& text) {
+    try {
+        size_t used = 0;
+        const double v = std::stod(text, &used);
+        if (used != text.size())
+            throw std::invalid_argument("trailing text");
+        std::ostringstream out;
+        out.precision(15);
+        out << v;
+        return out.str();
+    } catch (const std::exception&) {
+        throw InboundError("\"cwchips\" is not a number");
+    }
+}
+} // namespace
+
+void Leaderboard_manager::update() {
+    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    if (Login_Wid_FB) {
+        show(Leaderboard, true);
+        show(Log_In_button, false);
+    }
+    highlight(This_week, Time_Counter == 1);
+    highlight(All_Time, Time_Counter == 2);
+    highlight(National, Level_Counter == 1);
+    highlight(Global, Level_Counter == 2);
+}
+
+void Leaderboard_manager::Open() {
+    Time_Counter = 1;
+    Level_Counter = 1;
+    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    if (Login_Wid_FB) {
+        menu.GetFriends1(1);
+        loader(true);
+        return;
+    }
+    show(Log_In_button, true);
+    show(Leaderboard, false);
+    show(menu.Leaderboard_Screen, true);
+}
+
+void Leaderboard_manager::not_signed_in() {
+    show(Leaderboard, false);
+    show(Log_In_button, true);
+    loader(false);
+}
+
+void Leaderboard_manager::Send_All(int time_counter) {
+    auto& c = Live(Game_Config::Instance, "Game_Config");
+    SocketHandler::Send(Envelope::make(
+        "LB",
+        {{"user_id", c._id}, {"ip", "0.0.0.0"}, {"ltime", time_counter}, {"ltype", 1}, {"tIds", eng::Json::array()}}));
+}
+
+void Leaderboard_manager::On_Clk_Options(const std::string& s) {
+    SoundManager::Click();
+    auto period = [this](int t) {
+        loader(true);
+        Time_Counter = t;
+        if (Level_Counter == 1) {
+            if (Login_Wid_FB)
+                Live(Menu_UI::Inst, "Menu_UI").GetFriends1(t);
+            else
+                not_signed_in();
+        } else {
+            Send_All(t);
+        }
+    };
+    if (s == "This_Week" && Time_Counter == 2) {
+        period(1);
+    } else if (s == "All_Time" && Time_Counter == 1) {
+        period(2);
+    } else if (s == "Facebook" && Level_Counter == 2) {
+        loader(true);
+        Level_Counter = 1;
+        if (Login_Wid_FB)
+            Live(Menu_UI::Inst, "Menu_UI").GetFriends1(Time_Counter);
+        else
+            not_signed_in();
+    } else if (s == "All" && Level_Counter == 1) {
+        show(Log_In_button, false);
+        show(Leaderboard, true);
+        Level_Counter = 2;
+        Send_All(Time_Counter);
+        loader(true);
+    }
+}
+
+void Leaderboard_manager::Answer(const eng::Json& e) {
+    auto& m = Live(Inst, "Leaderboard_manager");
+    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    loader(false);
+    show(menu.Leaderboard_Screen, true);
+    show(m.Log_In_button, false);
+    show(m.Leaderboard, true);
+    if (menu.Leader_board_Parent)
+        menu.Leader_board_Parent->position = {0, 0, 0};
+    for (auto* place : m.First_Three)
+        if (auto* row = place ? place->get<Leader_Board_Row>() : nullptr)
+            row->Reset();
+    const auto& entries = Inbound::array(e, "data");
+    const size_t n = entries.size();
+    const bool podium = n >= 4;
+    show(m.First_three_object, podium);
+    const size_t first_row = podium ? 3 : 0;
+    if (podium)
+        for (size_t k = 0; k < 3; ++k)
+            if (auto* row = m.First_Three[k] ? m.First_Three[k]->get<Leader_Board_Row>() : nullptr)
+                show_entry(*row, entries[k]);
+    if (!menu.Leader_board_Parent)
+        return;
+    const int period = m.Time_Counter;
+    eng::rebuild_rows(
+        *menu.Leader_board_Parent, menu.Leader_board_Row, "Leader_Board_Row", n - first_row, kRowPitch,
+        [&](eng::Object& o, size_t k) {
+            auto* row = o.get<Leader_Board_Row>();
+            if (!row)
+                return;
+            const size_t at = first_row + k;
+            const auto& en = entries[at];
+            show_entry(*row, en);
+            if (row->Index_Number)
+                row->Index_Number->text = std::to_string(at + 1) + ".";
+            if (row->Chips_Qnt)
+                row->Chips_Qnt->text =
+                    period == 1 ? general_number(Inbound::text(en, "cwchips")) : Inbound::text(en, "chips");
+        },
+        1);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Facebook.h"
+#include "platform/Json.h"
+
+namespace eng {
+class Object;
+}
+
+// The leaderboard: this week or all time, Facebook friends or all players. The friends' ids come from the Graph
+// API and the server ranks them.
+class Leaderboard_manager : public eng::Behaviour {
+public:
+    static inline Leaderboard_manager* Inst = nullptr;
+
+    bool Login_Wid_FB = false;
+    eng::Object* This_week = nullptr;
+    eng::Object* All_Time = nullptr;
+    eng::Object* National = nullptr;
+    eng::Object* Global = nullptr;
+    eng::Object* Log_In_button = nullptr;
+    eng::Object* Leaderboard = nullptr;
+    eng::Object* First_three_object = nullptr;
+    std::array<eng::Object*, 3> First_Three{};
+    int Time_Counter = 1;
+    int Level_Counter = 1;
+
+    static constexpr float kRowPitch = 80;
+
+    void awake() override { bind_instance(Inst); }
+    void update() override;
+
+    void On_Clk_Options(const std::string& s);
+    // Opening resets both tabs to this week and friends.
+    void Open();
+    // Sends the all-players "LB" for the period.
+    static void Send_All(int time_counter);
+
+    // The "LB" answer.
+    static void Answer(const eng::Json& e);
+
+private:
+    void not_signed_in();
+};

@@ -1,0 +1,71 @@
+#include "platform/desktop/PictureFile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <stb_image_resize.h>
+#include <stb_image_write.h>
+
+#include "platform/Log.h"
+#include "platform/desktop/PictureDecoder.h"
+
+namespace eng::PictureFile {
+
+namespace {
+bool is_png(const std::string& b) {
+    return b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+std::shared_ptr<ImageData> refuse(const std::string& why) {
+    Log::write("picture file not loaded: " + why);
+    return nullptr;
+}
+} // namespace
+
+std::shared_ptr<ImageData> load(const std::string& path, int max_side) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return refuse("cannot be opened");
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(kMaxBytes) + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (static_cast<long>(bytes.size()) > kMaxBytes)
+        return refuse("larger than " + std::to_string(kMaxBytes) + " bytes");
+    std::string error;
+    const auto decoded = PictureDecoder::decode(bytes, kMaxPixels, error);
+    if (!decoded)
+        return refuse(error);
+    const int w = decoded->width, h = decoded->height;
+    const int longest = std::max(w, h);
+    if (longest <= max_side)
+        return decoded;
+    auto out = std::make_shared<ImageData>();
+    out->width = std::max(1, static_cast<int>(static_cast<long long>(w) * max_side / longest));
+    out->height = std::max(1, static_cast<int>(static_cast<long long>(h) * max_side / longest));
+    out->rgba.resize(static_cast<size_t>(out->width) * out->height * 4);
+    stbir_resize_uint8(decoded->rgba.data(), w, h, 0, out->rgba.data(), out->width, out->height, 0, 4);
+    return out;
+}
+
+std::string encode_png(const ImageData& image) {
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+        &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    return out;
+}
+
+bool png_size(const std::string& png, int& width, int& height) {
+    if (!is_png(png) || png.size() < 24)
+        return false;
+    auto be32 = [&png](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    width = static_cast<int>(be32(16));
+    height = static_cast<int>(be32(20));
+    return true;
+}
+
+} // namespace eng::PictureFile
