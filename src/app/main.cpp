@@ -157,6 +157,8 @@ int main(int argc, char** argv) {
             next = clock::now() + frame_time; // fell behind: do not try to catch up
     }
 
+    if (narrator)
+        narrator->finish();
     settings.save();
     // The connection goes first so that no event is queued for a world that is gone.
     socket.close();
