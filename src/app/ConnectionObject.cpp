@@ -7,6 +7,7 @@
 #include "lobby/PrimaryAdsController.h"
 #include "lobby/SecondaryAdsController.h"
 #include "net/Config.h"
+#include "net/ConnectionStatus.h"
 #include "net/NetworkCheck.h"
 #include "net/SocketEventManager.h"
 #include "net/SocketEventReceiver.h"
@@ -30,9 +31,13 @@ void BuildConnectionObject(Object& root) {
     Object& checker = ui::node(root, "NetworkCheck");
     checker.add<NetworkCheck>().g = [](Object& socket_t) { socket_t.set_active(false); };
 
-    Object& no_net = ui::popup(root, "NoInteretPopup", {560, 220});
-    ui::text(no_net, "Title", "No Internet Connection", {0, 40}, {520, 50}, 32, ui::kGold);
-    ui::text(no_net, "Message", "Reconnecting...", {0, -30}, {520, 40}, 24);
+    Object& no_net = ui::popup(root, "NoInteretPopup", {720, 330});
+    ui::text(no_net, "Title", "No Internet Connection", {0, 110}, {660, 50}, 32, ui::kGold);
+    ui::text(no_net, "Message", "Reconnecting...", {0, 55}, {660, 40}, 24);
+    Object& status = ui::text(no_net, "ConnectionStatus", "", {0, -15}, {680, 70}, 20, Color{1, 0.85f, 0.6f, 1});
+    auto& watch = status.add<ConnectionStatus>();
+    watch.Status = status.get<Text>();
+    watch.Quit = &ui::button(no_net, "Quit", "Quit", {0, -110}, {180, 54}, [&watch] { watch.On_Clk_Quit(); });
     no_net.set_active(false);
     handler.NoInteretPopup = &no_net;
 

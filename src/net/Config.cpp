@@ -67,6 +67,7 @@ eng::Routine Config::CheckHTTPCall() {
                 co_return;
             }
         eng::Log::write("www.error ------------" + r.error);
+        ++Failed_Tries;
         // The same request again, after a growing pause so that a refusing server is not hammered.
         co_await eng::wait_real(retry_wait);
         retry_wait = std::min(retry_wait * 2, kRetryMax);

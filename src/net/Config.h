@@ -24,6 +24,7 @@ public:
     bool isCanCheckHTTPCall = false;
     std::string deviceType;
     std::string urlServerTest;
+    int Failed_Tries = 0; // discovery requests that failed in a row
 
     void awake() override;
     void start() override;

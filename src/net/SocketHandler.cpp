@@ -114,6 +114,7 @@ void SocketHandler::On_Clk_CLose() {
 
 void SocketHandler::TestOpen1(const eng::JsonText&) {
     socketState = SocketState::Open;
+    Failed_Tries = 0;
     if (isOnce && Game_Config::Instance)
         Game_Config::Instance->IsReJoinTable = true;
     isOnce = true;
@@ -143,6 +144,7 @@ void SocketHandler::OnReceivePong(const eng::JsonText& e) {
 
 void SocketHandler::TestError(const eng::JsonText& e) {
     socketState = SocketState::Error;
+    ++Failed_Tries;
     isOnce1_for_GameSceneOnline_Screen = false;
     eng::Log::write("[SocketIO] Error received: " + e.text());
 }

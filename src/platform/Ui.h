@@ -13,7 +13,7 @@ inline constexpr Color kWhite{1, 1, 1, 1};
 inline constexpr Color kBlack{0, 0, 0, 1};
 inline constexpr Color kClear{0, 0, 0, 0};
 inline constexpr Color kFelt{0.05f, 0.36f, 0.2f, 1};
-inline constexpr Color kPanel{0.1f, 0.1f, 0.16f, 0.94f};
+inline constexpr Color kPanel{0.1f, 0.1f, 0.16f, 1}; // opaque: the shade under a popup is what shows the scene
 inline constexpr Color kGold{0.98f, 0.78f, 0.25f, 1};
 inline constexpr Color kButton{0.78f, 0.22f, 0.15f, 1};
 inline constexpr Color kShade{0, 0, 0, 0.6f};
