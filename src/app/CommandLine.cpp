@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 namespace {
@@ -59,6 +61,21 @@ std::string CommandLine::default_profile() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.config/kalvo-tenri";
     return ".kalvo-tenri";
+}
+
+std::string CommandLine::profile_problem(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        return ec.message();
+    const std::string probe = dir + "/.write-test";
+    bool written = false;
+    {
+        std::ofstream out(probe, std::ios::trunc);
+        written = out && (out << "ok") && out.flush();
+    }
+    std::filesystem::remove(probe, ec);
+    return written ? std::string() : std::string("cannot write a file there");
 }
 
 std::string CommandLine::usage() {

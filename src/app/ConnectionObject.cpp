@@ -38,6 +38,7 @@ void BuildConnectionObject(Object& root) {
     auto& watch = status.add<ConnectionStatus>();
     watch.Status = status.get<Text>();
     watch.Quit = &ui::button(no_net, "Quit", "Quit", {0, -110}, {180, 54}, [&watch] { watch.On_Clk_Quit(); });
+    ui::closes_on_back(no_net, {}); // only the connection closes it
     no_net.set_active(false);
     handler.NoInteretPopup = &no_net;
 
@@ -45,6 +46,7 @@ void BuildConnectionObject(Object& root) {
     ui::text(logout, "Title", "Logged Out", {0, 60}, {520, 50}, 32, ui::kGold);
     ui::text(logout, "Message", "Your account was signed in on another device.", {0, 0}, {520, 40}, 22);
     ui::button(logout, "Close", "OK", {0, -70}, {180, 56}, [&handler] { handler.On_Clk_CLose(); });
+    ui::closes_on_back(logout, [&handler] { handler.On_Clk_CLose(); });
     logout.set_active(false);
     handler.Logout_Popup = &logout;
 

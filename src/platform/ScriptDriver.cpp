@@ -9,6 +9,7 @@
 #include "platform/Backend.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -281,7 +282,7 @@ bool ScriptDriver::begin(const std::string& raw, int line_no) {
         return true;
     }
     if (command == "back") {
-        world_.press_back();
+        ui::press_back(world_);
         status_ok();
         return true;
     }

@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,10 +47,21 @@ TEST(CommandLineServer, AnAddressWithoutAHostOrWithAPortOutOfRangeIsRefused) {
     for (const auto& c : cases) {
         Parsed p = parse_server(c.url);
         EXPECT_EQ(p.ok, c.error == nullptr) << c.url << ": " << p.error;
-        if (c.error)
+        if (c.error) {
             EXPECT_NE(p.error.find(c.error), std::string::npos) << c.url << ": " << p.error;
+        }
     }
     EXPECT_EQ(parse_server("http://127.0.0.1:8001").server, "http://127.0.0.1:8001/");
 }
 
+} // namespace
+
+namespace {
+TEST(CommandLineProfile, AFolderThatCannotBeMadeOrWrittenIsNamedWithTheReason) {
+    const std::string base = ::testing::TempDir() + "kt-profile-" + std::to_string(::getpid());
+    EXPECT_EQ(CommandLine::profile_problem(base + "/new/profile"), "") << "a missing folder is made";
+    { std::ofstream(base + "/file") << "x"; }
+    EXPECT_NE(CommandLine::profile_problem(base + "/file/profile"), "") << "a file stands where a folder must be";
+    std::filesystem::remove_all(base);
+}
 } // namespace

@@ -44,7 +44,8 @@ TEST_F(NarratorFixture, TellsEveryStepOfADealInPlainWords) {
          {"card to Andar: 10 of spades, the bid card's rank: Andar wins"}},
         {R"({"en":"WIN","data":{"winnerInfo":[{"slot":"2","winAmount":380,"lostAmount":0},
                                               {"slot":"4","winAmount":0,"lostAmount":1500}]}})",
-         {"result: you won 380", "result: Asha (seat 4) lost 1,500"}},
+         // 380 back for the 200 staked above.
+         {"result: you won 180", "result: Asha (seat 4) lost 1,500"}},
         {R"({"en":"WIN","data":{"winnerInfo":[]}})", {"result: nobody bet in this deal"}},
         {R"({"en":"NU","data":{"uid":"r9","playerInfo":{"un":"Hugo","chips":"10","pp":""},"active":false,"slot":"3"}})",
          {"Hugo sat down at seat 3"}},

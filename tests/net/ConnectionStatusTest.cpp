@@ -1,6 +1,7 @@
+#include "net/ConnectionStatus.h"
+
 #include <gtest/gtest.h>
 
-#include "net/ConnectionStatus.h"
 #include "platform/Widgets.h"
 #include "support/TestWorld.h"
 
