@@ -45,6 +45,14 @@ int Deal_Result::Highlighted_Side(const eng::Object* andar, const eng::Object* b
     return has(andar) ? 0 : has(bahar) ? 1 : -1;
 }
 
+size_t Deal_Result::Cards(const eng::Object* row) {
+    size_t n = 0;
+    if (row)
+        for (const auto& card : row->children())
+            n += card->active();
+    return n;
+}
+
 void Deal_Result::start() {
     if (Own_Result)
         rest_y_ = Own_Result->position.y;
@@ -67,14 +75,17 @@ void Deal_Result::update() {
         stakes_ += last_chips_ - c->Chips;
     last_chips_ = c->Chips;
 
-    // The winning card is shown highlighted in its row; a new deal empties the rows.
+    // The winning card is shown highlighted in its row. The banner stays through the next countdown, which empties
+    // the rows, and goes with the next deal's first card.
     if (Winner && Winner_Txt) {
         const Game_Controller* table = Game_Controller::Inst;
         const int side = table ? Highlighted_Side(table->Andar, table->Bahar) : -1;
-        if (side >= 0)
+        if (side >= 0) {
             Winner_Txt->text = side == 0 ? "ANDAR WINS" : "BAHAR WINS";
-        if (Winner->active() != (side >= 0))
-            Winner->set_active(side >= 0);
+            Winner->set_active(true);
+        } else if (table && Cards(table->Andar) + Cards(table->Bahar) > 0) {
+            Winner->set_active(false);
+        }
     }
 
     if (lines && !had_lines_) {

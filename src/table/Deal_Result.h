@@ -26,6 +26,7 @@ public:
     static std::string Signed(long long amount);
     // 0 when a card of the Andar row is shown highlighted (the winning card), 1 for the Bahar row, else -1.
     static int Highlighted_Side(const eng::Object* andar, const eng::Object* bahar);
+    static size_t Cards(const eng::Object* row);
     // The net result shown for the own seat: what the deal did to the balance.
     static long long Net(long long stakes, int win_amount, int loss_amount);
 

@@ -84,8 +84,9 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
     widget.Profile_Pic = &picture;
     // Below the turn ring (56 from the centre), not under it.
     widget.Profile_Name = ui::text(o, "Profile_Name", "", {0, -72}, {160, 24}, 18).get<Text>();
-    widget.Andar_Bid = &badge(o, "Andar_Bid", {-40, 64}, kAndarColor);
-    widget.Bahar_Bid = &badge(o, "Bahar_Bid", {40, 64}, kBaharColor);
+    // Above the turn ring (56 from the centre).
+    widget.Andar_Bid = &badge(o, "Andar_Bid", {-40, 71}, kAndarColor);
+    widget.Bahar_Bid = &badge(o, "Bahar_Bid", {40, 71}, kBaharColor);
     Object& sit = ui::image(o, "Sit_here_Anim", {}, {100, 100}, ui::kWhite, "sit_here");
     sit.set_active(false);
     widget.Sit_here_Anim = &sit;
