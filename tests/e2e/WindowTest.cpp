@@ -244,8 +244,23 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
         EXPECT_GT(s.share(-340, 40, 280, 200, reddish), 0.5) << "Play Now";
         EXPECT_GT(s.share(-340, 40, 200, 40, whitish), 0.03) << "no caption on Play Now";
         EXPECT_GT(s.share(0, 40, 280, 200, [](const unsigned char* p) { return p[2] > p[0] + 50; }), 0.5) << "Tables";
-        expect_seamless(s, 0, 40, 300, 220, "the Tables button");
     }
+    // Every framed button of the home screen, at window sizes whose scale leaves their edges between pixels.
+    struct Framed {
+        const char* name;
+        float x, y, w, h;
+    } framed[] = {{"Play Now", -340, 40, 300, 220},     {"Tables", 0, 40, 300, 220},
+                  {"Private Table", 340, 40, 300, 220}, {"Lumo Varki", -200, -170, 340, 90},
+                  {"Ad", 200, -170, 340, 90},           {"Store", 390, 310, 150, 60},
+                  {"Menu", 560, 310, 130, 60}};
+    for (float scale : {0.9f, 1.5f, 0.83f, 1.37f, 0.71f, 1.13f}) {
+        Shot s = shot_at(win, scale, "home-" + std::to_string(static_cast<int>(scale * 100)));
+        ASSERT_TRUE(s.ok());
+        for (const Framed& f : framed)
+            expect_seamless(s, f.x, f.y, f.w, f.h, std::string("the ") + f.name + " button");
+    }
+    win.resize(1280, 720);
+    ASSERT_TRUE(shot_at(win, 1.0f, "home").ok());
 
     // Quick play: a seat at a table; then a bet on Bahar with a click whenever a betting window opens, until one
     // deal was won and one lost. The result rises beside the own seat after "WIN", green or red.
