@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lobby/Interstitial.h"
 #include "lobby/HomeFixture.h"
+#include "lobby/Interstitial.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/PrimaryAdsController.h"
 #include "lobby/SecondaryAdsController.h"
@@ -215,6 +215,17 @@ TEST_F(Ads, TheBalanceAnswerSetsTheChipsAndAnAnswerWithoutThemChangesNothing) {
         t.frames(1);
         EXPECT_EQ(text("Profile_Chips"), std::to_string(c.chips));
     }
+}
+
+TEST_F(Ads, ARewardAnswerSaysWhatWasCredited) {
+    home();
+    config().Chips = 5000;
+    t.socket.receive(Json::parse(R"({"en":"URC","chips":5100})"));
+    t.frames(1);
+    eng::Object* toast = t.find("Toast/Text");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->shown());
+    EXPECT_EQ(toast->get<eng::Text>()->text, "100 chips credited. Your balance: 5100.");
 }
 
 TEST_F(Ads, BannersShowWhenLoadedAndHideOnRequest) {
