@@ -184,7 +184,7 @@ void build_result(Object& table) {
     result.Winner_Txt->bold = true;
     result.Winner = &winner;
     // Rises beside the own seat, clear of its badges.
-    Object& own = ui::text(node, "Own_Result", "", {kSeats[0].x + 160, kSeats[0].y - 10}, {220, 56}, 44);
+    Object& own = ui::text(node, "Own_Result", "", {kSeats[0].x + 200, kSeats[0].y - 10}, {200, 56}, 44);
     own.get<Text>()->bold = true;
     result.Own_Result = &own;
 }
@@ -260,10 +260,16 @@ void build_popups(Object& table) {
     ui::closes_on_back(leave, [&popups] { popups.On_Clk_Alert_Popup_Option("No"); });
     popups.PopUp_List.push_back(&leave);
 
-    // The player profile and the friend invitation windows are filled by the social screens.
-    for (const char* name : {"Profile_Popup", "Invite_Popup"}) {
+    // The player profile and the friend invitation windows are filled by the social screens; until then they say so.
+    const struct {
+        const char* name;
+        const char* soon;
+    } social[] = {{"Profile_Popup", "Player profiles are coming soon."},
+                  {"Invite_Popup", "Inviting friends to the table is coming soon."}};
+    for (const auto& [name, soon] : social) {
         const int index = static_cast<int>(popups.PopUp_List.size());
         Object& p = closed_popup(node, name, {720, 480});
+        ui::text(p, "Soon", soon, {}, {640, 60}, 26);
         auto close = [&popups, index] {
             popups.Close(index);
             if (popups.Black_Layer)
@@ -355,7 +361,8 @@ void BuildGameScene(Object& root) {
         if (Pop_Up_Manager_Game::Inst)
             Pop_Up_Manager_Game::Inst->On_Clk_Menu_Options(3);
     });
-    ui::button(table, "Chat", "Chat", {580, 250}, {110, 56}, [] {
+    // In the top bar: clear of the seats' bet badges below it.
+    ui::button(table, "Chat", "Chat", {380, 320}, {110, 56}, [] {
         if (Table_Chat_Manager::Inst)
             Table_Chat_Manager::Inst->Open_Close(true);
     });
