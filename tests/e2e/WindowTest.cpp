@@ -212,7 +212,8 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
     // The login chooser: the sign-in panel with its two buttons, captions drawn on them.
     ASSERT_TRUE(c().cmd("until-shown LoginTypePopup/Guest 30", 40s).ok) << c().log();
     ASSERT_NE(c().log().find("window: x11"), std::string::npos) << "no window was opened:\n" << c().log();
-    const Window win(display, display.xdotool("search --name '^Kalvo-Tenri$'"));
+    const std::string win_id = display.xdotool("search --name '^Kalvo-Tenri$'");
+    const Window win(display, win_id);
     ASSERT_TRUE(win.ok()) << "xdotool finds no window";
     {
         Shot s = shot("login");
@@ -224,6 +225,22 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
         EXPECT_GT(s.share(0, 100, 300, 40, goldish), 0.02) << "no gold title over the buttons";
         // The game's big gold title lies behind the panel's top: none of it shows through.
         EXPECT_LT(s.share(-225, 132, 150, 26, goldish), 0.001) << "the title shows through the sign-in panel";
+    }
+    // F11 and back, with no window manager to restore anything: the window gets its old size again.
+    {
+        int w0 = 0, h0 = 0, w2 = 0, h2 = 0;
+        win.size(w0, h0);
+        display.xdotool("key --window " + win_id + " F11");
+        ASSERT_TRUE(c().cmd("wait 0.8").ok);
+        ASSERT_TRUE(shot("full").ok());
+        display.xdotool("key --window " + win_id + " F11");
+        ASSERT_TRUE(c().cmd("wait 0.8").ok);
+        win.size(w2, h2);
+        EXPECT_EQ(w2, w0);
+        EXPECT_EQ(h2, h0);
+        Shot back = shot("windowed");
+        EXPECT_EQ(back.w, w0) << "the picture has the window's size again";
+        EXPECT_EQ(back.h, h0);
     }
     for (float scale : {0.9f, 1.5f, 0.75f}) {
         Shot s = shot_at(win, scale, "login-" + std::to_string(static_cast<int>(scale * 100)));
