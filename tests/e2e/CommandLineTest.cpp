@@ -89,3 +89,15 @@ TEST(CommandLine, BadOptionsAreAUsageErrorAndHelpAndVersionAnswer) {
     ASSERT_EQ(version.out.size(), 1u);
     EXPECT_EQ(version.out[0].rfind("kalvo-tenri ", 0), 0u);
 }
+
+TEST(CommandLine, AProfileFolderThatCannotBeWrittenIsSaidOnScreenAndInTheLog) {
+    const std::string dir = temp_dir("profile");
+    std::ofstream(dir + "/file") << "x";
+    Outcome r =
+        run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", dir + "/file/profile", "--script", "-"},
+            "until-text Toast/Text profile 5\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), 2u);
+    EXPECT_EQ(r.out[0], "ok") << "no toast about the profile folder";
+    EXPECT_NE(r.err.find("profile folder " + dir + "/file/profile cannot be written"), std::string::npos) << r.err;
+}
