@@ -4,8 +4,10 @@
 #include "lobby/Interstitial.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/PrimaryAdsController.h"
+#include "lobby/RewardChips.h"
 #include "lobby/SecondaryAdsController.h"
 #include "platform/Random.h"
+#include "platform/Toast.h"
 
 using eng::Json;
 
@@ -226,6 +228,11 @@ TEST_F(Ads, ARewardAnswerSaysWhatWasCredited) {
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->shown());
     EXPECT_EQ(toast->get<eng::Text>()->text, "100 chips credited. Your balance: 5100.");
+    // The advertisement's own toast is left to say it.
+    eng::Toast::show(RewardChips::kToast);
+    t.socket.receive(Json::parse(R"({"en":"URC","chips":5200})"));
+    t.frames(1);
+    EXPECT_EQ(toast->get<eng::Text>()->text, RewardChips::kToast);
 }
 
 TEST_F(Ads, BannersShowWhenLoadedAndHideOnRequest) {
