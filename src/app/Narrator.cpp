@@ -1,12 +1,11 @@
 #include "app/Narrator.h"
 
-#include <algorithm>
-
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "table/CardCode.h"
+#include "table/Deal_Result.h"
 #include "table/SlotRule.h"
 
 namespace {
@@ -27,14 +26,7 @@ Narrator::~Narrator() {
 }
 
 std::string Narrator::chips(long long amount) {
-    const std::string digits = std::to_string(amount < 0 ? -amount : amount);
-    std::string out = amount < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
+    return Deal_Result::Grouped(amount);
 }
 
 std::string Narrator::card_name(const std::string& code) {
@@ -71,14 +63,10 @@ bool Narrator::own(int slot) const {
     return c->is_Playing && c->Slot_Number == slot;
 }
 
-std::string Narrator::signed_chips(long long amount) {
-    return (amount > 0 ? "+" : "") + chips(amount);
-}
-
 void Narrator::finish() {
     if (deals_ > 0)
         out_("session: " + std::to_string(deals_) + (deals_ == 1 ? " deal, " : " deals, ") + "net " +
-             signed_chips(session_net_) + " chips");
+             Deal_Result::Signed(session_net_) + " chips");
     else
         out_("session: no deal played");
 }
@@ -147,10 +135,8 @@ void Narrator::tell_unchecked(const eng::Json& e) {
             const int won = Inbound::integer(w, "winAmount"), lost = Inbound::integer(w, "lostAmount");
             const int slot = SlotRule::Read(w, "slot");
             if (own(slot)) {
-                // What the deal did to the balance: the stakes left it when betting, a winning line pays back
-                // the payout less its loss. Stakes not seen here (a deal joined late) are the line's loss.
-                const long long stakes = std::max<long long>(own_stakes_, won > 0 ? 0 : lost);
-                const long long net = (won > 0 ? won - lost : 0) - stakes;
+                // What the deal did to the balance, as the table shows it.
+                const long long net = Deal_Result::Net(own_stakes_, won, lost);
                 own_stakes_ = 0;
                 session_net_ += net;
                 ++deals_;

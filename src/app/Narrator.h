@@ -36,7 +36,6 @@ private:
     void tell_unchecked(const eng::Json& message);
     std::string seat(int slot) const;
     bool own(int slot) const;
-    static std::string signed_chips(long long amount);
 
     Output out_;
     std::optional<int> last_chips_;

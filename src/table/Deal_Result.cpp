@@ -14,15 +14,19 @@ constexpr eng::Color kGain{0.35f, 0.95f, 0.45f, 1};
 constexpr eng::Color kLoss{1.0f, 0.4f, 0.35f, 1};
 } // namespace
 
-std::string Deal_Result::Signed(long long amount) {
+std::string Deal_Result::Grouped(long long amount) {
     const std::string digits = std::to_string(amount < 0 ? -amount : amount);
-    std::string out = amount > 0 ? "+" : amount < 0 ? "-" : "";
+    std::string out = amount < 0 ? "-" : "";
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
             out += ',';
         out += digits[i];
     }
     return out;
+}
+
+std::string Deal_Result::Signed(long long amount) {
+    return (amount > 0 ? "+" : "") + Grouped(amount);
 }
 
 long long Deal_Result::Net(long long stakes, int win_amount, int loss_amount) {

@@ -22,6 +22,8 @@ public:
     void start() override;
     void update() override;
 
+    // "12,345", "-1,000".
+    static std::string Grouped(long long amount);
     // "+900", "-1,000", "0".
     static std::string Signed(long long amount);
     // 0 when a card of the Andar row is shown highlighted (the winning card), 1 for the Bahar row, else -1.
