@@ -290,8 +290,11 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
             << "no betting window opened";
         const int chips = c().state()["Chips"].get<int>();
         win.click(300, -270);
-        ASSERT_TRUE(c().wait_state([&](const Json& st) { return st["Chips"].get<int>() < chips; }, 3))
-            << "the click on Bahar placed no bet";
+        // The fast server's window is a second long: a click that came too late waits for the next deal.
+        if (!c().wait_state([&](const Json& st) { return st["Chips"].get<int>() < chips; }, 3)) {
+            ASSERT_TRUE(c().cmd("until-text Game_Controller/Countdown/Timer_Txt Game 30").ok);
+            continue;
+        }
         ASSERT_TRUE(c().cmd("until-shown Deal_Result/Own_Result 30").ok) << "no result after the deal";
         EXPECT_TRUE(shown(c(), "Deal_Result/Winner")) << "no banner names the winning side";
         ASSERT_TRUE(c().cmd("wait 1.3").ok); // risen
@@ -309,7 +312,7 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
         }
         ASSERT_TRUE(c().cmd("until-text Game_Controller/Countdown/Timer_Txt Game 30").ok);
     }
-    EXPECT_TRUE(won && lost) << "twelve deals gave no win and no loss";
+    EXPECT_TRUE(won && lost) << "twelve deals did not give both a win and a loss";
     {
         Shot s = shot("table");
         EXPECT_GT(s.share(0, 40, 1000, 380, greenish), 0.5) << "no felt on the table";
