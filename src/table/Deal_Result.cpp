@@ -79,8 +79,8 @@ void Deal_Result::update() {
         stakes_ += last_chips_ - c->Chips;
     last_chips_ = c->Chips;
 
-    // The winning card is shown highlighted in its row. The banner stays through the next countdown, which empties
-    // the rows, and goes with the next deal's first card.
+    // The winning card is shown highlighted in its row. The banner takes the countdown's place until the next
+    // countdown shows, or the next deal's first card lands.
     if (Winner && Winner_Txt) {
         const Game_Controller* table = Game_Controller::Inst;
         const int side = table ? Highlighted_Side(table->Andar, table->Bahar) : -1;
@@ -90,6 +90,8 @@ void Deal_Result::update() {
         } else if (table && Cards(table->Andar) + Cards(table->Bahar) > 0) {
             Winner->set_active(false);
         }
+        if (Countdown && Countdown->shown())
+            Winner->set_active(false);
     }
 
     if (lines && !had_lines_) {

@@ -8,13 +8,14 @@ class Object;
 class Text;
 } // namespace eng
 
-// Shows a deal's result where the player looks: the winning side over the rows once its card lands, and with the
+// Shows a deal's result where the player looks: the winning side at the top once its card lands, and with the
 // win marks the own seat's net result ("+900", "-1,000") rising from the seat. It only reads the table's state.
 class Deal_Result : public eng::Behaviour {
 public:
-    eng::Object* Winner = nullptr;            // the banner over the rows
+    eng::Object* Winner = nullptr;            // the banner, in the countdown banner's place
     eng::Text* Winner_Txt = nullptr;          // "ANDAR WINS" / "BAHAR WINS"
     eng::Object* Own_Result = nullptr;        // the rising amount, a text
+    eng::Object* Countdown = nullptr;         // the countdown banner, in the same place
     float Rise = 60;                          // canvas units the amount rises
     static constexpr double kShowAfter = 1.5; // with the win marks
     static constexpr double kShowFor = 3.0;

@@ -178,9 +178,10 @@ void build_seats(Object& table, Object& scaler, Object& board) {
 void build_result(Object& table) {
     Object& node = ui::node(table, "Deal_Result", {}, {1280, 720});
     auto& result = node.add<Deal_Result>();
-    // Between the countdown banner and the Andar row.
-    Object& winner = ui::image(node, "Winner", {0, 200}, {340, 46}, ui::kPanel, "banner");
-    result.Winner_Txt = ui::text(winner, "Winner_Txt", "", {}, {320, 40}, 28, ui::kGold).get<Text>();
+    // In the countdown banner's place, clear of the deck the cards fly from.
+    result.Countdown = table.find("Countdown");
+    Object& winner = ui::image(node, "Winner", {0, 262}, {400, 52}, ui::kPanel, "banner");
+    result.Winner_Txt = ui::text(winner, "Winner_Txt", "", {}, {380, 44}, 28, ui::kGold).get<Text>();
     result.Winner_Txt->bold = true;
     result.Winner = &winner;
     // Rises beside the own seat, clear of its badges.

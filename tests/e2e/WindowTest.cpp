@@ -295,8 +295,8 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
             ASSERT_TRUE(c().cmd("until-text Game_Controller/Countdown/Timer_Txt Game 30").ok);
             continue;
         }
+        EXPECT_TRUE(c().cmd("until-shown Deal_Result/Winner 30").ok) << "no banner names the winning side";
         ASSERT_TRUE(c().cmd("until-shown Deal_Result/Own_Result 30").ok) << "no result after the deal";
-        EXPECT_TRUE(shown(c(), "Deal_Result/Winner")) << "no banner names the winning side";
         ASSERT_TRUE(c().cmd("wait 1.3").ok); // risen
         const std::string amount = c().object("Deal_Result/Own_Result").value("text", "");
         Shot s = shot("result-" + std::to_string(deal));

@@ -66,7 +66,7 @@ TEST_F(Result, TheOwnSeatShowsWhatTheDealDidToItsBalanceWithTheWinMarks) {
     EXPECT_EQ(Deal_Result::Signed(0), "0");
 }
 
-TEST_F(Result, TheBannerNamesTheSideOfTheHighlightedCardUntilTheNextDealsFirstCard) {
+TEST_F(Result, TheBannerNamesTheSideOfTheHighlightedCardUntilTheNextCountdown) {
     Receive("TC", {{"card", "2s"}, {"type", 0}});
     t.run(0.6);
     EXPECT_FALSE(Banner());
@@ -74,10 +74,10 @@ TEST_F(Result, TheBannerNamesTheSideOfTheHighlightedCardUntilTheNextDealsFirstCa
     t.run(0.6);
     ASSERT_TRUE(Banner());
     EXPECT_EQ(Banner_Text(), "BAHAR WINS");
-    // Through the next countdown, which empties the rows.
+    // Until the next countdown shows in its place.
     Receive("GST", {{"time", 1000}});
     t.run(0.5);
-    EXPECT_TRUE(Banner());
+    EXPECT_FALSE(Banner());
     Receive("BIDCARD", {{"card", "Kc"}});
     Receive("TC", {{"card", "3s"}, {"type", 0}});
     t.run(0.6);
