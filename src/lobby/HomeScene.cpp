@@ -1,6 +1,5 @@
 #include "lobby/HomeScene.h"
 
-#include "lobby/Custom_Adds.h"
 #include "lobby/IAP_Tile_Indi.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
@@ -10,9 +9,10 @@
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
 #include "platform/Services.h"
+#include "platform/desktop/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
+#include "lobby/Custom_Adds.h"
 
 using namespace eng;
 

@@ -9,9 +9,9 @@
 #include "platform/LineLayout.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/desktop/SettingsStore.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 #include "table/CardCode.h"
 
 namespace {

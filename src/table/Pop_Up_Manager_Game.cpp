@@ -2,8 +2,8 @@
 
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
-#include "core/SoundManager.h"
 #include "lobby/Interstitial.h"
+#include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Object.h"

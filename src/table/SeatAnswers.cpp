@@ -4,9 +4,9 @@
 
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
+#include "lobby/Interstitial.h"
 #include "core/Live.h"
 #include "core/PLaying_Players_Info.h"
-#include "lobby/Interstitial.h"
 #include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Object.h"
