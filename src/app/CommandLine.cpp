@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 namespace {
@@ -13,6 +15,44 @@ bool parse_double(std::string_view s, double& out) {
     out = std::strtod(copy.c_str(), &end);
     return end && *end == '\0';
 }
+
+// Why an http(s) address cannot be reached as given (no host, a port outside 1-65535); empty when it can.
+std::string check_authority(std::string_view url) {
+    url.remove_prefix(url.find("://") + 3);
+    std::string_view authority = url.substr(0, url.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host = authority, port;
+    if (authority.rfind('[', 0) == 0) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return "--server: the address has an unclosed [ in its host";
+        host = authority.substr(0, close + 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':')
+                return "--server: unexpected text after the host";
+            port = authority.substr(close + 2);
+            if (port.empty())
+                return "--server: the address has a colon but no port";
+        }
+        if (host.size() <= 2)
+            return "--server: the address has no host";
+    } else if (auto colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (port.empty())
+            return "--server: the address has a colon but no port";
+    }
+    if (host.empty())
+        return "--server: the address has no host";
+    if (!port.empty()) {
+        unsigned long n = 0;
+        auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
+        if (ec != std::errc() || end != port.data() + port.size() || n < 1 || n > 65535)
+            return "--server: the port must be a number from 1 to 65535, not " + std::string(port);
+    }
+    return {};
+}
 } // namespace
 
 std::string CommandLine::default_profile() {
@@ -21,6 +61,21 @@ std::string CommandLine::default_profile() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.config/kalvo-tenri";
     return ".kalvo-tenri";
+}
+
+std::string CommandLine::profile_problem(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        return ec.message();
+    const std::string probe = dir + "/.write-test";
+    bool written = false;
+    {
+        std::ofstream out(probe, std::ios::trunc);
+        written = out && (out << "ok") && out.flush();
+    }
+    std::filesystem::remove(probe, ec);
+    return written ? std::string() : std::string("cannot write a file there");
 }
 
 std::string CommandLine::usage() {
@@ -84,6 +139,8 @@ bool CommandLine::parse(int argc, char** argv, std::string& error) {
                 error = "--server needs an http:// or https:// address";
                 return false;
             }
+            if (error = check_authority(server); !error.empty())
+                return false;
             if (server.back() != '/')
                 server += '/';
         } else if (arg == "--profile") {

@@ -24,4 +24,6 @@ struct CommandLine {
     bool parse(int argc, char** argv, std::string& error);
     static std::string usage();
     static std::string default_profile();
+    // Why the profile folder cannot hold the settings (made when missing, then written to); empty when it can.
+    static std::string profile_problem(const std::string& dir);
 };

@@ -10,6 +10,7 @@
 #include "lobby/SecondaryAdsController.h"
 #include "net/CheckLoginType.h"
 #include "net/Config.h"
+#include "net/ConnectionStatus.h"
 #include "net/NetworkCheck.h"
 #include "net/SocketEventManager.h"
 #include "net/SocketEventReceiver.h"
@@ -37,9 +38,14 @@ void BuildConnectionObject(Object& root) {
     Object& checker = ui::node(root, "NetworkCheck");
     checker.add<NetworkCheck>().g = [](Object& socket_t) { socket_t.set_active(false); };
 
-    Object& no_net = ui::popup(root, "NoInteretPopup", {560, 220});
-    ui::text(no_net, "Title", "No Internet Connection", {0, 40}, {520, 50}, 32, ui::kGold);
-    ui::text(no_net, "Message", "Reconnecting...", {0, -30}, {520, 40}, 24);
+    Object& no_net = ui::popup(root, "NoInteretPopup", {720, 330});
+    ui::text(no_net, "Title", "No Internet Connection", {0, 110}, {660, 50}, 32, ui::kGold);
+    ui::text(no_net, "Message", "Reconnecting...", {0, 55}, {660, 40}, 24);
+    Object& status = ui::text(no_net, "ConnectionStatus", "", {0, -15}, {680, 70}, 20, Color{1, 0.85f, 0.6f, 1});
+    auto& watch = status.add<ConnectionStatus>();
+    watch.Status = status.get<Text>();
+    watch.Quit = &ui::button(no_net, "Quit", "Quit", {0, -110}, {180, 54}, [&watch] { watch.On_Clk_Quit(); });
+    ui::closes_on_back(no_net, {}); // only the connection closes it
     no_net.set_active(false);
     handler.NoInteretPopup = &no_net;
 
@@ -47,6 +53,7 @@ void BuildConnectionObject(Object& root) {
     ui::text(logout, "Title", "Logged Out", {0, 60}, {520, 50}, 32, ui::kGold);
     ui::text(logout, "Message", "Your account was signed in on another device.", {0, 0}, {520, 40}, 22);
     ui::button(logout, "Close", "OK", {0, -70}, {180, 56}, [&handler] { handler.On_Clk_CLose(); });
+    ui::closes_on_back(logout, [&handler] { handler.On_Clk_CLose(); });
     logout.set_active(false);
     handler.Logout_Popup = &logout;
 

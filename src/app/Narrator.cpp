@@ -5,6 +5,7 @@
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "table/CardCode.h"
+#include "table/Deal_Result.h"
 #include "table/SlotRule.h"
 
 namespace {
@@ -25,14 +26,7 @@ Narrator::~Narrator() {
 }
 
 std::string Narrator::chips(long long amount) {
-    const std::string digits = std::to_string(amount < 0 ? -amount : amount);
-    std::string out = amount < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
+    return Deal_Result::Grouped(amount);
 }
 
 std::string Narrator::card_name(const std::string& code) {
@@ -50,14 +44,31 @@ std::string Narrator::card_name(const std::string& code) {
 }
 
 std::string Narrator::seat(int slot) const {
-    if (const Game_Config* c = Game_Config::Instance) {
+    if (own(slot))
+        return "you";
+    if (const Game_Config* c = Game_Config::Instance)
         for (const auto& p : c->Currently_Playing)
             if (p.slot_Number == slot)
-                return !c->_id.empty() && p.ID == c->_id ? "you" : p.U_name + " (seat " + std::to_string(slot) + ")";
-        if (c->is_Playing && c->Slot_Number == slot)
-            return "you";
-    }
+                return p.U_name + " (seat " + std::to_string(slot) + ")";
     return "seat " + std::to_string(slot);
+}
+
+bool Narrator::own(int slot) const {
+    const Game_Config* c = Game_Config::Instance;
+    if (!c)
+        return false;
+    for (const auto& p : c->Currently_Playing)
+        if (p.slot_Number == slot)
+            return !c->_id.empty() && p.ID == c->_id;
+    return c->is_Playing && c->Slot_Number == slot;
+}
+
+void Narrator::finish() {
+    if (deals_ > 0)
+        out_("session: " + std::to_string(deals_) + (deals_ == 1 ? " deal, " : " deals, ") + "net " +
+             Deal_Result::Signed(session_net_) + " chips");
+    else
+        out_("session: no deal played");
 }
 
 void Narrator::tell(const eng::JsonText& message) {
@@ -94,6 +105,7 @@ void Narrator::tell_unchecked(const eng::Json& e) {
             return;
         out_(seat(SlotRule::Of(slot)) + (code == "RL" ? " left the table" : " stood up"));
     } else if (code == "GST") {
+        own_stakes_ = 0;
         out_("new deal: starts in " + std::to_string(seconds(Inbound::integer(e, "data.time"))) + " s");
     } else if (code == "BIDCARD") {
         const std::string card = Inbound::text(e, "data.card");
@@ -111,6 +123,8 @@ void Narrator::tell_unchecked(const eng::Json& e) {
         out_(line);
     } else if (code == "SB") {
         const int slot = SlotRule::Read(e, "data.slot");
+        if (own(slot))
+            own_stakes_ += Inbound::integer(e, "data.bid");
         out_("bet: " + chips(Inbound::integer(e, "data.bid")) + " on " +
              side_name(Inbound::integer(e, "data.bidType")) + " by " + seat(slot));
     } else if (code == "WIN") {
@@ -119,7 +133,19 @@ void Narrator::tell_unchecked(const eng::Json& e) {
             out_("result: nobody bet in this deal");
         for (const auto& w : lines) {
             const int won = Inbound::integer(w, "winAmount"), lost = Inbound::integer(w, "lostAmount");
-            std::string line = "result: " + seat(SlotRule::Read(w, "slot"));
+            const int slot = SlotRule::Read(w, "slot");
+            if (own(slot)) {
+                // What the deal did to the balance, as the table shows it.
+                const long long net = Deal_Result::Net(own_stakes_, won, lost);
+                own_stakes_ = 0;
+                session_net_ += net;
+                ++deals_;
+                out_(net > 0   ? "result: you won " + chips(net)
+                     : net < 0 ? "result: you lost " + chips(-net)
+                               : std::string("result: you broke even"));
+                continue;
+            }
+            std::string line = "result: " + seat(slot);
             if (won > 0)
                 line += " won " + chips(won);
             if (lost > 0)

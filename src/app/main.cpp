@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/ScriptDriver.h"
 #include "platform/Services.h"
+#include "platform/Toast.h"
 #include "platform/Version.h"
 #include "platform/World.h"
 #include "platform/desktop/CurlHttp.h"
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
 
+    const std::string profile_problem = CommandLine::profile_problem(cl.profile);
+    if (!profile_problem.empty())
+        eng::Log::write("profile folder " + cl.profile + " cannot be written (" + profile_problem +
+                        "): settings and the remembered login are not kept");
     eng::SettingsStore settings(cl.profile + "/settings.json");
     eng::DesktopApp app(cl.profile, eng::DesktopApp::host_of(cl.server));
     eng::SilentAudio audio;
@@ -151,6 +156,9 @@ int main(int argc, char** argv) {
 
     RegisterScenes(*world);
     world->load_scene("Loading");
+    if (!profile_problem.empty())
+        eng::Toast::show("Your profile folder cannot be written: this session will not be remembered.",
+                         eng::Toast::kLong);
 
     using clock = std::chrono::steady_clock;
     const auto frame_time = std::chrono::microseconds(16667);
@@ -179,6 +187,8 @@ int main(int argc, char** argv) {
             next = clock::now() + frame_time; // fell behind: do not try to catch up
     }
 
+    if (narrator)
+        narrator->finish();
     tape.close();
     settings.save();
     // The connection goes first so that no event is queued for a world that is gone.

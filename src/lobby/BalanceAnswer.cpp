@@ -3,10 +3,21 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "platform/Object.h"
+#include "platform/Toast.h"
+#include "platform/World.h"
 
 namespace BalanceAnswer {
 void Handle(const eng::Json& e) {
     const int chips = Inbound::integer(e, "chips");
-    Live(Game_Config::Instance, "Game_Config").Chips = chips;
+    auto& config = Live(Game_Config::Instance, "Game_Config");
+    const long long credited = static_cast<long long>(chips) - config.Chips;
+    config.Chips = chips;
+    // A rewarded advertisement's chips: the player sees what the server credited, unless the advertisement's own
+    // toast is saying it already.
+    const eng::Object* toast = eng::world().persistent_root().find("Toast");
+    if (Inbound::has(e, "en") && Inbound::text(e, "en") == "URC" && credited > 0 && !(toast && toast->active()))
+        eng::Toast::show(std::to_string(credited) + " chips credited. Your balance: " + std::to_string(chips) + ".",
+                         eng::Toast::kLong);
 }
 } // namespace BalanceAnswer

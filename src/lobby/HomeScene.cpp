@@ -29,6 +29,7 @@ const std::vector<std::string> kPrivateBootValues{"100", "500", "1000", "5000", 
 void close_button(Menu_UI& menu, Object& popup, Vec2 pos) {
     ui::button(
         popup, "Close", "X", pos, {64, 64}, [&menu, &popup] { menu.On_Close(popup); }, kGrey);
+    ui::closes_on_back(popup, [&menu, &popup] { menu.On_Close(popup); });
 }
 
 void build_header(Object& parent, Menu_UI& menu) {
@@ -115,6 +116,7 @@ void build_private_table(Object& parent, Menu_UI& menu) {
         body, "Create", "Create Table", {0, -160}, {300, 70}, [&manager] { manager.On_Clk_Create_Table(); }, kGreen);
     ui::button(
         body, "Close", "X", {340, 190}, {64, 64}, [&manager] { manager.On_Clk_Close(); }, kGrey);
+    ui::closes_on_back(screen, [&manager] { manager.On_Clk_Close(); });
     screen.set_active(false);
     menu.Private_Table_Screen = &screen;
 }
@@ -130,9 +132,9 @@ void build_side_menu(Object& parent, Menu_UI& menu) {
             side, key, caption, {0, y}, {320, 64}, [&menu, key] { menu.OnClkPause_Options(key); }, kBlue);
     };
     Object& sound = setting("S", "Sound", 80);
-    menu.Sound_Off = &ui::image(sound, "Sound_Off", {130, 0}, {40, 40}, ui::kButton, "off_mark");
+    menu.Sound_Off = &ui::on_off_mark(sound, "Sound_Off");
     Object& vibration = setting("V", "Vibration", 0);
-    menu.Vibration_Off = &ui::image(vibration, "Vibration_Off", {130, 0}, {40, 40}, ui::kButton, "off_mark");
+    menu.Vibration_Off = &ui::on_off_mark(vibration, "Vibration_Off");
     Object& fb = ui::button(
         side, "FB_Btn", "", {0, -80}, {320, 64}, [&menu] { menu.OnClkPause_Options("Login_Logout"); },
         Color{0.23f, 0.35f, 0.6f, 1});
@@ -144,6 +146,9 @@ void build_side_menu(Object& parent, Menu_UI& menu) {
     ui::button(
         side, "Menu_Close", "Close", {0, -300}, {200, 60}, [&menu] { menu.Open_Close_Anim(Menu_UI::kMenuClosedX); },
         kGrey);
+    ui::closes_on_back(
+        side, [&menu] { menu.Open_Close_Anim(Menu_UI::kMenuClosedX); },
+        [&side] { return side.position.x < Menu_UI::kMenuClosedX - 1; });
 }
 
 void build_store(Object& parent, Menu_UI& menu) {
@@ -184,6 +189,7 @@ void build_win_loss(Object& parent, Menu_UI& menu) {
     ui::text(content, "More_Games", "More games", {0, 72}, {400, 30}, 22, ui::kGold);
     ui::button(
         popup, "Close", "OK", {0, -200}, {200, 64}, [&menu] { menu.On_Clk_Winloss_Close(); }, kGreen);
+    ui::closes_on_back(popup, [&menu] { menu.On_Clk_Winloss_Close(); });
     popup.set_active(false);
     menu.Win_Loss = &popup;
 }
@@ -196,6 +202,7 @@ void build_alert(Object& parent, Menu_UI& menu) {
         alert, "No", "No", {120, -60}, {180, 64}, [&menu] { menu.Alert_Pop_Op(false); }, kGrey);
     // Closed by scaling: it rests at scale 0 until the back key opens it.
     alert.scale = {0, 0, 0};
+    ui::closes_on_back(alert, [&menu] { menu.Alert_Pop_Op(false); });
     menu.Alert = &alert;
 }
 

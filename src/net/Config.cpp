@@ -84,11 +84,9 @@ eng::Routine Config::CheckHTTPCall() {
 }
 
 void Config::FailedAttempt(const std::string& why) {
-    ++FailedAttempts;
+    // The loading screen's status line shows the address and the count (ConnectionStatus).
+    ++Failed_Tries;
     LastFailure = why;
-    if (auto* login = CheckLoginType::instance; login && login->LoadingSceen)
-        if (auto* text = login->LoadingSceen->get<eng::Text>())
-            text->text = "No answer from the server, retrying...";
 }
 
 void Config::ApplyAnswer(const std::string& body) {

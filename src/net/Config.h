@@ -24,6 +24,7 @@ public:
     bool isCanCheckHTTPCall = false;
     std::string deviceType;
     std::string urlServerTest;
+    int Failed_Tries = 0; // discovery attempts that failed in a row (a request, or an answer that could not be used)
 
     void awake() override;
     void start() override;
@@ -37,8 +38,7 @@ public:
     // A request that failed or an answer that could not be used: counted, and the loading screen says so.
     void FailedAttempt(const std::string& why);
 
-    // Failed discovery attempts so far, and why the last one failed (for the loading screen).
-    int FailedAttempts = 0;
+    // Why the last discovery attempt failed.
     std::string LastFailure;
 
     // Waits between failed requests: first, then doubling, at most.

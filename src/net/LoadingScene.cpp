@@ -1,6 +1,7 @@
 #include "net/LoadingScene.h"
 
 #include "net/CheckLoginType.h"
+#include "net/ConnectionStatus.h"
 #include "platform/Ui.h"
 
 using namespace eng;
@@ -9,7 +10,13 @@ void BuildLoadingScene(Object& root, const Template& connection) {
     ui::image(root, "Background", {}, {1280, 720}, ui::kFelt, "felt");
     ui::text(root, "Title", "Kalvo-Tenri", {0, 140}, {900, 120}, 84, ui::kGold);
     ui::text(root, "Subtitle", "Andar  \xC2\xB7  Bahar", {0, 60}, {600, 50}, 32);
-    Object& loading = ui::text(root, "LoadingSceen", "Loading...", {0, -240}, {600, 40}, 24);
+    Object& loading = ui::text(root, "LoadingSceen", "Loading...", {0, -170}, {600, 40}, 24);
+
+    Object& status = ui::text(root, "ConnectionStatus", "", {0, -230}, {1000, 70}, 22, Color{1, 0.85f, 0.6f, 1});
+    auto& watch = status.add<ConnectionStatus>();
+    watch.Status = status.get<Text>();
+    watch.Quit = &ui::button(root, "Quit", "Quit", {0, -305}, {180, 54}, [&watch] { watch.On_Clk_Quit(); });
+    watch.Quit->set_active(false);
 
     Object& controller = ui::node(root, "CheckLoginType", {}, {1280, 720});
     auto& login = controller.add<CheckLoginType>();

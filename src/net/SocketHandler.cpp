@@ -125,6 +125,7 @@ void SocketHandler::On_Clk_CLose() {
 
 void SocketHandler::TestOpen1(const eng::JsonText&) {
     socketState = SocketState::Open;
+    Failed_Tries = 0;
     if (isOnce && Game_Config::Instance) {
         // A reopening rejoins only a player who is at a table; at home or on sign-in there is nothing to rejoin,
         // and a mark left standing would send "RJ" on the next table's first frame.
@@ -159,6 +160,7 @@ void SocketHandler::OnReceivePong(const eng::JsonText& e) {
 
 void SocketHandler::TestError(const eng::JsonText& e) {
     socketState = SocketState::Error;
+    ++Failed_Tries;
     isOnce1_for_GameSceneOnline_Screen = false;
     eng::Log::write("[SocketIO] Error received: " + e.text());
 }

@@ -27,6 +27,7 @@ public:
     bool isSocketClosed = false;
     bool isCanSendRLR = true;
     bool isPongReceived = false;
+    int Failed_Tries = 0; // connection errors since the connection last opened
     struct Subscriber {
         const void* owner;
         Receiver fn;

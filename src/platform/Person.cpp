@@ -1,6 +1,7 @@
 #include "platform/Person.h"
 
 #include "platform/ScriptDriver.h"
+#include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -43,7 +44,7 @@ void Person::slide(Object& object, Slider& slider, float value) {
 
 void Person::back(World& world) {
     tell({{"input", "back"}});
-    world.press_back();
+    ui::press_back(world);
 }
 
 void Person::focus(World& world, bool on) {

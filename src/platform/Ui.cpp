@@ -1,5 +1,7 @@
 #include "platform/Ui.h"
 
+#include "platform/World.h"
+
 namespace eng::ui {
 
 Object& node(Object& parent, const std::string& name, Vec2 pos, Vec2 size) {
@@ -42,6 +44,60 @@ Object& popup(Object& parent, const std::string& name, Vec2 size, Color color) {
     shade.add<Button>();
     image(o, "Panel", {}, size, color, "panel");
     return o;
+}
+
+Object& on_off_mark(Object& button, const std::string& off_name) {
+    constexpr Vec2 kMark{72, 36};
+    const Vec2 at{button.size.x / 2 - kMark.x / 2 - 14, 0};
+    if (Object* caption = button.find("Text")) {
+        caption->position.x = -(kMark.x + 14) / 2;
+        caption->size.x = button.size.x - kMark.x - 28;
+    }
+    Object& on = image(button, "On", at, kMark, Color{0.15f, 0.6f, 0.3f, 1}, "badge");
+    text(on, "Text", "ON", {}, kMark, 20);
+    Object& off = image(button, off_name, at, kMark, Color{0.75f, 0.2f, 0.15f, 1}, "badge");
+    text(off, "Text", "OFF", {}, kMark, 20);
+    return off;
+}
+
+BackCloses& closes_on_back(Object& popup, std::function<void()> close, std::function<bool()> is_open) {
+    return popup.add<BackCloses>(std::move(close), std::move(is_open));
+}
+
+namespace {
+bool open_on_screen(const Object& o, const BackCloses& b) {
+    if (!o.shown())
+        return false;
+    if (b.is_open)
+        return b.is_open();
+    for (const Object* a = &o; a; a = a->parent())
+        if (a->scale.x < 0.01f || a->scale.y < 0.01f)
+            return false;
+    return true;
+}
+
+// In draw order: the scene, then the persistent objects over it; the last match is on top.
+void topmost(Object& o, BackCloses*& found) {
+    if (!o.active())
+        return;
+    if (auto* b = o.get<BackCloses>(); b && open_on_screen(o, *b))
+        found = b;
+    for (auto& c : o.children())
+        topmost(*c, found);
+}
+} // namespace
+
+void press_back(World& world) {
+    BackCloses* top = nullptr;
+    for (Object* root : {&world.scene_root(), &world.persistent_root()})
+        for (auto& c : root->children())
+            topmost(*c, top);
+    if (!top) {
+        world.press_back();
+        return;
+    }
+    if (top->close)
+        top->close();
 }
 
 } // namespace eng::ui

@@ -7,13 +7,17 @@
 #include "platform/Widgets.h"
 
 // Small helpers for writing scene data: each makes one child with its widget and returns the object.
+namespace eng {
+class World;
+}
+
 namespace eng::ui {
 
 inline constexpr Color kWhite{1, 1, 1, 1};
 inline constexpr Color kBlack{0, 0, 0, 1};
 inline constexpr Color kClear{0, 0, 0, 0};
 inline constexpr Color kFelt{0.05f, 0.36f, 0.2f, 1};
-inline constexpr Color kPanel{0.1f, 0.1f, 0.16f, 0.94f};
+inline constexpr Color kPanel{0.1f, 0.1f, 0.16f, 1}; // opaque: the shade under a popup is what shows the scene
 inline constexpr Color kGold{0.98f, 0.78f, 0.25f, 1};
 inline constexpr Color kButton{0.78f, 0.22f, 0.15f, 1};
 inline constexpr Color kShade{0, 0, 0, 0.6f};
@@ -30,5 +34,24 @@ Object& button(Object& parent, const std::string& name, const std::string& capti
                std::function<void()> on_click, Color color = kButton);
 // A full-canvas panel that hides what is below it (popups).
 Object& popup(Object& parent, const std::string& name, Vec2 size, Color color = kPanel);
+
+// The on/off state at the right end of a setting's button: a green "ON" under a red "OFF" mark; the returned mark
+// is shown while the setting is off. The caption moves left to make room.
+Object& on_off_mark(Object& button, const std::string& off_name);
+
+// Marks a popup that the back key closes while it is the topmost one open. `is_open` tells a popup that slides
+// away from one that hides or shrinks to nothing (the default test); an empty `close` keeps the key from reaching
+// what is underneath (a popup that only the game closes).
+class BackCloses : public Component {
+public:
+    explicit BackCloses(std::function<void()> close, std::function<bool()> is_open = {})
+        : close(std::move(close)), is_open(std::move(is_open)) {}
+    std::function<void()> close;
+    std::function<bool()> is_open;
+};
+BackCloses& closes_on_back(Object& popup, std::function<void()> close, std::function<bool()> is_open = {});
+
+// The back key: the topmost open popup takes it, else the scene gets it (World::press_back).
+void press_back(World& world);
 
 } // namespace eng::ui

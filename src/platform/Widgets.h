@@ -62,6 +62,7 @@ public:
     int character_limit = 0; // 0: no limit
     bool focused = false;
     std::function<void(const std::string&)> on_end_edit;
+    std::function<void(const std::string&)> on_submit; // Enter, after the edit has ended
     void set_text(std::string value) {
         if (character_limit > 0 && static_cast<int>(value.size()) > character_limit)
             value.resize(static_cast<size_t>(character_limit));

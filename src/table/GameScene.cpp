@@ -1,5 +1,6 @@
 #include "table/GameScene.h"
 
+#include <cmath>
 #include <string>
 
 #include "lobby/IMGLoader.h"
@@ -8,6 +9,7 @@
 #include "table/Anim_Maker.h"
 #include "table/Bet_Handler.h"
 #include "table/Chat_Bubble.h"
+#include "table/Deal_Result.h"
 #include "table/Game_Controller.h"
 #include "table/Opp_Profile_Img.h"
 #include "table/Player_Manager.h"
@@ -88,9 +90,11 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
     widget.gameBoardScaler = &scaler;
     widget.gameBoard = &board;
     widget.Profile_Pic = &picture;
-    widget.Profile_Name = ui::text(o, "Profile_Name", "", {0, -62}, {160, 24}, 18).get<Text>();
-    widget.Andar_Bid = &badge(o, "Andar_Bid", {-40, 64}, kAndarColor);
-    widget.Bahar_Bid = &badge(o, "Bahar_Bid", {40, 64}, kBaharColor);
+    // Below the turn ring (56 from the centre), not under it.
+    widget.Profile_Name = ui::text(o, "Profile_Name", "", {0, -72}, {160, 24}, 18).get<Text>();
+    // Above the turn ring (56 from the centre).
+    widget.Andar_Bid = &badge(o, "Andar_Bid", {-40, 71}, kAndarColor);
+    widget.Bahar_Bid = &badge(o, "Bahar_Bid", {40, 71}, kBaharColor);
     Object& sit = ui::image(o, "Sit_here_Anim", {}, {100, 100}, ui::kWhite, "sit_here");
     sit.set_active(false);
     widget.Sit_here_Anim = &sit;
@@ -98,14 +102,15 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
     widget.Andar_Bid_Sprite = "coin_andar";
     widget.Bahar_Bid_Sprite = "coin_bahar";
 
-    Object& ring = ui::image(o, "Timer_IMG", {}, {124, 124}, ui::kWhite, "ring_green");
+    Object& ring = ui::image(o, "Timer_IMG", {}, {112, 112}, ui::kWhite, "ring_green");
     ring.get<Image>()->fill_method = FillMethod::Radial;
     ring.set_active(false);
     timer.Timer_IMG = ring.get<Image>();
     timer.Green = "ring_green";
     timer.Yellow = "ring_yellow";
     timer.Red = "ring_red";
-    Object& win = ui::image(o, "Win", {0, 30}, {90, 40}, ui::kGold, "win");
+    // Over the picture's middle: clear of the bet badges above it and the name below.
+    Object& win = ui::image(o, "Win", {0, 0}, {90, 40}, ui::kGold, "win");
     win.set_active(false);
     timer.Win = &win;
 
@@ -177,6 +182,21 @@ void build_seats(Object& table, Object& scaler, Object& board) {
     }
 }
 
+void build_result(Object& table) {
+    Object& node = ui::node(table, "Deal_Result", {}, {1280, 720});
+    auto& result = node.add<Deal_Result>();
+    // In the countdown banner's place, clear of the deck the cards fly from.
+    result.Countdown = table.find("Countdown");
+    Object& winner = ui::image(node, "Winner", {0, 262}, {400, 52}, ui::kPanel, "banner");
+    result.Winner_Txt = ui::text(winner, "Winner_Txt", "", {}, {380, 44}, 28, ui::kGold).get<Text>();
+    result.Winner_Txt->bold = true;
+    result.Winner = &winner;
+    // Rises beside the own seat, clear of its badges.
+    Object& own = ui::text(node, "Own_Result", "", {kSeats[0].x + 200, kSeats[0].y - 10}, {200, 56}, 44);
+    own.get<Text>()->bold = true;
+    result.Own_Result = &own;
+}
+
 void build_bet_panel(Object& footer) {
     Object& panel = ui::image(footer, "Bet_Handler", {0, Bet_Handler::kClosedY}, {760, 100}, ui::kPanel, "panel");
     auto& bets = panel.add<Bet_Handler>();
@@ -204,7 +224,9 @@ void build_bet_panel(Object& footer) {
 }
 
 void build_chat(Object& popups, Pop_Up_Manager_Game& manager) {
-    Object& window = closed_popup(popups, "Table_Chat_Manager", {780, 520});
+    // Above the footer: the betting panel under it stays in reach while the chat is open.
+    Object& window = closed_popup(popups, "Table_Chat_Manager", {780, 480});
+    window.position.y = 40;
     auto& chat = window.add<Table_Chat_Manager>();
     for (const char* m : kPredefinedMessages)
         chat.Predefine_Messages.push_back(m);
@@ -214,15 +236,18 @@ void build_chat(Object& popups, Pop_Up_Manager_Game& manager) {
         b.add<Button>();
         ui::text(b, "Text", "", {}, {240, 40}, 20);
     };
-    chat.Parent = &ui::node(window, "Parent", {-240, 10}, {260, 380});
-    chat.Chat_Parent = &ui::image(window, "Chat_Parent", {130, 40}, {460, 320}, Color{0, 0, 0, 0.3f});
-    Object& input = ui::image(window, "Enter_Message", {60, -200}, {480, 52}, ui::kWhite, "input");
+    // Phrases on the left, the lines and the entry on the right, all inside the panel's 390 x 240 half-size.
+    chat.Parent = &ui::node(window, "Parent", {-240, 0}, {260, 400});
+    chat.Chat_Parent = &ui::image(window, "Chat_Parent", {135, 30}, {450, 300}, Color{0, 0, 0, 0.3f});
+    Object& input = ui::image(window, "Enter_Message", {75, -180}, {330, 52}, ui::kWhite, "input");
     chat.Enter_Message = &input.add<InputField>();
     chat.Enter_Message->placeholder = "Type a message";
     chat.Enter_Message->character_limit = 300;
+    chat.Enter_Message->on_submit = [&chat](const std::string&) { chat.On_Clk_Send(); };
     chat.Send =
-        ui::button(window, "Send", "Send", {360, -200}, {110, 52}, [&chat] { chat.On_Clk_Send(); }).get<Button>();
-    ui::button(window, "Chat_Close", "X", {350, 220}, {50, 50}, [&chat] { chat.Open_Close(false); });
+        ui::button(window, "Send", "Send", {305, -180}, {110, 52}, [&chat] { chat.On_Clk_Send(); }).get<Button>();
+    ui::button(window, "Chat_Close", "X", {350, 205}, {50, 50}, [&chat] { chat.Open_Close(false); });
+    ui::closes_on_back(window, [&chat] { chat.Open_Close(false); });
     chat.Own_Line_Template = [](Object& line) { chat_line(line, true); };
     chat.Other_Line_Template = [](Object& line) { chat_line(line, false); };
     manager.PopUp_List.push_back(&window);
@@ -240,17 +265,20 @@ void build_popups(Object& table) {
     ui::text(leave, "Title", "Do you want to leave the table?", {0, 60}, {560, 50}, 28, ui::kGold);
     ui::button(leave, "Yes", "Yes", {-110, -60}, {180, 60}, [&popups] { popups.On_Clk_Alert_Popup_Option("Yes"); });
     ui::button(leave, "No", "No", {110, -60}, {180, 60}, [&popups] { popups.On_Clk_Alert_Popup_Option("No"); });
+    ui::closes_on_back(leave, [&popups] { popups.On_Clk_Alert_Popup_Option("No"); });
     popups.PopUp_List.push_back(&leave);
 
     // The player profile and the friend invitation windows, named after the controllers the social screens put on them.
     for (const char* name : {"Player_Profile_Game", "Invite_friend_Manager"}) {
         const int index = static_cast<int>(popups.PopUp_List.size());
         Object& p = closed_popup(node, name, {720, 480});
-        ui::button(p, std::string(name) + "_Close", "X", {320, 200}, {50, 50}, [&popups, index] {
+        auto close = [&popups, index] {
             popups.Close(index);
             if (popups.Black_Layer)
                 popups.Black_Layer->set_active(false);
-        });
+        };
+        ui::button(p, std::string(name) + "_Close", "X", {320, 200}, {50, 50}, close);
+        ui::closes_on_back(p, close);
         popups.PopUp_List.push_back(&p);
     }
 
@@ -262,6 +290,7 @@ void build_popups(Object& table) {
     popups.Min = ui::text(info, "Min", "", {0, -5}, {500, 36}, 24).get<Text>();
     popups.Max = ui::text(info, "Max", "", {0, -50}, {500, 36}, 24).get<Text>();
     ui::button(info, "Info_Close", "OK", {0, -110}, {160, 50}, [&popups] { popups.On_Clk_Info(0); });
+    ui::closes_on_back(info, [&popups] { popups.On_Clk_Info(0); });
     popups.PopUp_List.push_back(&info);
 }
 
@@ -291,9 +320,12 @@ void build_menu(Object& table, Game_Controller& gc) {
     });
     Object* vibration = option("V", "Vibration", -90, [&gc] { gc.OnClkPause_Options("V"); });
     Object* sound = option("S", "Sound", -170, [&gc] { gc.OnClkPause_Options("S"); });
-    gc.Vibration_Off = &ui::image(*vibration, "Vibration_Off", {110, 0}, {40, 40}, ui::kWhite, "off");
-    gc.Sound_Off = &ui::image(*sound, "Sound_Off", {110, 0}, {40, 40}, ui::kWhite, "off");
+    gc.Vibration_Off = &ui::on_off_mark(*vibration, "Vibration_Off");
+    gc.Sound_Off = &ui::on_off_mark(*sound, "Sound_Off");
     option("Close_Menu", "Close", -280, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); });
+    ui::closes_on_back(
+        menu, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); },
+        [&menu] { return std::fabs(menu.position.x - Game_Controller::kMenuShutX) > 1; });
 }
 
 void build_anim_maker(Object& table) {
@@ -321,14 +353,7 @@ void BuildGameScene(Object& root) {
     Object& board = ui::image(table, "Board", {}, {1280, 720}, ui::kWhite, "table");
     build_cards(table, gc);
     build_seats(table, scaler, board);
-
-    Object& footer = ui::image(table, "Footer", {0, -320}, {1280, 80}, ui::kPanel, "footer");
-    gc.Footer = &footer;
-    build_bet_panel(footer);
-    gc.StendUpButton = &ui::button(footer, "StendUpButton", "Stand Up", {540, 0}, {170, 56}, [] {
-        if (Pop_Up_Manager_Game::Inst)
-            Pop_Up_Manager_Game::Inst->On_Clk_Menu_Options(2);
-    });
+    build_result(table);
 
     ui::button(table, "Menu", "Menu", {-580, 320}, {110, 56}, [&gc] { gc.Open_Close_Anim(0); });
     ui::image(table, "Chips_Icon", {-480, 320}, {40, 40}, ui::kGold, "coin");
@@ -337,13 +362,23 @@ void BuildGameScene(Object& root) {
         if (Pop_Up_Manager_Game::Inst)
             Pop_Up_Manager_Game::Inst->On_Clk_Menu_Options(3);
     });
-    ui::button(table, "Chat", "Chat", {580, 250}, {110, 56}, [] {
+    // In the top bar: clear of the seats' bet badges below it.
+    ui::button(table, "Chat", "Chat", {380, 320}, {110, 56}, [] {
         if (Table_Chat_Manager::Inst)
             Table_Chat_Manager::Inst->Open_Close(true);
     });
 
-    build_menu(table, gc);
     build_popups(table);
+    // The footer and its betting panel lie over the popups' shade, so that a bet is never out of reach; the menu
+    // slides over them.
+    Object& footer = ui::image(table, "Footer", {0, -320}, {1280, 80}, ui::kPanel, "footer");
+    gc.Footer = &footer;
+    build_bet_panel(footer);
+    gc.StendUpButton = &ui::button(footer, "StendUpButton", "Stand Up", {540, 0}, {170, 56}, [] {
+        if (Pop_Up_Manager_Game::Inst)
+            Pop_Up_Manager_Game::Inst->On_Clk_Menu_Options(2);
+    });
+    build_menu(table, gc);
     build_anim_maker(table);
 
     Object& loader = ui::image(table, "Loader", {}, {1280, 720}, ui::kShade);

@@ -44,7 +44,8 @@ TEST_F(NarratorFixture, TellsEveryStepOfADealInPlainWords) {
          {"card to Andar: 10 of spades, the bid card's rank: Andar wins"}},
         {R"({"en":"WIN","data":{"winnerInfo":[{"slot":"2","winAmount":380,"lostAmount":0},
                                               {"slot":"4","winAmount":0,"lostAmount":1500}]}})",
-         {"result: you won 380", "result: Asha (seat 4) lost 1,500"}},
+         // 380 back for the 200 staked above.
+         {"result: you won 180", "result: Asha (seat 4) lost 1,500"}},
         {R"({"en":"WIN","data":{"winnerInfo":[]}})", {"result: nobody bet in this deal"}},
         {R"({"en":"NU","data":{"uid":"r9","playerInfo":{"un":"Hugo","chips":"10","pp":""},"active":false,"slot":"3"}})",
          {"Hugo sat down at seat 3"}},
@@ -59,6 +60,29 @@ TEST_F(NarratorFixture, TellsEveryStepOfADealInPlainWords) {
     Game_Config::Instance->Bid_Card = "10h";
     for (auto& c : cases)
         EXPECT_EQ(told(c.message), c.lines) << c.message;
+}
+
+TEST_F(NarratorFixture, TheOwnResultIsWhatTheDealDidToTheBalanceAndTheSessionEndsWithItsTotal) {
+    // 1,000 on each side, Andar wins at 0.9 to 1: 1,900 comes back for 2,000 staked.
+    told(R"({"en":"GST","data":{"time":5000}})");
+    told(R"({"en":"SB","data":{"slot":"2","bidType":0,"bid":1000}})");
+    told(R"({"en":"SB","data":{"slot":"2","bidType":1,"bid":1000}})");
+    told(R"({"en":"SB","data":{"slot":"4","bidType":1,"bid":500}})");
+    EXPECT_EQ(told(R"({"en":"WIN","data":{"winnerInfo":[{"slot":"2","winAmount":1900,"lostAmount":0},
+                                                       {"slot":"4","winAmount":0,"lostAmount":500}]}})"),
+              (std::vector<std::string>{"result: you lost 100", "result: Asha (seat 4) lost 500"}));
+    // The next deal's stakes start from nothing.
+    told(R"({"en":"GST","data":{"time":5000}})");
+    told(R"({"en":"SB","data":{"slot":"2","bidType":1,"bid":500}})");
+    EXPECT_EQ(told(R"({"en":"WIN","data":{"winnerInfo":[{"slot":"2","winAmount":1000,"lostAmount":0}]}})"),
+              std::vector<std::string>{"result: you won 500"});
+    // A deal joined after betting: the line's loss is the stake.
+    told(R"({"en":"GST","data":{"time":5000}})");
+    EXPECT_EQ(told(R"({"en":"WIN","data":{"winnerInfo":[{"slot":"2","winAmount":0,"lostAmount":300}]}})"),
+              std::vector<std::string>{"result: you lost 300"});
+    lines.clear();
+    narrator.finish();
+    EXPECT_EQ(lines, std::vector<std::string>{"session: 3 deals, net +100 chips"});
 }
 
 TEST_F(NarratorFixture, AMessageItCannotReadIsSkippedAndTheNextIsTold) {

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace {
 struct Outcome {
     int status;
     std::vector<std::string> out;
+    std::string err;
 };
 Outcome run(std::vector<std::string> args, const std::string& input) {
     ChildProcess p;
@@ -29,6 +31,8 @@ Outcome run(std::vector<std::string> args, const std::string& input) {
         r.out.push_back(*line);
     auto st = p.wait(10s);
     r.status = st ? *st : p.stop();
+    std::ifstream err(dir + "/stderr.log");
+    r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return r;
 }
 } // namespace
@@ -71,6 +75,11 @@ TEST(CommandLine, BadOptionsAreAUsageErrorAndHelpAndVersionAnswer) {
     EXPECT_EQ(run({"--bogus"}, "").status, 2);
     EXPECT_EQ(run({"--seed", "x"}, "").status, 2);
     EXPECT_EQ(run({"--time-scale"}, "").status, 2);
+    for (const char* url : {"http://:8001/", "http://127.0.0.1:70000/"}) {
+        Outcome bad = run({"--headless", "--server", url}, "");
+        EXPECT_EQ(bad.status, 2) << url;
+        EXPECT_EQ(bad.err.rfind("kalvo-tenri: --server: ", 0), 0u) << bad.err;
+    }
     Outcome help = run({"--help"}, "");
     EXPECT_EQ(help.status, 0);
     ASSERT_FALSE(help.out.empty());
@@ -79,4 +88,16 @@ TEST(CommandLine, BadOptionsAreAUsageErrorAndHelpAndVersionAnswer) {
     EXPECT_EQ(version.status, 0);
     ASSERT_EQ(version.out.size(), 1u);
     EXPECT_EQ(version.out[0].rfind("kalvo-tenri ", 0), 0u);
+}
+
+TEST(CommandLine, AProfileFolderThatCannotBeWrittenIsSaidOnScreenAndInTheLog) {
+    const std::string dir = temp_dir("profile");
+    std::ofstream(dir + "/file") << "x";
+    Outcome r =
+        run({"--headless", "--server", "http://127.0.0.1:9/", "--profile", dir + "/file/profile", "--script", "-"},
+            "until-text Toast/Text profile 5\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), 2u);
+    EXPECT_EQ(r.out[0], "ok") << "no toast about the profile folder";
+    EXPECT_NE(r.err.find("profile folder " + dir + "/file/profile cannot be written"), std::string::npos) << r.err;
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "lobby/Interstitial.h"
 #include "lobby/HomeFixture.h"
+#include "lobby/Interstitial.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/PrimaryAdsController.h"
+#include "lobby/RewardChips.h"
 #include "lobby/SecondaryAdsController.h"
 #include "platform/Random.h"
+#include "platform/Toast.h"
 
 using eng::Json;
 
@@ -215,6 +217,22 @@ TEST_F(Ads, TheBalanceAnswerSetsTheChipsAndAnAnswerWithoutThemChangesNothing) {
         t.frames(1);
         EXPECT_EQ(text("Profile_Chips"), std::to_string(c.chips));
     }
+}
+
+TEST_F(Ads, ARewardAnswerSaysWhatWasCredited) {
+    home();
+    config().Chips = 5000;
+    t.socket.receive(Json::parse(R"({"en":"URC","chips":5100})"));
+    t.frames(1);
+    eng::Object* toast = t.find("Toast/Text");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->shown());
+    EXPECT_EQ(toast->get<eng::Text>()->text, "100 chips credited. Your balance: 5100.");
+    // The advertisement's own toast is left to say it.
+    eng::Toast::show(RewardChips::kToast);
+    t.socket.receive(Json::parse(R"({"en":"URC","chips":5200})"));
+    t.frames(1);
+    EXPECT_EQ(toast->get<eng::Text>()->text, RewardChips::kToast);
 }
 
 TEST_F(Ads, BannersShowWhenLoadedAndHideOnRequest) {

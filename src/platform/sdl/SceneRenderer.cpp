@@ -235,7 +235,13 @@ void SceneRenderer::paint(const std::vector<PixelRect>& rects) {
 }
 
 void SceneRenderer::copy(const Item& it) {
-    const SDL_FRect dst{it.dst[0], it.dst[1], it.dst[2], it.dst[3]};
+    // Edges snap to whole pixels, each edge once: the slices of a framed picture and the tiles of a row then meet
+    // exactly at any scale; sizes rounded on their own would leave a line of background between them.
+    const float x0 = std::round(it.dst[0]), y0 = std::round(it.dst[1]);
+    const float x1 = std::round(it.dst[0] + it.dst[2]), y1 = std::round(it.dst[1] + it.dst[3]);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (!it.texture) {
         SDL_SetRenderDrawColor(renderer_, it.color[0], it.color[1], it.color[2], it.color[3]);
         SDL_RenderFillRectF(renderer_, &dst);
@@ -256,7 +262,7 @@ void SceneRenderer::copy(const Item& it) {
         if (SDL_Texture* t = scaled(it.texture, s, w, h)) {
             texture = t;
             from = nullptr;
-            to = {std::round(dst.x), std::round(dst.y), static_cast<float>(w), static_cast<float>(h)};
+            to = dst;
         }
     }
     SDL_SetTextureColorMod(texture, it.color[0], it.color[1], it.color[2]);

@@ -41,9 +41,33 @@ bool gl_in_software(SDL_Renderer* renderer) {
                     std::strstr(name, "Software Rasterizer"));
 }
 
-SDL_Window* make_window(int w, int h) {
-    return SDL_CreateWindow("Kalvo-Tenri", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+// Where the window opens: centred, or in the left or right half of the usable screen (KT_WINDOW_PLACE=left|right,
+// set by ./play for two windows side by side).
+struct Placement {
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 1280, h = 720;
+};
+
+Placement placement() {
+    Placement p;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return p;
+    const char* side = std::getenv("KT_WINDOW_PLACE");
+    const bool left = side && std::strcmp(side, "left") == 0, right = side && std::strcmp(side, "right") == 0;
+    const float room = static_cast<float>(usable.w) * (left || right ? 0.49f : 0.95f);
+    const float k = std::min({1.0f, room / 1280.0f, static_cast<float>(usable.h) * 0.9f / 720.0f});
+    p.w = static_cast<int>(1280 * k);
+    p.h = static_cast<int>(720 * k);
+    if (left || right) {
+        const int half = usable.w / 2;
+        p.x = usable.x + (left ? 0 : half) + (half - p.w) / 2;
+        p.y = usable.y + (usable.h - p.h) / 2;
+    }
+    return p;
+}
+
+SDL_Window* make_window(const Placement& p) {
+    return SDL_CreateWindow("Kalvo-Tenri", p.x, p.y, p.w, p.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
 }
 
 } // namespace
@@ -66,16 +90,10 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    int w = 1280, h = 720;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        const float k = std::min(
-            {1.0f, static_cast<float>(usable.w) * 0.95f / 1280.0f, static_cast<float>(usable.h) * 0.9f / 720.0f});
-        w = static_cast<int>(1280 * k);
-        h = static_cast<int>(720 * k);
-    }
+    const Placement place = placement();
+    const int w = place.w, h = place.h;
     std::unique_ptr<SdlBackend> b(new SdlBackend());
-    b->window_ = make_window(w, h);
+    b->window_ = make_window(place);
     if (!b->window_) {
         reason = std::string("no window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -93,7 +111,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
             b->renderer_ = nullptr;
             // A fresh window: the one that held the OpenGL context cannot give its own buffer.
             SDL_DestroyWindow(b->window_);
-            b->window_ = make_window(w, h);
+            b->window_ = make_window(place);
         }
     }
     if (!b->renderer_ && b->window_ && !b->open_software()) {
@@ -406,13 +424,26 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
     }
     if (k == SDLK_F11 && !e.key.repeat) {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!full) {
+            SDL_GetWindowPosition(window_, &windowed_[0], &windowed_[1]);
+            SDL_GetWindowSize(window_, &windowed_[2], &windowed_[3]);
+        }
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // Without a window manager nothing gives the window its old place back.
+        if (full && windowed_[2] > 0) {
+            SDL_SetWindowSize(window_, windowed_[2], windowed_[3]);
+            SDL_SetWindowPosition(window_, windowed_[0], windowed_[1]);
+        }
+        frame_fresh_ = false;
+        must_draw_ = true;
         return;
     }
     if (!f)
         return;
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
         focus_field(world, nullptr);
+        if (auto fn = f->on_submit)
+            fn(f->text);
     } else if (k == SDLK_BACKSPACE) {
         std::string t = f->text;
         while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80)

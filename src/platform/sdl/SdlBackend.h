@@ -68,6 +68,7 @@ private:
     float scroll_start_ = 0;
     bool mouse_down_ = false;
     bool minimized_ = false;
+    int windowed_[4] = {0, 0, 0, 0}; // position and size before full screen
 
     bool must_draw_ = true;
     // Drawing figures, logged every 10 s when KT_DRAW_STATS is set.

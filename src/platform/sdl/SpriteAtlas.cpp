@@ -466,7 +466,7 @@ void SpriteAtlas::generate() {
     }
     {
         Bitmap sit(128, 128);
-        sit.circle(64, 64, 62, Color{0.15f, 0.6f, 0.3f, 0.75f});
+        sit.circle(64, 64, 62, Color{0.15f, 0.6f, 0.3f, 1}); // opaque: it covers the invite picture under it
         sit.ring(64, 64, 62, 56, grey(1));
         text_onto(sit, text_, "SIT", 30, true, grey(1), 64, 52);
         text_onto(sit, text_, "HERE", 20, true, grey(1), 64, 80);

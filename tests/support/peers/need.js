@@ -13,6 +13,6 @@ module.exports = function need(name) {
     }
     return require(resolved);
   }
-  console.error(`peer: the npm package '${name}' is missing: run scripts/setup, or npm install in tests/support/peers`);
+  console.error(`peer: the npm package '${name}' is missing: run scripts/setup --tests, or npm ci in tests/support/peers`);
   process.exit(3);
 };

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "platform/Behaviour.h"
+
+namespace eng {
+class Object;
+class Text;
+} // namespace eng
+
+// While the server cannot be reached, says so: which address, that it is retrying and how many tries have failed,
+// and shows a way out (Quit). Used on the loading screen and in the no-connection popup.
+class ConnectionStatus : public eng::Behaviour {
+public:
+    eng::Text* Status = nullptr;
+    eng::Object* Quit = nullptr;
+
+    void update() override;
+    void On_Clk_Quit();
+
+    // The line to show; empty while nothing has failed.
+    static std::string Text();
+};
