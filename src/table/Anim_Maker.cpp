@@ -34,9 +34,10 @@ void Anim_Maker::Bet_Card_Anim() {
         ++Rotate_Counter;
         if (Parent) {
             const float target = -kPitch * static_cast<float>(Rotate_Counter);
-            tweens.forget(*Parent);
-            tweens.value(*Parent, {Parent->position.x, Parent->position.y}, {target, 0}, std::fabs(target), 0.1f,
-                         [this](eng::Vec2 p) { MoveBallTitle(p); });
+            // The newer shift takes over from where the row is; the row's other tweens run on.
+            tweens.value(
+                *Parent, {Parent->position.x, Parent->position.y}, {target, 0}, std::fabs(target), 0.1f,
+                [this](eng::Vec2 p) { MoveBallTitle(p); }, {}, "shift");
         }
         tweens.to(flying, eng::TweenKind::Move, {Positions_Cards[static_cast<size_t>(std::min(5, last))], kRowY, 0},
                   0.5f, eng::Ease::Linear);

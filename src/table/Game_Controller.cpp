@@ -9,9 +9,9 @@
 #include "platform/LineLayout.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
+#include "platform/desktop/SettingsStore.h"
 #include "table/CardCode.h"
 
 namespace {
@@ -175,7 +175,6 @@ eng::Routine Game_Controller::Card_Throw_Anim(bool isAndar, std::string picture)
         ++k;
         if (row) {
             // One shift at a time per row: the newer one takes over from where the row is.
-            tweens.forget(*row);
             auto step = [this, isAndar](eng::Vec2 p) {
                 if (isAndar)
                     MoveBallTitle_Andar(p);
@@ -183,7 +182,7 @@ eng::Routine Game_Controller::Card_Throw_Anim(bool isAndar, std::string picture)
                     MoveBallTitle_Bahar(p);
             };
             tweens.value(*row, {row->position.x, row->position.y}, {-kCardPitch * static_cast<float>(k), 0}, kCardPitch,
-                         0.1f, step);
+                         0.1f, step, {}, "shift");
         }
         tweens.to(flying, eng::TweenKind::Move, {Place(5), y, 0}, 0.5f, eng::Ease::Linear);
     }
@@ -257,7 +256,7 @@ void Game_Controller::Clear_Card_Area() {
         for (auto& card : row->children())
             card->destroy();
         // Every deal's shifts count from a row at rest.
-        tweens.forget(*row);
+        tweens.stop_value(*row, "shift");
         row->position = {};
     }
     Andar_Cards_Counter = Bahar_Cards_Counter = Rotate_Counter_A = Rotate_Counter_B = 0;

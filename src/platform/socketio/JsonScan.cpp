@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "platform/HexDigit.h"
 
@@ -432,7 +433,10 @@ public:
 
     void begin_object() { open_.push_back(&place(Json::object())); }
     void begin_array() { open_.push_back(&place(Json::array())); }
-    void end_object() { open_.pop_back(); }
+    void end_object() {
+        merge_repeated(static_cast<Members&>(open_.back()->get_ref<Json::object_t&>()));
+        open_.pop_back();
+    }
     void end_array() { open_.pop_back(); }
     void key(std::string_view body, bool escaped) { key_ = decoded(body, escaped); }
     void string(std::string_view body, bool escaped) { place(Json(decoded(body, escaped))); }
@@ -453,6 +457,10 @@ public:
     }
 
 private:
+    // The ordered object is a vector of members underneath: it is filled as one, and names repeated in it are
+    // merged when it closes, in one pass. Looking each name up as it came walked the members so far.
+    using Members = Json::object_t::Container;
+
     // The containers being filled hold their place: only the innermost one grows.
     Json& place(Json value) {
         if (open_.empty()) {
@@ -464,9 +472,43 @@ private:
             into.push_back(std::move(value));
             return into.back();
         }
-        Json& slot = into[key_]; // a repeated name keeps its first place and its last value
-        slot = std::move(value);
-        return slot;
+        auto& members = static_cast<Members&>(into.get_ref<Json::object_t&>());
+        members.emplace_back(key_, std::move(value));
+        return members.back().second;
+    }
+
+    // A small object is checked for a repeated name by walking it: cheaper than an index.
+    static constexpr size_t kWalked = 16;
+    static bool walk_finds_repeat(const Members& members) {
+        for (size_t i = 1; i < members.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (members[i].first == members[j].first)
+                    return true;
+        return false;
+    }
+
+    // A repeated name keeps its first place and its last value, as the tree parser keeps it.
+    static void merge_repeated(Members& members) {
+        if (members.size() < 2 || (members.size() <= kWalked && !walk_finds_repeat(members)))
+            return;
+        std::unordered_map<std::string_view, size_t> first;
+        first.reserve(members.size());
+        bool repeated = false;
+        for (size_t i = 0; i < members.size(); ++i) {
+            auto [at, fresh] = first.try_emplace(members[i].first, i);
+            if (!fresh) {
+                members[at->second].second = std::move(members[i].second);
+                repeated = true;
+            }
+        }
+        if (!repeated)
+            return;
+        Members kept;
+        kept.reserve(first.size());
+        for (size_t i = 0; i < members.size(); ++i)
+            if (first.at(members[i].first) == i)
+                kept.emplace_back(members[i].first, std::move(members[i].second));
+        members.swap(kept);
     }
 
     std::vector<Json*> open_;

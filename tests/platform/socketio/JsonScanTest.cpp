@@ -100,6 +100,22 @@ TEST(JsonScan, ElementsMembersAndStrings) {
     EXPECT_EQ(scan::string_value("12"), std::nullopt);
 }
 
+// A repeated name keeps its first place and its last value, as the tree parser keeps it, also in an object large
+// enough that names are found through an index.
+TEST(JsonScan, RepeatedNamesKeepWhatTheTreeParserKeeps) {
+    std::string large = "{";
+    for (int i = 0; i < 40; ++i)
+        large += "\"m" + std::to_string(i % 25) + "\":" + std::to_string(i) + ",";
+    large += "\"m3\":{\"a\":1,\"a\":[2]},\"m\\u0033\":\"last\",\"m0\":null}";
+    const char* cases[] = {R"({"a":1,"b":2,"a":3})", R"({"a":{"x":1},"a":{"y":2}})", R"([{"k":1,"k":2},{"k":3}])",
+                           large.c_str()};
+    for (const char* text : cases) {
+        auto tree = scan::tree(text);
+        ASSERT_TRUE(tree) << text;
+        EXPECT_EQ(tree->dump(), Json::parse(text).dump()) << text;
+    }
+}
+
 TEST(JsonText, ParsesOnFirstReadAndKeepsATreeItWasGiven) {
     auto t = eng::JsonText::from_checked(R"({"en":"GSP","data":{"n":1}})");
     EXPECT_EQ(t.member_text("en"), "\"GSP\"");
