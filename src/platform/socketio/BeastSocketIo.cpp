@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <openssl/rand.h>
 #include <openssl/ssl.h>
+#include <sys/random.h>
 
 #include "platform/Log.h"
 #include "platform/socketio/EngineIoCodec.h"
@@ -44,8 +44,9 @@ constexpr std::chrono::milliseconds kCloseGrace{1000};
 // How long the destructor lets that close run before it stops the network thread outright.
 constexpr std::chrono::milliseconds kDestructorGrace{250};
 // A burst arrives a message per TCP segment: woken for each, the network thread spends more on waking than on the
-// messages. When nothing more is waiting, the next read starts this much later and takes what came meanwhile in
-// one go. The main thread takes events once a frame (16 ms), so nobody sees the delay.
+// messages. After a read that took all there was, the thread sleeps this long and then takes what came meanwhile
+// in one go. It sleeps rather than waits for a timer: waiting, it would be woken by every segment all the same.
+// The main thread takes events once a frame (16 ms), so nobody sees the delay; a lone message is read at once.
 constexpr std::chrono::milliseconds kReadPause{8};
 // A read takes up to this much at once, and every whole frame in it is handled before the next read.
 constexpr std::size_t kReadBuffer = 64 * 1024;
@@ -200,7 +201,7 @@ public:
     Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const Url& url,
             const BeastSocketIoOptions& options)
         : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
-          resolver_(io), timer_(io), watchdog_(io), pause_(io) {
+          resolver_(io), timer_(io), watchdog_(io) {
         if constexpr (Secure)
             stream_.emplace(io, *tls);
         else
@@ -359,8 +360,9 @@ private:
         on_read({}, 0);
     }
 
+    // From the kernel: drawing from the TLS library would load its random generator into a plain connection.
     static void random_bytes(unsigned char* out, std::size_t n) {
-        if (RAND_bytes(out, static_cast<int>(n)) == 1)
+        if (::getrandom(out, n, 0) == static_cast<ssize_t>(n))
             return;
         static thread_local std::mt19937_64 fallback{std::random_device{}()};
         for (std::size_t i = 0; i < n; ++i)
@@ -402,7 +404,7 @@ private:
             return read(); // a frame has begun: the rest is on its way
         if (in_.capacity() > 4 * kReadBuffer)
             in_.shrink_to_fit(); // a long message is not kept room for
-        read_soon();
+        read_soon(n == kReadBuffer);
     }
 
     // One frame; false when it ended the connection.
@@ -486,18 +488,14 @@ private:
         return m;
     }
 
-    void read_soon() {
-        error_code ec;
-        if (beast::get_lowest_layer(*stream_).socket().available(ec) > 0 || ec)
-            return read();
+    // full: the last read filled the buffer, so more is surely waiting.
+    void read_soon(bool full) {
         if constexpr (Secure)
-            if (SSL_pending(stream_->native_handle()) > 0)
-                return read();
-        pause_.expires_after(kReadPause);
-        pause_.async_wait([self = shared()](error_code ec) {
-            if (!ec && self->phase_ != Phase::Done)
-                self->read();
-        });
+            full = full || SSL_pending(stream_->native_handle()) > 0;
+        if (!full)
+            std::this_thread::sleep_for(kReadPause);
+        if (phase_ != Phase::Done)
+            read();
     }
 
     void on_read_error(error_code ec) {
@@ -630,7 +628,6 @@ private:
         stop_timer();
         ++watchdog_generation_;
         watchdog_.cancel();
-        pause_.cancel();
         beast::get_lowest_layer(*stream_).socket().close(ignored);
     }
 
@@ -655,7 +652,6 @@ private:
     tcp::resolver resolver_;
     net::steady_timer timer_;
     net::steady_timer watchdog_;
-    net::steady_timer pause_; // between reads, see kReadPause
     std::uint64_t timer_generation_ = 0;
     std::uint64_t watchdog_generation_ = 0;
     std::optional<Transport> stream_;
