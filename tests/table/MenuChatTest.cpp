@@ -1,7 +1,7 @@
 #include "TableFixture.h"
+#include "lobby/Custom_Adds.h"
 #include "table/ChatAnswer.h"
 #include "table/Chat_Bubble.h"
-#include "lobby/Custom_Adds.h"
 
 using eng::Json;
 
@@ -147,6 +147,15 @@ TEST_F(Menu, AnotherPlayersMessageCarriesTheirNameCutToSevenCharacters) {
         EXPECT_EQ(log[i]->Message, cases[i].line);
     EXPECT_EQ(Seat(1)->Chat_Indi->Msg->text, "hi"); // Robot1 sits at seat 1
     EXPECT_FALSE(Seat(2)->Chat_Indi->object().active());
+}
+
+TEST_F(Menu, ABurstOfChatKeepsOnlyTheLinesTheCanvasCanShow) {
+    for (int i = 0; i < 500; ++i)
+        Receive("GSM", {{"type", "2"}, {"sender_name", "Robot1"}, {"msg", "line " + std::to_string(i)}});
+    t.frames(2);
+    auto log = Log();
+    ASSERT_EQ(log.size(), 12u);
+    EXPECT_EQ(log.back()->Message, "Robot1... : line 499") << "the newest stay";
 }
 
 TEST_F(Menu, APersonalMessageShowsOnlyTheSeatBubbleAndReachesThePersonalChat) {
