@@ -532,7 +532,49 @@ bool check(std::string_view text, std::string* why) {
     return ok;
 }
 
-std::optional<std::vector<std::string_view>> elements(std::string_view text) {
+namespace {
+
+bool name_is(std::string_view key, std::string_view name) {
+    // A name without escapes compares as it stands; one with escapes is decoded first.
+    const std::string_view plain = key.substr(1, key.size() - 2);
+    return plain == name || (plain.find('\\') != std::string_view::npos && string_value(key) == name);
+}
+
+// The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted)
+// and the value's text. False when it is not a valid object.
+template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text, int depth, const OnMember& on_member) {
+    if (!sc.eat('{'))
+        return false;
+    sc.skip_space();
+    if (sc.eat('}'))
+        return true;
+    for (;;) {
+        const size_t key_start = sc.pos();
+        if (sc.peek() != '"' || !sc.string(true))
+            return false;
+        const std::string_view key = text.substr(key_start, sc.pos() - key_start);
+        sc.skip_space();
+        if (!sc.eat(':'))
+            return false;
+        sc.skip_space();
+        const size_t start = sc.pos();
+        if (!sc.value(depth))
+            return false;
+        on_member(key, text.substr(start, sc.pos() - start));
+        sc.skip_space();
+        if (sc.eat('}'))
+            return true;
+        if (!sc.eat(','))
+            return false;
+        sc.skip_space();
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<std::string_view>> elements(std::string_view text, size_t object_at,
+                                                      std::span<const std::string_view> names,
+                                                      std::span<std::optional<std::string_view>> found) {
     text = trimmed(text);
     Scanner<> sc(text);
     if (!sc.eat('['))
@@ -543,8 +585,18 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text) {
         return out;
     for (;;) {
         const size_t start = sc.pos();
-        if (!sc.value(1))
+        if (out.size() == object_at && sc.peek() == '{' && !names.empty()) {
+            // This element's named members are found while it is checked: nothing reads it again to find them.
+            const bool ok = walk_object(sc, text, 2, [&](std::string_view key, std::string_view value) {
+                for (size_t i = 0; i < names.size() && i < found.size(); ++i)
+                    if (name_is(key, names[i]))
+                        found[i] = value;
+            });
+            if (!ok)
+                return std::nullopt;
+        } else if (!sc.value(1)) {
             return std::nullopt;
+        }
         out.push_back(text.substr(start, sc.pos() - start));
         sc.skip_space();
         if (sc.eat(']'))
@@ -555,38 +607,19 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text) {
     }
 }
 
+std::optional<std::vector<std::string_view>> elements(std::string_view text) {
+    return elements(text, 0, {}, {});
+}
+
 std::optional<std::string_view> member(std::string_view text, std::string_view name) {
     text = trimmed(text);
     Scanner<> sc(text);
-    if (!sc.eat('{'))
-        return std::nullopt;
     std::optional<std::string_view> found;
-    sc.skip_space();
-    if (sc.eat('}'))
-        return found;
-    for (;;) {
-        const size_t key_start = sc.pos();
-        if (sc.peek() != '"' || !sc.string(true))
-            return std::nullopt;
-        const std::string_view key = text.substr(key_start, sc.pos() - key_start);
-        sc.skip_space();
-        if (!sc.eat(':'))
-            return std::nullopt;
-        sc.skip_space();
-        const size_t start = sc.pos();
-        if (!sc.value(1))
-            return std::nullopt;
-        // A name without escapes compares as it stands; one with escapes is decoded first.
-        const std::string_view plain = key.substr(1, key.size() - 2);
-        if (plain == name || (plain.find('\\') != std::string_view::npos && string_value(key) == name))
-            found = text.substr(start, sc.pos() - start);
-        sc.skip_space();
-        if (sc.eat('}'))
-            return found;
-        if (!sc.eat(','))
-            return std::nullopt;
-        sc.skip_space();
-    }
+    const bool ok = walk_object(sc, text, 1, [&](std::string_view key, std::string_view value) {
+        if (name_is(key, name))
+            found = value;
+    });
+    return ok ? found : std::nullopt;
 }
 
 std::optional<std::string> string_value(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Json.h"
+#include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/JsonText.h"
 
 using eng::Json;
@@ -114,6 +115,24 @@ TEST(JsonScan, RepeatedNamesKeepWhatTheTreeParserKeeps) {
         ASSERT_TRUE(tree) << text;
         EXPECT_EQ(tree->dump(), Json::parse(text).dump()) << text;
     }
+}
+
+// The members found while an event is checked are the ones a later scan of its argument finds.
+TEST(JsonScan, MembersFoundWhileCheckingAnEventAreThoseAScanFinds) {
+    const char* frames[] = {R"(42["res",{"en":"TC","data":{"card":"Ks"}}])",
+                            R"(42["res",{"en":"A","data":1,"en":"B"}])",
+                            R"(42["res",{"e\u006e":"C","x":{"en":"no"}}])",
+                            R"(42["res",{"data":[1,{"en":2}]}])",
+                            R"(42["res",["en","data"]])",
+                            R"(42["res", { "en" : 7 } ])",
+                            R"(42["res",{"en":"A"},{"en":"other"}])"};
+    for (const char* frame : frames) {
+        eng::EioPacket p = eng::EngineIoCodec::decode(frame);
+        ASSERT_EQ(p.kind, eng::EioPacket::Kind::Event) << frame;
+        for (const char* name : {"en", "data"})
+            EXPECT_EQ(p.data.member_text(name), scan::member(p.data.text(), name)) << frame << " " << name;
+    }
+    EXPECT_EQ(eng::EngineIoCodec::decode(R"(42["res",{"en":"A","data":1,)").kind, eng::EioPacket::Kind::Invalid);
 }
 
 TEST(JsonText, ParsesOnFirstReadAndKeepsATreeItWasGiven) {
