@@ -116,8 +116,20 @@ std::optional<Url> parse_url(const std::string& text) {
     return u;
 }
 
-bool is_builtin_event(const std::string& name) {
-    return name == "open" || name == "connect" || name == "error" || name == "close" || name == "disconnect";
+// Asked of every event: by length first, so that the usual name costs no comparison.
+bool is_builtin_event(std::string_view name) {
+    switch (name.size()) {
+    case 4:
+        return name == "open";
+    case 5:
+        return name == "error" || name == "close";
+    case 7:
+        return name == "connect";
+    case 10:
+        return name == "disconnect";
+    default:
+        return false;
+    }
 }
 
 struct Event {

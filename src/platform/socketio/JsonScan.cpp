@@ -473,7 +473,7 @@ private:
             return into.back();
         }
         auto& members = static_cast<Members&>(into.get_ref<Json::object_t&>());
-        members.emplace_back(key_, std::move(value));
+        members.emplace_back(std::move(key_), std::move(value)); // key() sets the next name afresh
         return members.back().second;
     }
 
