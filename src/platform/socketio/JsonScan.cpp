@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -28,6 +29,19 @@ constexpr auto kPlain = [] {
         t[static_cast<size_t>(c)] = c != '"' && c != '\\';
     return t;
 }();
+
+// Whether eight bytes are all printable ASCII other than the quote and the backslash (kPlain), tested at once.
+bool all_plain(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    const auto has_byte = [](std::uint64_t x, std::uint8_t b) {
+        const std::uint64_t y = x ^ (kOnes * b);
+        return (y - kOnes) & ~y & kHigh;
+    };
+    const std::uint64_t control = (v - kOnes * 0x20) & ~v & kHigh;
+    return ((v & kHigh) | control | has_byte(v, '"') | has_byte(v, '\\')) == 0;
+}
 
 // Told of each value as the scanner reads it; the check needs nothing.
 struct NoSink {
@@ -60,6 +74,8 @@ public:
         return true;
     }
     const char* error() const { return error_; }
+    // Whether the string read last held an escape.
+    bool last_escaped() const { return last_escaped_; }
 
     bool value(int depth) {
         switch (peek()) {
@@ -87,13 +103,16 @@ public:
         const size_t start = ++pos_;
         bool escaped = false;
         while (pos_ < s_.size()) {
-            // Most of a message is plain ASCII inside strings: skip it in a tight loop.
+            // Most of a message is plain ASCII inside strings: skip it eight bytes at a time, then byte by byte.
+            while (pos_ + 8 <= s_.size() && all_plain(s_.data() + pos_))
+                pos_ += 8;
             while (pos_ < s_.size() && kPlain[static_cast<unsigned char>(s_[pos_])])
                 ++pos_;
             if (pos_ >= s_.size())
                 break;
             const auto c = static_cast<unsigned char>(s_[pos_]);
             if (c == '"') {
+                last_escaped_ = escaped;
                 if (sink_) {
                     const std::string_view body = s_.substr(start, pos_ - start);
                     if (is_key)
@@ -337,6 +356,7 @@ private:
     std::string_view s_;
     Sink* sink_;
     size_t pos_ = 0;
+    bool last_escaped_ = false;
     const char* error_ = nullptr;
 };
 
@@ -534,14 +554,13 @@ bool check(std::string_view text, std::string* why) {
 
 namespace {
 
-bool name_is(std::string_view key, std::string_view name) {
-    // A name without escapes compares as it stands; one with escapes is decoded first.
-    const std::string_view plain = key.substr(1, key.size() - 2);
-    return plain == name || (plain.find('\\') != std::string_view::npos && string_value(key) == name);
+// A name without escapes compares as it stands; one with escapes is decoded first.
+bool name_is(std::string_view key, bool escaped, std::string_view name) {
+    return escaped ? string_value(key) == name : key.substr(1, key.size() - 2) == name;
 }
 
-// The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted)
-// and the value's text. False when it is not a valid object.
+// The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted),
+// whether it holds an escape, and the value's text. False when it is not a valid object.
 template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text, int depth, const OnMember& on_member) {
     if (!sc.eat('{'))
         return false;
@@ -553,6 +572,7 @@ template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text,
         if (sc.peek() != '"' || !sc.string(true))
             return false;
         const std::string_view key = text.substr(key_start, sc.pos() - key_start);
+        const bool escaped = sc.last_escaped();
         sc.skip_space();
         if (!sc.eat(':'))
             return false;
@@ -560,7 +580,7 @@ template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text,
         const size_t start = sc.pos();
         if (!sc.value(depth))
             return false;
-        on_member(key, text.substr(start, sc.pos() - start));
+        on_member(key, escaped, text.substr(start, sc.pos() - start));
         sc.skip_space();
         if (sc.eat('}'))
             return true;
@@ -580,6 +600,7 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text, siz
     if (!sc.eat('['))
         return std::nullopt;
     std::vector<std::string_view> out;
+    out.reserve(4); // an event: its name and an argument or two
     sc.skip_space();
     if (sc.eat(']'))
         return out;
@@ -587,9 +608,9 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text, siz
         const size_t start = sc.pos();
         if (out.size() == object_at && sc.peek() == '{' && !names.empty()) {
             // This element's named members are found while it is checked: nothing reads it again to find them.
-            const bool ok = walk_object(sc, text, 2, [&](std::string_view key, std::string_view value) {
+            const bool ok = walk_object(sc, text, 2, [&](std::string_view key, bool escaped, std::string_view value) {
                 for (size_t i = 0; i < names.size() && i < found.size(); ++i)
-                    if (name_is(key, names[i]))
+                    if (name_is(key, escaped, names[i]))
                         found[i] = value;
             });
             if (!ok)
@@ -615,8 +636,8 @@ std::optional<std::string_view> member(std::string_view text, std::string_view n
     text = trimmed(text);
     Scanner<> sc(text);
     std::optional<std::string_view> found;
-    const bool ok = walk_object(sc, text, 1, [&](std::string_view key, std::string_view value) {
-        if (name_is(key, name))
+    const bool ok = walk_object(sc, text, 1, [&](std::string_view key, bool escaped, std::string_view value) {
+        if (name_is(key, escaped, name))
             found = value;
     });
     return ok ? found : std::nullopt;
