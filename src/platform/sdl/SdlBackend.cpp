@@ -516,7 +516,9 @@ void SdlBackend::count_frame(bool changed) {
                " % of the window drawn again on average; ms a frame: collect " + std::to_string(ms(stat_collect_)) +
                ", draw " + std::to_string(ms(stat_update_)) + ", show " + std::to_string(ms(stat_show_)) +
                "; sizes kept " + std::to_string(scene_->scaled_count()) + " (" +
-               std::to_string(scene_->scaled_pixels()) + " px)");
+               std::to_string(scene_->scaled_pixels()) + " px); KiB held: pictures " +
+               std::to_string(scene_->atlas().bytes() / 1024) + ", texts " +
+               std::to_string(scene_->text_bytes() / 1024));
     stat_collect_ = stat_update_ = stat_show_ = 0;
     stat_since_ = now;
     stat_frames_ = stat_drawn_ = stat_pixels_ = 0;
