@@ -80,7 +80,7 @@ deals=$(grep -c '"en":"WIN"' "$work/client.log" || true)
 # The peer, for as long, under the same X server.
 bare_cpu=""; bare_rss=""; bare_threads=""
 if cc -O2 -o "$work/bare_window" bench/peers/bare_window.c $(pkg-config --cflags --libs sdl2) 2>"$work/cc.err"; then
-  DISPLAY=$display "$work/bare_window" "${size%x*}" "${size#*x}" &
+  DISPLAY=$display "$work/bare_window" "${size%x*}" "${size#*x}" 2>/dev/null &
   bpid=$!
   pids+=($bpid)
   sleep 2

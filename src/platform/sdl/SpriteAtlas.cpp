@@ -301,6 +301,7 @@ void SpriteAtlas::end_frame() {
     if (++frame_ % kKeepFrames != 0)
         return;
     // A hundred and four faces take 8 MiB; a deal shows a few of them.
+    bool freed = false;
     for (auto it = sprites_.begin(); it != sprites_.end();) {
         Kept& k = it->second;
         if (k.card && frame_ - k.last_used > kCardFrames) {
@@ -308,10 +309,13 @@ void SpriteAtlas::end_frame() {
             if (k.round.texture)
                 SDL_DestroyTexture(k.round.texture);
             it = sprites_.erase(it);
+            freed = true;
         } else {
             ++it;
         }
     }
+    if (freed)
+        malloc_trim(0); // the faces' memory goes back rather than waiting in the heap
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.source.expired()) {
             SDL_DestroyTexture(it->second.sprite.texture);
