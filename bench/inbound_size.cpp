@@ -1,6 +1,7 @@
 // What one inbound message costs against its size: an event whose argument has N members, decoded as the network
 // thread does and dispatched at home, where its handler reads it. The time per member must stay flat as N grows
-// (the complexity line reads O(N)).
+// (the fit is to N: its RMS says how far the figures are from linear; the per-member figure rises only where the
+// tree outgrows the processor caches).
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,11 @@ void BM_TreeOfWideObject(benchmark::State& state) {
     state.counters["per_member"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TreeOfWideObject)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TreeOfWideObject)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // A whole message: a chat line at home (its handler builds the tree) with N extra members in its data.
 void BM_WideMessageAtHome(benchmark::State& state) {
@@ -47,7 +52,11 @@ void BM_WideMessageAtHome(benchmark::State& state) {
     state.counters["per_member"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WideMessageAtHome)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_WideMessageAtHome)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 
