@@ -143,6 +143,7 @@ struct Event {
 struct Handlers {
     bool alive = true;                                                                       // main thread
     std::unordered_map<std::string, std::shared_ptr<const SocketIoClient::Handler>> by_name; // main thread
+    std::uint64_t generation = 0; // main thread: counts changes of by_name
 
     std::mutex mutex;
     std::vector<Event> waiting; // guarded by mutex
@@ -161,14 +162,22 @@ struct Handlers {
             std::lock_guard lock(mutex);
             batch.swap(waiting);
         }
+        // A burst is mostly one event name: its handler is looked up again only for another name or after a
+        // handler changed the list.
+        const std::string* name = nullptr;
+        std::shared_ptr<const SocketIoClient::Handler> handler; // held: the handler may replace itself
+        std::uint64_t seen = 0;
         for (auto& e : batch) {
             if (!alive)
                 return;
-            auto it = by_name.find(e.name);
-            if (it == by_name.end())
-                continue;
-            auto handler = it->second; // the handler may replace itself
-            (*handler)(e.data);
+            if (!name || *name != e.name || seen != generation) {
+                auto it = by_name.find(e.name);
+                handler = it == by_name.end() ? nullptr : it->second;
+                name = &e.name;
+                seen = generation;
+            }
+            if (handler)
+                (*handler)(e.data);
         }
     }
 };
@@ -722,6 +731,7 @@ public:
     }
 
     void on(const std::string& event, Handler handler) {
+        ++handlers_->generation;
         if (handler)
             handlers_->by_name[event] = std::make_shared<const Handler>(std::move(handler));
         else

@@ -92,10 +92,11 @@ EioPacket decode_socket_io(std::string_view s) {
     if (!payload.empty() && !args && !JsonScan::check(payload, &p.error))
         return invalid("invalid JSON payload: " + p.error);
     p.error.clear();
-    const char first = payload.empty() ? '\0' : payload[payload.find_first_not_of(" \t\r\n")];
+    // Not asked of an event, the packet that comes most.
+    const auto first = [payload] { return payload.empty() ? '\0' : payload[payload.find_first_not_of(" \t\r\n")]; };
     switch (type) {
     case '0':
-        if (!payload.empty() && first != '{')
+        if (!payload.empty() && first() != '{')
             return invalid("CONNECT payload is not an object");
         p.kind = Kind::Connect;
         if (!payload.empty())
@@ -122,12 +123,12 @@ EioPacket decode_socket_io(std::string_view s) {
         return p;
     }
     case '3':
-        if (first != '[')
+        if (first() != '[')
             return invalid("ACK payload is not an array");
         p.kind = Kind::Ack;
         return p;
     default: // '4'
-        if (first != '{' && first != '"')
+        if (first() != '{' && first() != '"')
             return invalid("CONNECT_ERROR payload is not an object or a string");
         p.kind = Kind::ConnectError;
         p.data = JsonText::from_checked(std::string(payload));
