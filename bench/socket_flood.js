@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // Receive-path benchmark: the local server floods 100,000 "res" table events to (a) our headless client and
 // (b) the socket.io-client package in Node, alternating, three runs each. Prints CPU seconds per 1,000
-// messages, the rate, the peak resident memory, and the ratios.
-//   node bench/socket_flood.js [--client PATH] [--count N] [--runs N] [--at-table]
+// messages, the rate, the peak resident memory, and the ratios. With --at-table our client sits at a table and
+// animates every event; it also gets a tenth more after the count, and the cost of those against the cost of the
+// tenth after the first tenth says whether the cost per message stays flat.
+//   node bench/socket_flood.js [--client PATH] [--count N] [--runs N] [--at-table] [--json]
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -19,6 +21,7 @@ const opt = (name, def) => {
 const clientBin = opt('--client', path.join(root, 'build/release/kalvo-tenri'));
 const count = Number(opt('--count', 100000));
 const runs = Number(opt('--runs', 3));
+const atTable = args.includes('--at-table');
 const TICK = 100; // USER_HZ: /proc times are in 1/100 s
 
 function startServer() {
@@ -52,10 +55,23 @@ function post(base, p, body) {
   });
 }
 
+// CPU seconds of every thread, to the nanosecond (the scheduler's own account); the tick count of /proc/PID/stat
+// is 10 ms coarse, a tenth of a whole run here.
+function cpuSeconds(pid) {
+  let ns = 0;
+  try {
+    for (const t of fs.readdirSync(`/proc/${pid}/task`))
+      ns += Number(fs.readFileSync(`/proc/${pid}/task/${t}/schedstat`, 'utf8').split(' ')[0]);
+    return ns / 1e9;
+  } catch {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / TICK;
+  }
+}
+
 function procStats(pid) {
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const cpu = (Number(fields[11]) + Number(fields[12])) / TICK;
+  const cpu = cpuSeconds(pid);
   const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
   const hwm = Number((status.match(/VmHWM:\s+(\d+)/) || [0, 0])[1]) * 1024;
   return { cpu, hwm };
@@ -91,34 +107,57 @@ async function runOurs(base) {
   if (!/ok/.test(await command('until Home 20'))) throw new Error('our client did not reach home');
   // At a table the handlers would also animate every card and coin of the flood (bench_table_frame measures
   // that); at home each message is received, decoded, logged and dispatched, and its handler stops.
-  if (process.argv.includes('--at-table')) {
+  if (atTable) {
     await command('press Play_Now');
     if (!/ok/.test(await command('until Game 20'))) throw new Error('our client did not reach a table');
   }
   const state = JSON.parse((await command('state')).split('\n')[0]);
+  // One flood; resolves when the dispatcher has logged its FLOOD_END (the last line it writes for it).
+  const flood = async (n) => {
+    const from = fs.statSync(log).size;
+    const answer = post(base, 'debug/flood', { user_id: state._id, count: n });
+    await until(() => {
+      try {
+        const fd = fs.openSync(log, 'r');
+        const size = fs.fstatSync(fd).size;
+        const start = Math.max(from, size - 4096);
+        const tail = Buffer.alloc(size - start);
+        fs.readSync(fd, tail, 0, tail.length, start);
+        fs.closeSync(fd);
+        return tail.toString().includes('FLOOD_END');
+      } catch {
+        return false;
+      }
+    }, 300, 'our client to take the flood');
+    await answer;
+  };
   const start = procStats(proc.pid);
   const t0 = process.hrtime.bigint();
-  const answer = post(base, 'debug/flood', { user_id: state._id, count });
-  // The dispatcher writes one line per message; the last one names FLOOD_END.
-  await until(() => {
-    try {
-      const fd = fs.openSync(log, 'r');
-      const size = fs.fstatSync(fd).size;
-      const tail = Buffer.alloc(Math.min(4096, size));
-      fs.readSync(fd, tail, 0, tail.length, size - tail.length);
-      fs.closeSync(fd);
-      return tail.toString().includes('FLOOD_END');
-    } catch {
-      return false;
-    }
-  }, 300, 'our client to take the flood');
+  let early = null;
+  if (atTable) {
+    // A tenth, then the tenth after it measured, then the rest of the count.
+    const tenth = Math.round(count / 10);
+    await flood(tenth);
+    const a = cpuSeconds(proc.pid);
+    await flood(tenth);
+    early = (cpuSeconds(proc.pid) - a) / tenth;
+    await flood(count - 2 * tenth);
+  } else {
+    await flood(count);
+  }
   const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
   const end = procStats(proc.pid);
-  await answer;
+  let flat = null;
+  if (atTable) {
+    const tenth = Math.round(count / 10);
+    const b = cpuSeconds(proc.pid);
+    await flood(tenth);
+    flat = (cpuSeconds(proc.pid) - b) / tenth / early;
+  }
   proc.stdin.write('quit\n');
   await new Promise((r) => proc.on('exit', r));
   fs.rmSync(profile, { recursive: true, force: true });
-  return { cpu: end.cpu - start.cpu, seconds, hwm: end.hwm };
+  return { cpu: end.cpu - start.cpu, seconds, hwm: end.hwm, flat };
 }
 
 // The reference client in Node, with the same work per message: parse, read the code, dispatch by code.
@@ -205,7 +244,17 @@ async function startServerInfo(base) {
   console.log(`${count} "res" events, ${runs} runs each, alternating (median CPU and rate, highest peak RSS)`);
   const a = row('kalvo-tenri (C++)', results.ours);
   const b = row('socket.io-client (JS)', results.js);
-  console.log(`ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= 0.25), peak RSS ${(a.rss / b.rss).toFixed(3)} (target <= 0.333)`);
+  const each = results.ours.map((r, i) => (r.cpu / results.js[i].cpu).toFixed(3)).join(', ');
+  console.log(`CPU ratio of each run (ours against the JS client's run after it): ${each}`);
+  const target = atTable ? 0.5 : 0.12;
+  const line = `ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= ${target}), peak RSS ${(a.rss / b.rss).toFixed(3)} (${atTable ? "no target at a table" : "target <= 0.15"})`;
+  if (atTable) {
+    const flats = results.ours.map((r) => r.flat.toFixed(2));
+    console.log(`cost per message after ${count} against after ${Math.round(count / 10)}: ${flats.join(', ')} (target <= 1.2)`);
+  }
+  if (args.includes('--json'))
+    console.log(JSON.stringify({ ours: results.ours, js: results.js, count, atTable }));
+  console.log(line);
 })().catch((e) => {
   console.error(e.message);
   process.exit(1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/Object.h"
 
@@ -46,8 +47,49 @@ void Tweens::to(Object& target, TweenKind kind, Vec3 end, float duration, Ease e
     incoming_.emplace_back(key, std::move(t));
 }
 
-void Tweens::value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete) {
-    values_.push_back({&owner, from, end, speed, delay, 0, std::move(update), std::move(on_complete), false});
+void Tweens::value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete,
+                   std::string_view key) {
+    if (!key.empty())
+        stop_value(owner, key);
+    const std::uint64_t id = next_value_++;
+    values_.emplace_hint(values_.end(), id,
+                         ValueTween{&owner, std::string(key), from, end, speed, delay, 0, std::move(update),
+                                    std::move(on_complete), false});
+    values_by_owner_[&owner].push_back(id);
+}
+
+std::optional<std::uint64_t> Tweens::find_value(const Object& owner, std::string_view key) const {
+    auto ids = values_by_owner_.find(&owner);
+    if (ids == values_by_owner_.end())
+        return std::nullopt;
+    for (std::uint64_t id : ids->second)
+        if (auto it = values_.find(id); it != values_.end() && !it->second.dead && it->second.key == key)
+            return id;
+    return std::nullopt;
+}
+
+void Tweens::stop_value(const Object& owner, std::string_view key) {
+    auto id = find_value(owner, key);
+    if (!id)
+        return;
+    auto it = values_.find(*id);
+    if (stepping_values_)
+        it->second.dead = true; // the step is walking the list: it goes after the step
+    else
+        drop_value(it);
+}
+
+bool Tweens::running_value(const Object& owner, std::string_view key) const {
+    return find_value(owner, key).has_value();
+}
+
+void Tweens::drop_value(std::map<std::uint64_t, ValueTween>::iterator it) {
+    if (auto ids = values_by_owner_.find(it->second.owner); ids != values_by_owner_.end()) {
+        std::erase(ids->second, it->first);
+        if (ids->second.empty())
+            values_by_owner_.erase(ids);
+    }
+    values_.erase(it);
 }
 
 void Tweens::step(float dt) {
@@ -76,11 +118,13 @@ void Tweens::step(float dt) {
     for (auto& [key, t] : incoming_)
         tweens_.insert_or_assign(key, std::move(t));
     incoming_.clear();
-    const size_t vcount = values_.size();
-    for (size_t i = 0; i < vcount; ++i) {
-        if (values_[i].dead)
+    // Value tweens started by a callback wait for the next step.
+    const std::uint64_t stop = next_value_;
+    stepping_values_ = true;
+    for (auto it = values_.begin(); it != values_.end() && it->first < stop; ++it) {
+        ValueTween& v = it->second;
+        if (v.dead)
             continue;
-        ValueTween& v = values_[i];
         v.elapsed += dt;
         const float t = v.elapsed - v.delay;
         if (t < 0)
@@ -99,23 +143,50 @@ void Tweens::step(float dt) {
         if (done)
             done();
     }
-    std::erase_if(values_, [](const ValueTween& v) { return v.dead; });
+    stepping_values_ = false;
+    for (auto it = values_.begin(); it != values_.end();) {
+        auto next = std::next(it);
+        if (it->second.dead)
+            drop_value(it);
+        it = next;
+    }
+}
+
+void Tweens::forget_one(const Object* target) {
+    for (TweenKind kind : {TweenKind::Move, TweenKind::Scale, TweenKind::Rotate}) {
+        auto it = tweens_.find(Key{const_cast<Object*>(target), kind});
+        if (it == tweens_.end())
+            continue;
+        if (stepping_)
+            it->second.dead = true; // the step is walking the table, so only mark
+        else
+            tweens_.erase(it);
+    }
+    auto ids = values_by_owner_.find(target);
+    if (ids == values_by_owner_.end())
+        return;
+    if (stepping_values_) {
+        for (std::uint64_t id : ids->second)
+            if (auto it = values_.find(id); it != values_.end())
+                it->second.dead = true;
+        return;
+    }
+    for (std::uint64_t id : ids->second)
+        values_.erase(id);
+    values_by_owner_.erase(ids);
+}
+
+void Tweens::forget(const Object& target) {
+    forget_one(&target);
+    if (stepping_)
+        std::erase_if(incoming_, [&](const auto& entry) { return entry.first.target == &target; });
 }
 
 void Tweens::forget(const std::unordered_set<const Object*>& targets) {
-    if (stepping_) {
-        // From a callback: the step is walking the table, so only mark.
-        for (auto& [key, t] : tweens_)
-            if (targets.count(key.target))
-                t.dead = true;
+    for (const Object* target : targets)
+        forget_one(target);
+    if (stepping_)
         std::erase_if(incoming_, [&](const auto& entry) { return targets.count(entry.first.target) > 0; });
-        for (auto& v : values_)
-            if (targets.count(v.owner))
-                v.dead = true;
-        return;
-    }
-    std::erase_if(tweens_, [&](const auto& entry) { return targets.count(entry.first.target) > 0; });
-    std::erase_if(values_, [&](const ValueTween& v) { return targets.count(v.owner) > 0; });
 }
 
 bool Tweens::running(const Object& target, TweenKind kind) const {

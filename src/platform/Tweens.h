@@ -1,5 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,13 +32,18 @@ public:
     void to(Object& target, TweenKind kind, Vec3 end, float duration, Ease e = Ease::InOutExpo,
             Callback on_complete = {});
     // A two-component value from `from` to `end` at `speed` units a second, after `delay`; `update` gets each value.
-    void value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete = {});
+    // A non-empty key replaces a running value tween of the same key on the same owner.
+    void value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete = {},
+               std::string_view key = {});
+    // Ends the value tween of this key on this owner, leaving the owner's other tweens running.
+    void stop_value(const Object& owner, std::string_view key);
 
     void step(float dt);
-    // Drops every tween bound to these objects.
+    // Drops every tween bound to these objects; costs what they hold, not what the table holds.
     void forget(const std::unordered_set<const Object*>& targets);
-    void forget(const Object& target) { forget(std::unordered_set<const Object*>{&target}); }
+    void forget(const Object& target);
     bool running(const Object& target, TweenKind kind) const;
+    bool running_value(const Object& owner, std::string_view key) const;
     size_t size() const { return tweens_.size() + values_.size(); }
 
 private:
@@ -59,6 +69,7 @@ private:
     };
     struct ValueTween {
         Object* owner;
+        std::string key;
         Vec2 from;
         Vec2 end;
         float speed;
@@ -73,7 +84,16 @@ private:
     // Started by a callback while stepping; merged after the step.
     std::vector<std::pair<Key, Tween>> incoming_;
     bool stepping_ = false;
-    std::vector<ValueTween> values_;
+    bool stepping_values_ = false;
+    // In the order they were started, which is the order they step in.
+    std::map<std::uint64_t, ValueTween> values_;
+    // The value tweens of each owner, so that forgetting an object does not walk the whole table.
+    std::unordered_map<const Object*, std::vector<std::uint64_t>> values_by_owner_;
+    std::uint64_t next_value_ = 0;
+
+    void forget_one(const Object* target);
+    void drop_value(std::map<std::uint64_t, ValueTween>::iterator it);
+    std::optional<std::uint64_t> find_value(const Object& owner, std::string_view key) const;
 };
 
 } // namespace eng

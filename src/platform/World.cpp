@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Behaviour.h"
@@ -348,14 +349,14 @@ void World::destroy_pending() {
                 roots.push_back(o);
         }
         release_objects(roots);
-        for (Object* o : roots) {
-            Object* parent = o->parent();
-            if (!parent)
-                continue;
-            auto& siblings = parent->children_;
-            auto it = std::find_if(siblings.begin(), siblings.end(), [o](auto& c) { return c.get() == o; });
-            if (it != siblings.end())
-                siblings.erase(it);
+        // One pass over each parent's children, however many of them go: a row of cards empties in linear time.
+        std::unordered_map<Object*, std::unordered_set<const Object*>> by_parent;
+        for (Object* o : roots)
+            if (Object* parent = o->parent())
+                by_parent[parent].insert(o);
+        for (auto& entry : by_parent) {
+            const auto& gone = entry.second;
+            std::erase_if(entry.first->children_, [&gone](const auto& c) { return gone.count(c.get()) > 0; });
         }
     }
 }

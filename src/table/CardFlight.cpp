@@ -38,10 +38,9 @@ void CardFlight::Launch(eng::Object& flying, const std::vector<float>& places, f
 
 void CardFlight::Slide(eng::Object& row, int k, float speed, std::function<void(eng::Vec2)> step) {
     auto& tweens = eng::world().tweens();
-    // One slide at a time per row: the newer one takes over from where the row is.
-    tweens.forget(row);
+    // One slide at a time per row: the newer one takes over from where the row is; the row's other tweens run on.
     tweens.value(row, {row.position.x, row.position.y}, {-kPitch * static_cast<float>(k), 0}, speed, 0.1f,
-                 std::move(step));
+                 std::move(step), {}, "shift");
 }
 
 eng::Object& CardFlight::Land(eng::Object& row, const eng::Template& card, const std::vector<float>& places, int n) {

@@ -238,7 +238,7 @@ void Game_Controller::Clear_Card_Area() {
         for (auto& card : row->children())
             card->destroy();
         // Every deal's shifts count from a row at rest.
-        tweens.forget(*row);
+        tweens.stop_value(*row, "shift");
         row->position = {};
     }
     Andar_Cards_Counter = Bahar_Cards_Counter = Rotate_Counter_A = Rotate_Counter_B = 0;

@@ -13,6 +13,8 @@
 namespace {
 constexpr float kMessagePitch = 56;
 constexpr float kLinePitch = 64;
+// Lines stacked higher than this would be off the 720-unit canvas: a burst of chat keeps no more.
+constexpr int kMaxLines = 12;
 } // namespace
 
 void Table_Chat_Manager::start() {
@@ -38,7 +40,7 @@ void Table_Chat_Manager::update() {
         return;
     // A line hides itself 2 s after it is filled and is never shown again: it is released then, so that a long
     // evening of chat costs neither memory nor frame time. The visible lines stack up from the bottom, newest
-    // lowest.
+    // lowest; those pushed off the canvas by newer ones go at once.
     int place = 0;
     const float bottom = -Chat_Parent->size.y / 2 + kLinePitch / 2;
     const auto& lines = Chat_Parent->children();
@@ -46,7 +48,7 @@ void Table_Chat_Manager::update() {
         eng::Object& line = **it;
         if (line.destroy_pending())
             continue;
-        if (!line.active()) {
+        if (!line.active() || place >= kMaxLines) {
             line.destroy();
             continue;
         }

@@ -70,7 +70,7 @@ TEST_P(BadDiscovery, IsAFailedAttemptOnTheLoadingScreen) {
         EXPECT_EQ(client.quit(), 0);
         return;
     }
-    ASSERT_TRUE(client.cmd("until-text LoadingSceen retrying 15").ok) << client.log();
+    ASSERT_TRUE(client.cmd("until-text ConnectionStatus Retrying 15").ok) << client.log();
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (client.count_log("www.error") < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);

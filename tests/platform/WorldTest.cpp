@@ -175,6 +175,53 @@ TEST_F(WorldTest, TweensDieWithTheirObject) {
     EXPECT_EQ(w.tweens().size(), 0u);
 }
 
+// A keyed value tween is replaced or stopped on its own: the object's other tweens run on.
+TEST_F(WorldTest, ValueTweenByKeyIsReplacedAndStoppedAlone) {
+    Object& row = w.scene_root().add_child("Row");
+    int first = 0, second = 0, other = 0;
+    w.tweens().to(row, TweenKind::Scale, {2, 2, 2}, 0.4f, Ease::Linear);
+    w.tweens().value(
+        row, {0, 0}, {100, 0}, 100, 0, [&](Vec2) { ++first; }, {}, "shift");
+    w.tweens().value(row, {0, 0}, {100, 0}, 100, 0, [&](Vec2) { ++other; });
+    t.run(0.1);
+    w.tweens().value(
+        row, {0, 0}, {-100, 0}, 100, 0, [&](Vec2) { ++second; }, {}, "shift");
+    const int first_then = first;
+    t.run(0.1);
+    EXPECT_EQ(first, first_then) << "the replaced one stops";
+    EXPECT_GT(second, 0);
+    w.tweens().stop_value(row, "shift");
+    EXPECT_FALSE(w.tweens().running_value(row, "shift"));
+    const int second_then = second, other_then = other;
+    t.run(0.5);
+    EXPECT_EQ(second, second_then);
+    EXPECT_GT(other, other_then) << "an unkeyed value tween of the same object runs on";
+    EXPECT_EQ(row.scale, (Vec3{2, 2, 2})) << "so does its scale";
+}
+
+// Objects destroyed, and tweens stopped, from inside a step: only what they own goes, and nothing is stepped after.
+TEST_F(WorldTest, ForgettingDuringAStepDropsOnlyTheForgotten) {
+    std::vector<Object*> cards;
+    for (int i = 0; i < 50; ++i) {
+        Object& c = w.scene_root().add_child("Card" + std::to_string(i));
+        cards.push_back(&c);
+        w.tweens().to(c, TweenKind::Move, {10, 0, 0}, 1);
+        w.tweens().value(c, {0, 0}, {10, 0}, 1, 0, {});
+    }
+    Object& killer = w.scene_root().add_child("Killer");
+    int after = 0;
+    w.tweens().value(killer, {0, 0}, {1, 0}, 1000, 0, [&](Vec2) {
+        w.tweens().forget(*cards[3]);
+        cards[7]->destroy();
+    });
+    w.tweens().value(*cards[3], {0, 0}, {1, 0}, 1, 0, [&](Vec2) { ++after; });
+    t.frames(2);
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(w.tweens().running(*cards[3], TweenKind::Move));
+    EXPECT_TRUE(w.tweens().running(*cards[4], TweenKind::Move));
+    EXPECT_EQ(w.tweens().size(), 48u * 2u);
+}
+
 TEST_F(WorldTest, SceneChangeKeepsPersistentObjectsOnly) {
     int destroyed = 0;
     w.register_scene("One", [&](Object& root) {

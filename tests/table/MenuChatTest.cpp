@@ -151,6 +151,15 @@ TEST_F(Menu, AnotherPlayersMessageCarriesTheirNameCutToSevenCharacters) {
     EXPECT_FALSE(Seat(2)->Chat_Indi->object().active());
 }
 
+TEST_F(Menu, ABurstOfChatKeepsOnlyTheLinesTheCanvasCanShow) {
+    for (int i = 0; i < 500; ++i)
+        Receive("GSM", {{"type", "2"}, {"sender_name", "Robot1"}, {"msg", "line " + std::to_string(i)}});
+    t.frames(2);
+    auto log = Log();
+    ASSERT_EQ(log.size(), 12u);
+    EXPECT_EQ(log.back()->Message, "Robot1... : line 499") << "the newest stay";
+}
+
 TEST_F(Menu, APersonalMessageShowsOnlyTheSeatBubbleAndReachesThePersonalChat) {
     int personal = 0;
     ChatAnswer::Personal_Message = [&](const Json&) { ++personal; };

@@ -274,7 +274,8 @@ void SceneRenderer::copy(const Item& it) {
 }
 
 SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w, int h) {
-    constexpr long kMaxPixels = 24l << 20;
+    // 16 MiB of scaled pictures at most: a table keeps about 2 M pixels; more would only hold the memory target.
+    constexpr long kMaxPixels = 4l << 20;
     const std::uint64_t tag = TextureTag::of(texture);
     if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return nullptr;
@@ -311,6 +312,10 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w
     s.texture = t;
     scaled_pixels_ += static_cast<long>(w) * h;
     return t;
+}
+
+long SceneRenderer::text_bytes() const {
+    return text_->bytes();
 }
 
 void SceneRenderer::forget_scaled() {

@@ -51,6 +51,7 @@ public:
     long last_pixels() const { return last_pixels_; }
     size_t scaled_count() const { return scaled_.size(); }
     long scaled_pixels() const { return scaled_pixels_; }
+    long text_bytes() const;
 
 private:
     // Triangles, or one upright rectangle copied (much cheaper for a software renderer than triangles).

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <SDL.h>
 #include <stb_image_write.h>
+#include <unistd.h>
 
 #include "platform/Log.h"
 #include "platform/Object.h"
@@ -39,6 +42,22 @@ bool gl_in_software(SDL_Renderer* renderer) {
     const char* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
     return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast") ||
                     std::strstr(name, "Software Rasterizer"));
+}
+
+// A graphics device this process may use: a DRM node (render or card) or the proprietary driver's control node.
+// Without one, OpenGL can only be drawn by the processor; finding that out by opening it costs a context, its
+// worker threads and tens of MiB that stay mapped after it is closed.
+bool has_graphics_device() {
+    if (::access("/dev/nvidiactl", R_OK | W_OK) == 0)
+        return true;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.starts_with("renderD") || name.starts_with("card")) &&
+            ::access(entry.path().c_str(), R_OK | W_OK) == 0)
+            return true;
+    }
+    return false;
 }
 
 // Where the window opens: centred, or in the left or right half of the usable screen (KT_WINDOW_PLACE=left|right,
@@ -103,7 +122,10 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool asked_software = wanted && std::strcmp(wanted, "software") == 0;
     std::string how;
-    if (!asked_software) {
+    const bool no_device = !wanted && !has_graphics_device();
+    if (no_device)
+        how = " (no graphics device)";
+    if (!asked_software && !no_device) {
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
         if (b->renderer_ && !wanted && gl_in_software(b->renderer_)) {
             how = " (OpenGL has no graphics driver here)";
@@ -525,7 +547,9 @@ void SdlBackend::count_frame(bool changed) {
                " % of the window drawn again on average; ms a frame: collect " + std::to_string(ms(stat_collect_)) +
                ", draw " + std::to_string(ms(stat_update_)) + ", show " + std::to_string(ms(stat_show_)) +
                "; sizes kept " + std::to_string(scene_->scaled_count()) + " (" +
-               std::to_string(scene_->scaled_pixels()) + " px)");
+               std::to_string(scene_->scaled_pixels()) + " px); KiB held: pictures " +
+               std::to_string(scene_->atlas().bytes() / 1024) + ", texts " +
+               std::to_string(scene_->text_bytes() / 1024));
     stat_collect_ = stat_update_ = stat_show_ = 0;
     stat_since_ = now;
     stat_frames_ = stat_drawn_ = stat_pixels_ = 0;

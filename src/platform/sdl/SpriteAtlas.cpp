@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include "platform/Log.h"
 #include "platform/sdl/Bitmap.h"
@@ -161,10 +162,20 @@ Bitmap coin(Color face, const std::string& letter, TextCache& fonts) {
 
 } // namespace
 
+namespace {
+// The picture of the window's icon.
+constexpr const char* kIcon = "Ah_hl";
+// Pictures up to this many pixels may be asked for round: the seats' pictures (128 x 128), not the cards.
+constexpr long kRoundable = 128 * 128;
+// A card face not asked for in this many frames (about 20 s) is let go; it is drawn again when it shows.
+constexpr long kCardFrames = 1200;
+} // namespace
+
 SpriteAtlas::SpriteAtlas(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {
     const Uint32 t0 = SDL_GetTicks();
     generate();
-    cards();
+    // Drawing the pictures left tens of MiB of freed working pictures in the heap: give them back.
+    malloc_trim(0);
     Log::write("sprites: " + std::to_string(sprites_.size()) + " drawn in " + std::to_string(SDL_GetTicks() - t0) +
                " ms");
 }
@@ -180,6 +191,16 @@ SpriteAtlas::~SpriteAtlas() {
         if (d.round.texture)
             SDL_DestroyTexture(d.round.texture);
     }
+}
+
+long SpriteAtlas::bytes() const {
+    long total = 0;
+    auto texture = [](const Sprite& s) { return s.texture ? 4l * s.w * s.h : 0l; };
+    for (const auto& [name, k] : sprites_)
+        total += (k.bitmap ? 4l * k.bitmap->width() * k.bitmap->height() : 0l) + texture(k.sprite) + texture(k.round);
+    for (const auto& [key, d] : pictures_)
+        total += texture(d.sprite) + texture(d.round);
+    return total;
 }
 
 SDL_Texture* SpriteAtlas::upload(const Bitmap& bm) {
@@ -208,7 +229,10 @@ void SpriteAtlas::add(const std::string& name, Bitmap bm, Vec2 border, int borde
     if (border_px > 0)
         k.sprite.border_uv = {static_cast<float>(border_px) / static_cast<float>(bm.width()),
                               static_cast<float>(border_px) / static_cast<float>(bm.height())};
-    k.bitmap = std::make_unique<Bitmap>(std::move(bm));
+    // The texture holds the picture; a copy is kept only where a round version may be asked for (the size of
+    // a seat's picture) and for the window's icon. The backgrounds and cards are most of the memory.
+    if (name == kIcon || static_cast<long>(bm.width()) * bm.height() <= kRoundable)
+        k.bitmap = std::make_unique<Bitmap>(std::move(bm));
     if (!k.sprite.texture)
         return;
     auto old = sprites_.find(name);
@@ -219,9 +243,14 @@ void SpriteAtlas::add(const std::string& name, Bitmap bm, Vec2 border, int borde
 
 const Sprite* SpriteAtlas::find(const std::string& name, bool round) {
     auto it = sprites_.find(name);
-    if (it == sprites_.end())
-        return nullptr;
+    if (it == sprites_.end()) {
+        if (!card(name))
+            return nullptr;
+        it = sprites_.find(name);
+        it->second.card = true;
+    }
     Kept& k = it->second;
+    k.last_used = frame_;
     if (!round)
         return &k.sprite;
     if (!k.round.texture && k.bitmap) {
@@ -272,6 +301,22 @@ const Sprite* SpriteAtlas::picture(const std::shared_ptr<const ImageData>& image
 void SpriteAtlas::end_frame() {
     if (++frame_ % kKeepFrames != 0)
         return;
+    // A hundred and four faces take 8 MiB; a deal shows a few of them.
+    bool freed = false;
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        Kept& k = it->second;
+        if (k.card && frame_ - k.last_used > kCardFrames) {
+            SDL_DestroyTexture(k.sprite.texture);
+            if (k.round.texture)
+                SDL_DestroyTexture(k.round.texture);
+            it = sprites_.erase(it);
+            freed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (freed)
+        malloc_trim(0); // the faces' memory goes back rather than waiting in the heap
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.source.expired()) {
             SDL_DestroyTexture(it->second.sprite.texture);
@@ -284,8 +329,9 @@ void SpriteAtlas::end_frame() {
     }
 }
 
-SDL_Surface* SpriteAtlas::icon_surface() const {
-    auto it = sprites_.find("Ah_hl");
+SDL_Surface* SpriteAtlas::icon_surface() {
+    find(kIcon);
+    auto it = sprites_.find(kIcon);
     if (it == sprites_.end() || !it->second.bitmap)
         return nullptr;
     const Bitmap& bm = *it->second.bitmap;
@@ -525,40 +571,46 @@ void SpriteAtlas::generate() {
     }
 }
 
-void SpriteAtlas::cards() {
+bool SpriteAtlas::card(const std::string& name) {
+    const bool hl = name.ends_with("_hl");
+    const std::string face = hl ? name.substr(0, name.size() - 3) : name;
+    if (face.size() < 2)
+        return false;
+    const char s = face.back();
+    const std::string rank = face.substr(0, face.size() - 1);
+    if (std::find(std::begin(kSuits), std::end(kSuits), s) == std::end(kSuits) ||
+        std::none_of(std::begin(kRanks), std::end(kRanks), [&](const char* r) { return rank == r; }))
+        return false;
     const int w = 120, h = 168;
-    for (bool hl : {false, true})
-        for (char s : kSuits)
-            for (const char* rank : kRanks) {
-                const Color ink = (s == 'h' || s == 'd') ? Color{0.8f, 0.08f, 0.12f, 1} : Color{0.08f, 0.08f, 0.12f, 1};
-                Bitmap card(w, h);
-                if (hl) {
-                    // The highlighted face: gold all over with a heavy frame and stars, unmistakable at a glance.
-                    card.rounded_rect(0, 0, w, h, 12, Color{0.8f, 0.45f, 0.02f, 1});
-                    card.rounded_rect(6, 6, w - 6, h - 6, 7, [](float, float y) {
-                        return Color{1.0f, 0.95f - 0.12f * y / 168, 0.62f - 0.3f * y / 168, 1};
-                    });
-                    for (Vec2 c : {Vec2{100, 20}, Vec2{20, 148}}) {
-                        std::vector<Vec2> star;
-                        for (int i = 0; i < 10; ++i) {
-                            const float a = static_cast<float>(i) * 3.14159265f / 5;
-                            const float r = i % 2 ? 5.0f : 12.0f;
-                            star.push_back({c.x + r * std::sin(a), c.y - r * std::cos(a)});
-                        }
-                        card.polygon(star, Color{0.85f, 0.5f, 0.02f, 1});
-                    }
-                } else {
-                    card.rounded_rect(0, 0, w, h, 10, grey(0.62f));
-                    card.rounded_rect(2, 2, w - 2, h - 2, 8, grey(0.99f));
-                }
-                const bool wide = std::string(rank) == "10";
-                text_onto(card, text_, rank, wide ? 30 : 34, true, ink, 22, 24);
-                suit_onto(card, s, 22, 52, 20, ink);
-                text_onto(card, text_, rank, wide ? 30 : 34, true, ink, w - 22, h - 24, true);
-                suit_onto(card, s, w - 22, h - 52, 20, ink, true);
-                suit_onto(card, s, w / 2.0f + 6, h / 2.0f + 4, 56, ink);
-                add(std::string(rank) + s + (hl ? "_hl" : ""), std::move(card));
+    const Color ink = (s == 'h' || s == 'd') ? Color{0.8f, 0.08f, 0.12f, 1} : Color{0.08f, 0.08f, 0.12f, 1};
+    Bitmap card(w, h);
+    if (hl) {
+        // The highlighted face: gold all over with a heavy frame and stars, unmistakable at a glance.
+        card.rounded_rect(0, 0, w, h, 12, Color{0.8f, 0.45f, 0.02f, 1});
+        card.rounded_rect(6, 6, w - 6, h - 6, 7, [](float, float y) {
+            return Color{1.0f, 0.95f - 0.12f * y / 168, 0.62f - 0.3f * y / 168, 1};
+        });
+        for (Vec2 c : {Vec2{100, 20}, Vec2{20, 148}}) {
+            std::vector<Vec2> star;
+            for (int i = 0; i < 10; ++i) {
+                const float a = static_cast<float>(i) * 3.14159265f / 5;
+                const float r = i % 2 ? 5.0f : 12.0f;
+                star.push_back({c.x + r * std::sin(a), c.y - r * std::cos(a)});
             }
+            card.polygon(star, Color{0.85f, 0.5f, 0.02f, 1});
+        }
+    } else {
+        card.rounded_rect(0, 0, w, h, 10, grey(0.62f));
+        card.rounded_rect(2, 2, w - 2, h - 2, 8, grey(0.99f));
+    }
+    const bool wide = rank == "10";
+    text_onto(card, text_, rank, wide ? 30 : 34, true, ink, 22, 24);
+    suit_onto(card, s, 22, 52, 20, ink);
+    text_onto(card, text_, rank, wide ? 30 : 34, true, ink, w - 22, h - 24, true);
+    suit_onto(card, s, w - 22, h - 52, 20, ink, true);
+    suit_onto(card, s, w / 2.0f + 6, h / 2.0f + 4, 56, ink);
+    add(name, std::move(card));
+    return sprites_.count(name) > 0;
 }
 
 } // namespace eng::sdl

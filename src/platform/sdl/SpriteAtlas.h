@@ -42,14 +42,18 @@ public:
     // Lets go of the textures of downloaded pictures that nobody holds any more.
     void end_frame();
     size_t size() const { return sprites_.size(); }
+    // Bytes held in pictures and their textures (the drawing figures of KT_DRAW_STATS).
+    long bytes() const;
     // The picture of the window's icon; the caller frees it.
-    SDL_Surface* icon_surface() const;
+    SDL_Surface* icon_surface();
 
 private:
     struct Kept {
         std::unique_ptr<Bitmap> bitmap;
         Sprite sprite;
         Sprite round;
+        bool card = false;  // drawn when first asked for, and let go when not asked for a while
+        long last_used = 0; // frame
     };
     struct Downloaded {
         std::weak_ptr<const ImageData> source;
@@ -58,7 +62,8 @@ private:
     };
     void add(const std::string& name, Bitmap bitmap, Vec2 border = {}, int border_px = 0);
     void generate();
-    void cards();
+    // Draws the card of this name ("Ks", "10h_hl") into the atlas; false when the name is no card.
+    bool card(const std::string& name);
     SDL_Texture* upload(const Bitmap& bitmap);
 
     SDL_Renderer* renderer_;

@@ -255,4 +255,11 @@ void TextCache::end_frame() {
     }
 }
 
+long TextCache::bytes() const {
+    long total = 0;
+    for (const auto& [key, image] : images_)
+        total += 4l * image.w * image.h;
+    return total;
+}
+
 } // namespace eng::sdl

@@ -46,6 +46,7 @@ public:
     // Lets go of texts unused for a while; call once a frame.
     void end_frame();
     size_t size() const { return images_.size(); }
+    long bytes() const;
 
 private:
     TTF_Font* font(int px, bool bold);

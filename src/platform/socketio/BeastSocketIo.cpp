@@ -1,53 +1,41 @@
 #include "platform/socketio/BeastSocketIo.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/core/buffered_read_stream.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <cctype>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <openssl/ssl.h>
+#include <sys/random.h>
 
 #include "platform/Log.h"
 #include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/EventHandlers.h"
 #include "platform/socketio/ReconnectBackoff.h"
 #include "platform/socketio/SocketUrl.h"
-
-// The WebSocket layer closes its transport through teardown, found in the transport's namespace: the buffered
-// transport closes as the stream under it does.
-namespace boost::beast {
-template <class Stream, class Buffer>
-void teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, error_code& ec) {
-    using beast::websocket::teardown;
-    teardown(role, stream.next_layer(), ec);
-}
-
-template <class Stream, class Buffer, class Handler>
-void async_teardown(role_type role, buffered_read_stream<Stream, Buffer>& stream, Handler&& handler) {
-    using beast::websocket::async_teardown;
-    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
-}
-} // namespace boost::beast
+#include "platform/socketio/WebSocketCodec.h"
 
 namespace eng {
 namespace {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
-namespace websocket = beast::websocket;
+namespace http = beast::http;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 using boost::system::error_code;
@@ -58,13 +46,14 @@ constexpr std::chrono::milliseconds kCloseGrace{1000};
 // How long the destructor lets that close run before it stops the network thread outright.
 constexpr std::chrono::milliseconds kDestructorGrace{250};
 // A burst arrives a message per TCP segment: woken for each, the network thread spends more on waking than on the
-// messages. When nothing more is waiting, the next read starts this much later and takes what came meanwhile in
-// one go. The main thread takes events once a frame (16 ms), so nobody sees the delay.
+// messages. After a read that took all there was, the thread sleeps this long and then takes what came meanwhile
+// in one go. It sleeps rather than waits for a timer: waiting, it would be woken by every segment all the same.
+// The main thread takes events once a frame (16 ms), so nobody sees the delay; a lone message is read at once.
 constexpr std::chrono::milliseconds kReadPause{8};
+// A read takes up to this much at once, and every whole frame in it is handled before the next read.
 constexpr std::size_t kReadBuffer = 64 * 1024;
-constexpr std::size_t kReadPiece = 4096;
-
-using BufferedTcp = beast::buffered_read_stream<beast::tcp_stream, beast::flat_buffer>;
+// The largest message taken (the WebSocket library's default before): a longer one ends the connection.
+constexpr std::size_t kMaxMessage = 16 * 1024 * 1024;
 
 void log(const std::string& line) {
     Log::write("socket: " + line);
@@ -76,8 +65,20 @@ bool is_ip_address(const std::string& host) {
     return !ec;
 }
 
-bool is_builtin_event(const std::string& name) {
-    return name == "open" || name == "connect" || name == "error" || name == "close" || name == "disconnect";
+// Asked of every event: by length first, so that the usual name costs no comparison.
+bool is_builtin_event(std::string_view name) {
+    switch (name.size()) {
+    case 4:
+        return name == "open";
+    case 5:
+        return name == "error" || name == "close";
+    case 7:
+        return name == "connect";
+    case 10:
+        return name == "disconnect";
+    default:
+        return false;
+    }
 }
 
 class SessionBase;
@@ -112,23 +113,20 @@ protected:
 };
 
 template <bool Secure> class Session final : public SessionBase {
-    // Plain links read through a large buffer: the WebSocket layer reads 1,536 bytes at a time, a system call per
-    // dozen small messages. The TLS layer already reads whole records.
-    using Transport = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, BufferedTcp>;
-    using Ws = websocket::stream<Transport>;
+    // The WebSocket side is our own: every whole frame a read brought is handled in one go, where a WebSocket
+    // library takes a trip through the event loop (and a poll of the sockets) per message.
+    using Transport = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
 public:
     Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const SocketUrl& url,
             const BeastSocketIoOptions& options)
         : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
-          resolver_(io), timer_(io), watchdog_(io), pause_(io) {
-        if constexpr (Secure) {
-            ws_.emplace(io, *tls);
-        } else {
-            ws_.emplace(io);
-            ws_->next_layer().capacity(kReadBuffer);
-            ws_->next_layer().buffer().reserve(kReadBuffer); // a read asks for what the buffer has room for
-        }
+          resolver_(io), timer_(io), watchdog_(io) {
+        if constexpr (Secure)
+            stream_.emplace(io, *tls);
+        else
+            stream_.emplace(io);
+        in_.reserve(kReadBuffer);
     }
 
     void start() override {
@@ -140,11 +138,9 @@ public:
     }
 
     void send(std::string frame) override {
-        if (phase_ == Phase::Done)
+        if (phase_ == Phase::Done || close_sent_)
             return;
-        out_.push_back(std::move(frame));
-        if (!writing_)
-            write_next();
+        queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Text, frame, mask()));
     }
 
     void close_quietly() override {
@@ -156,9 +152,7 @@ public:
         if (!ws_open_)
             return finish_quietly();
         if (was_connected) {
-            out_.push_back(EngineIoCodec::encode_disconnect());
-            if (!writing_)
-                write_next();
+            send(EngineIoCodec::encode_disconnect());
         } else if (!writing_) {
             close_ws();
         }
@@ -208,7 +202,7 @@ private:
             return;
         if (ec)
             return end(true, "cannot resolve " + url_.host + ": " + ec.message());
-        beast::get_lowest_layer(*ws_).async_connect(
+        beast::get_lowest_layer(*stream_).async_connect(
             results, [self = shared()](error_code ec, const tcp::endpoint&) { self->on_tcp(ec); });
     }
 
@@ -218,9 +212,9 @@ private:
         if (ec)
             return end(true, "cannot connect to " + url_.text + ": " + ec.message());
         error_code ignored;
-        beast::get_lowest_layer(*ws_).socket().set_option(tcp::no_delay(true), ignored);
+        beast::get_lowest_layer(*stream_).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (Secure) {
-            auto& tls = ws_->next_layer();
+            auto& tls = *stream_;
             // SNI takes a name, never an address literal.
             if (!is_ip_address(url_.host) && !SSL_set_tlsext_host_name(tls.native_handle(), url_.host.c_str()))
                 return end(true, "TLS: cannot set the server name");
@@ -243,34 +237,61 @@ private:
     }
 
     void ws_handshake() {
-        websocket::stream_base::timeout timeout{};
-        timeout.handshake_timeout = connect_timeout_; // also bounds the closing handshake
-        timeout.idle_timeout = websocket::stream_base::none();
-        timeout.keep_alive_pings = false;
-        ws_->set_option(timeout);
-        ws_->set_option(websocket::stream_base::decorator(
-            [](websocket::request_type& request) { request.set(beast::http::field::user_agent, "kalvo-tenri"); }));
+        std::array<unsigned char, 16> nonce{};
+        random_bytes(nonce.data(), nonce.size());
+        key_ = WebSocketCodec::base64(std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
         std::string host = url_.host.find(':') != std::string::npos ? "[" + url_.host + "]" : url_.host;
-        ws_->async_handshake(response_, host + ":" + url_.port, kTarget, [self = shared()](error_code ec) {
+        request_.emplace(http::verb::get, kTarget, 11);
+        request_->set(http::field::host, host + ":" + url_.port);
+        request_->set(http::field::upgrade, "websocket");
+        request_->set(http::field::connection, "Upgrade");
+        request_->set(http::field::sec_websocket_key, key_);
+        request_->set(http::field::sec_websocket_version, "13");
+        request_->set(http::field::user_agent, "kalvo-tenri");
+        http::async_write(*stream_, *request_, [self = shared()](error_code ec, std::size_t) {
             if (self->phase_ != Phase::Connecting)
                 return;
-            if (ec) {
-                std::string why = ec.message();
-                if (ec == websocket::error::upgrade_declined)
-                    why += " (HTTP " + std::to_string(self->response_.result_int()) + ")";
-                return self->end(true, "WebSocket handshake with " + self->url_.text + " failed: " + why);
-            }
-            self->ws_open_ = true;
-            self->ws_->text(true);
-            self->read();
+            if (ec)
+                return self->end(true, "WebSocket handshake with " + self->url_.text + " failed: " + ec.message());
+            self->parser_.emplace();
+            self->parser_->body_limit(64 * 1024);
+            http::async_read_header(*self->stream_, self->in_, *self->parser_,
+                                    [self](error_code ec, std::size_t) { self->on_upgrade(ec); });
         });
     }
 
+    void on_upgrade(error_code ec) {
+        if (phase_ != Phase::Connecting)
+            return;
+        const std::string failed = "WebSocket handshake with " + url_.text + " failed: ";
+        if (ec)
+            return end(true, failed + ec.message());
+        const auto& response = parser_->get();
+        if (response.result() != http::status::switching_protocols)
+            return end(true,
+                       failed + "the server declined the upgrade (HTTP " + std::to_string(response.result_int()) + ")");
+        if (!beast::iequals(response[http::field::upgrade], "websocket") ||
+            response[http::field::sec_websocket_accept] != WebSocketCodec::accept_key(key_))
+            return end(true, failed + "the answer is not a WebSocket upgrade for this request");
+        parser_.reset();
+        request_.reset();
+        ws_open_ = true;
+        // What came with the answer is the first frames.
+        on_read({}, 0);
+    }
+
+    // From the kernel: drawing from the TLS library would load its random generator into a plain connection.
+    static void random_bytes(unsigned char* out, std::size_t n) {
+        if (::getrandom(out, n, 0) == static_cast<ssize_t>(n))
+            return;
+        static thread_local std::mt19937_64 fallback{std::random_device{}()};
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = static_cast<unsigned char>(fallback());
+    }
+
     void read() {
-        // A piece at a time rather than async_read: one composed operation less per message, which for the
-        // small messages of a game is most of the message.
-        ws_->async_read_some(buffer_.prepare(kReadPiece),
-                             [self = shared()](error_code ec, std::size_t n) { self->on_read(ec, n); });
+        stream_->async_read_some(in_.prepare(kReadBuffer),
+                                 [self = shared()](error_code ec, std::size_t n) { self->on_read(ec, n); });
     }
 
     void on_read(error_code ec, std::size_t n) {
@@ -278,39 +299,130 @@ private:
             return;
         if (ec)
             return on_read_error(ec);
-        buffer_.commit(n);
-        if (!ws_->is_message_done())
-            return read();
-        if (ws_->got_text()) {
-            auto data = buffer_.data();
-            handle(std::string_view(static_cast<const char*>(data.data()), data.size()));
-        } else {
-            log("binary frame ignored (" + std::to_string(buffer_.size()) + " bytes)");
+        in_.commit(n);
+        // Every whole frame that came is handled here, before the next read.
+        const auto data = in_.data();
+        const std::string_view all(static_cast<const char*>(data.data()), data.size());
+        std::size_t at = 0;
+        while (phase_ != Phase::Done) {
+            WsFrame frame;
+            std::size_t used = 0;
+            std::string why;
+            const auto got = WebSocketCodec::read(all.substr(at), kMaxMessage, frame, used, why);
+            if (got == WebSocketCodec::Read::Error)
+                return end(true, "WebSocket protocol error: " + why);
+            if (got == WebSocketCodec::Read::NeedMore)
+                break;
+            at += used;
+            if (!take(frame))
+                return;
         }
-        buffer_.consume(buffer_.size());
-        if (phase_ != Phase::Done)
-            read_soon();
+        if (phase_ == Phase::Done)
+            return;
+        in_.consume(at);
+        if (in_.size() > 0)
+            return read(); // a frame has begun: the rest is on its way
+        if (in_.capacity() > 4 * kReadBuffer)
+            in_.shrink_to_fit(); // a long message is not kept room for
+        read_soon(n == kReadBuffer);
     }
 
-    void read_soon() {
-        if constexpr (!Secure)
-            if (ws_->next_layer().buffer().size() > 0)
-                return read();
-        error_code ec;
-        if (beast::get_lowest_layer(*ws_).socket().available(ec) > 0 || ec)
-            return read();
-        pause_.expires_after(kReadPause);
-        pause_.async_wait([self = shared()](error_code ec) {
-            if (!ec && self->phase_ != Phase::Done)
-                self->read();
-        });
+    // One frame; false when it ended the connection.
+    bool take(const WsFrame& frame) {
+        using Op = WsFrame::Opcode;
+        switch (frame.opcode) {
+        case Op::Ping:
+            if (!close_sent_)
+                queue_frame(WebSocketCodec::encode(Op::Pong, frame.payload, mask()));
+            return true;
+        case Op::Pong:
+            return true;
+        case Op::Close:
+            return on_close_frame(frame.payload);
+        case Op::Text:
+        case Op::Binary:
+            if (in_message_) {
+                end(true, "WebSocket protocol error: a new message inside a fragmented one");
+                return false;
+            }
+            if (frame.fin) {
+                message(frame.opcode == Op::Text, frame.payload);
+                return phase_ != Phase::Done;
+            }
+            in_message_ = true;
+            message_text_ = frame.opcode == Op::Text;
+            message_.assign(frame.payload);
+            return true;
+        case Op::Continuation:
+            if (!in_message_) {
+                end(true, "WebSocket protocol error: a continuation without a message");
+                return false;
+            }
+            if (message_.size() + frame.payload.size() > kMaxMessage) {
+                end(true, "WebSocket protocol error: message over the limit");
+                return false;
+            }
+            message_.append(frame.payload);
+            if (frame.fin) {
+                in_message_ = false;
+                const std::string whole = std::move(message_);
+                message_.clear();
+                message(message_text_, whole);
+            }
+            return phase_ != Phase::Done;
+        }
+        return true;
+    }
+
+    void message(bool text, std::string_view payload) {
+        if (phase_ == Phase::Closing)
+            return;
+        if (text)
+            handle(payload);
+        else
+            log("binary frame ignored (" + std::to_string(payload.size()) + " bytes)");
+    }
+
+    // The server's close: it answers ours, or we answer it and close the socket once the answer is out.
+    bool on_close_frame(std::string_view payload) {
+        peer_closed_ = true;
+        if (phase_ == Phase::Closing) {
+            if (close_sent_ && !writing_)
+                finish_quietly();
+            return false;
+        }
+        const bool was_connected = phase_ == Phase::Connected;
+        phase_ = Phase::Closing;
+        arm_timer(kCloseGrace);
+        ++watchdog_generation_;
+        watchdog_.cancel();
+        close_sent_ = true;
+        queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, payload.substr(0, 2), mask()));
+        owner_.session_ended(*this, was_connected, false, "closed by the server");
+        return false;
+    }
+
+    std::array<std::uint8_t, 4> mask() {
+        std::array<std::uint8_t, 4> m{};
+        random_bytes(m.data(), m.size());
+        return m;
+    }
+
+    // full: the last read filled the buffer, so more is surely waiting.
+    void read_soon(bool full) {
+        if constexpr (Secure)
+            full = full || SSL_pending(stream_->native_handle()) > 0;
+        if (!full)
+            std::this_thread::sleep_for(kReadPause);
+        if (phase_ != Phase::Done)
+            read();
     }
 
     void on_read_error(error_code ec) {
         if (phase_ == Phase::Closing)
             return finish_quietly();
-        // A server that restarts or closes shows as an end of file or a close frame: a close, not a breakage.
-        if (ec == websocket::error::closed || ec == net::error::eof || ec == ssl::error::stream_truncated)
+        // A server that restarts or closes shows as an end of file: a close, not a breakage.
+        if (ec == net::error::eof || ec == ssl::error::stream_truncated)
             return end(false, "closed by the server");
         end(true, "connection lost: " + ec.message());
     }
@@ -392,9 +504,15 @@ private:
         return "no reason given";
     }
 
+    void queue_frame(std::string frame) {
+        out_.push_back(std::move(frame));
+        if (!writing_)
+            write_next();
+    }
+
     void write_next() {
         writing_ = true;
-        ws_->async_write(net::buffer(out_.front()),
+        net::async_write(*stream_, net::buffer(out_.front()),
                          [self = shared()](error_code ec, std::size_t) { self->on_write(ec); });
     }
 
@@ -410,12 +528,18 @@ private:
         if (!out_.empty())
             return write_next();
         writing_ = false;
-        if (phase_ == Phase::Closing)
+        if (phase_ != Phase::Closing)
+            return;
+        if (!close_sent_)
             close_ws();
+        else if (peer_closed_)
+            finish_quietly();
     }
 
+    // Our close frame; the server's answer (or the grace timer) ends the socket.
     void close_ws() {
-        ws_->async_close(websocket::close_code::normal, [self = shared()](error_code) { self->finish_quietly(); });
+        close_sent_ = true;
+        queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, std::string_view("\x03\xe8", 2), mask()));
     }
 
     void teardown() {
@@ -424,8 +548,7 @@ private:
         stop_timer();
         ++watchdog_generation_;
         watchdog_.cancel();
-        pause_.cancel();
-        beast::get_lowest_layer(*ws_).socket().close(ignored);
+        beast::get_lowest_layer(*stream_).socket().close(ignored);
     }
 
     void finish_quietly() {
@@ -449,12 +572,18 @@ private:
     tcp::resolver resolver_;
     net::steady_timer timer_;
     net::steady_timer watchdog_;
-    net::steady_timer pause_; // between reads, see kReadPause
     std::uint64_t timer_generation_ = 0;
     std::uint64_t watchdog_generation_ = 0;
-    std::optional<Ws> ws_;
-    websocket::response_type response_;
-    beast::flat_buffer buffer_;
+    std::optional<Transport> stream_;
+    std::string key_; // Sec-WebSocket-Key of the handshake
+    std::optional<http::request<http::empty_body>> request_;
+    std::optional<http::response_parser<http::empty_body>> parser_;
+    beast::flat_buffer in_;
+    std::string message_; // a fragmented message so far
+    bool in_message_ = false;
+    bool message_text_ = false;
+    bool close_sent_ = false;
+    bool peer_closed_ = false;
     std::deque<std::string> out_; // Beast allows one write at a time
     bool writing_ = false;
     bool ws_open_ = false;
@@ -500,12 +629,7 @@ public:
         net::post(io_, [this, url = std::move(*url)]() mutable { start(std::move(url)); });
     }
 
-    void on(const std::string& event, Handler handler) {
-        if (handler)
-            handlers_->by_name[event] = std::make_shared<const Handler>(std::move(handler));
-        else
-            handlers_->by_name.erase(event);
-    }
+    void on(const std::string& event, Handler handler) { handlers_->set(event, std::move(handler)); }
 
     void emit(const std::string& event, const Json& argument) {
         if (closed_) {

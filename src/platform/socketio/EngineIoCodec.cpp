@@ -1,5 +1,6 @@
 #include "platform/socketio/EngineIoCodec.h"
 
+#include <array>
 #include <limits>
 
 #include "platform/socketio/JsonScan.h"
@@ -8,6 +9,9 @@ namespace eng::EngineIoCodec {
 namespace {
 
 using Kind = EioPacket::Kind;
+
+// The members of an event's argument that the dispatcher reads first.
+constexpr std::array<std::string_view, 2> kMarked = {"en", "data"};
 
 EioPacket invalid(std::string why) {
     EioPacket p;
@@ -81,15 +85,18 @@ EioPacket decode_socket_io(std::string_view s) {
     std::string_view payload = s.substr(i);
     // An event's arguments are checked while they are split (one pass over the hottest packet).
     std::optional<std::vector<std::string_view>> args;
+    // Where the argument's "en" and "data" are, found while it is checked: the dispatcher reads "en" off them.
+    std::array<std::optional<std::string_view>, kMarked.size()> marked{};
     if (type == '2' && !payload.empty())
-        args = JsonScan::elements(payload);
+        args = JsonScan::elements(payload, 1, kMarked, marked);
     if (!payload.empty() && !args && !JsonScan::check(payload, &p.error))
         return invalid("invalid JSON payload: " + p.error);
     p.error.clear();
-    const char first = payload.empty() ? '\0' : payload[payload.find_first_not_of(" \t\r\n")];
+    // Not asked of an event, the packet that comes most.
+    const auto first = [payload] { return payload.empty() ? '\0' : payload[payload.find_first_not_of(" \t\r\n")]; };
     switch (type) {
     case '0':
-        if (!payload.empty() && first != '{')
+        if (!payload.empty() && first() != '{')
             return invalid("CONNECT payload is not an object");
         p.kind = Kind::Connect;
         if (!payload.empty())
@@ -107,17 +114,21 @@ EioPacket decode_socket_io(std::string_view s) {
             return invalid("EVENT name is not a string");
         p.kind = Kind::Event;
         p.name = std::move(*name);
-        if (args->size() > 1)
-            p.data = JsonText::from_checked(std::string((*args)[1]));
+        if (args->size() > 1) {
+            std::array<JsonText::Known, kMarked.size()> known;
+            for (size_t i = 0; i < kMarked.size(); ++i)
+                known[i] = {kMarked[i], marked[i]};
+            p.data = JsonText::from_checked((*args)[1], known);
+        }
         return p;
     }
     case '3':
-        if (first != '[')
+        if (first() != '[')
             return invalid("ACK payload is not an array");
         p.kind = Kind::Ack;
         return p;
     default: // '4'
-        if (first != '{' && first != '"')
+        if (first() != '{' && first() != '"')
             return invalid("CONNECT_ERROR payload is not an object or a string");
         p.kind = Kind::ConnectError;
         p.data = JsonText::from_checked(std::string(payload));

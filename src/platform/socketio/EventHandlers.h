@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,9 +23,19 @@ struct EventHandlers {
 
     bool alive = true;                                                                       // main thread
     std::unordered_map<std::string, std::shared_ptr<const SocketIoClient::Handler>> by_name; // main thread
+    std::uint64_t generation = 0; // main thread: counts changes of by_name
 
     std::mutex mutex;
     std::vector<Event> waiting; // guarded by mutex
+
+    // Main thread: the handler of one name, replaced or (when empty) removed.
+    void set(const std::string& name, SocketIoClient::Handler handler) {
+        ++generation;
+        if (handler)
+            by_name[name] = std::make_shared<const SocketIoClient::Handler>(std::move(handler));
+        else
+            by_name.erase(name);
+    }
 
     // Any thread: true when the list was empty, so the caller posts a delivery.
     bool add(Event event) {
@@ -40,14 +51,22 @@ struct EventHandlers {
             std::lock_guard lock(mutex);
             batch.swap(waiting);
         }
+        // A burst is mostly one event name: its handler is looked up again only for another name or after a
+        // handler changed the list.
+        const std::string* name = nullptr;
+        std::shared_ptr<const SocketIoClient::Handler> handler; // held: the handler may replace itself
+        std::uint64_t seen = 0;
         for (auto& e : batch) {
             if (!alive)
                 return;
-            auto it = by_name.find(e.name);
-            if (it == by_name.end())
-                continue;
-            auto handler = it->second; // the handler may replace itself
-            (*handler)(e.data);
+            if (!name || *name != e.name || seen != generation) {
+                auto it = by_name.find(e.name);
+                handler = it == by_name.end() ? nullptr : it->second;
+                name = &e.name;
+                seen = generation;
+            }
+            if (handler)
+                (*handler)(e.data);
         }
     }
 };

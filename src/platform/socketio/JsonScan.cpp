@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "platform/HexDigit.h"
 
@@ -27,6 +29,19 @@ constexpr auto kPlain = [] {
         t[static_cast<size_t>(c)] = c != '"' && c != '\\';
     return t;
 }();
+
+// Whether eight bytes are all printable ASCII other than the quote and the backslash (kPlain), tested at once.
+bool all_plain(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    const auto has_byte = [](std::uint64_t x, std::uint8_t b) {
+        const std::uint64_t y = x ^ (kOnes * b);
+        return (y - kOnes) & ~y & kHigh;
+    };
+    const std::uint64_t control = (v - kOnes * 0x20) & ~v & kHigh;
+    return ((v & kHigh) | control | has_byte(v, '"') | has_byte(v, '\\')) == 0;
+}
 
 // Told of each value as the scanner reads it; the check needs nothing.
 struct NoSink {
@@ -59,6 +74,8 @@ public:
         return true;
     }
     const char* error() const { return error_; }
+    // Whether the string read last held an escape.
+    bool last_escaped() const { return last_escaped_; }
 
     bool value(int depth) {
         switch (peek()) {
@@ -86,13 +103,16 @@ public:
         const size_t start = ++pos_;
         bool escaped = false;
         while (pos_ < s_.size()) {
-            // Most of a message is plain ASCII inside strings: skip it in a tight loop.
+            // Most of a message is plain ASCII inside strings: skip it eight bytes at a time, then byte by byte.
+            while (pos_ + 8 <= s_.size() && all_plain(s_.data() + pos_))
+                pos_ += 8;
             while (pos_ < s_.size() && kPlain[static_cast<unsigned char>(s_[pos_])])
                 ++pos_;
             if (pos_ >= s_.size())
                 break;
             const auto c = static_cast<unsigned char>(s_[pos_]);
             if (c == '"') {
+                last_escaped_ = escaped;
                 if (sink_) {
                     const std::string_view body = s_.substr(start, pos_ - start);
                     if (is_key)
@@ -336,6 +356,7 @@ private:
     std::string_view s_;
     Sink* sink_;
     size_t pos_ = 0;
+    bool last_escaped_ = false;
     const char* error_ = nullptr;
 };
 
@@ -432,7 +453,10 @@ public:
 
     void begin_object() { open_.push_back(&place(Json::object())); }
     void begin_array() { open_.push_back(&place(Json::array())); }
-    void end_object() { open_.pop_back(); }
+    void end_object() {
+        merge_repeated(static_cast<Members&>(open_.back()->get_ref<Json::object_t&>()));
+        open_.pop_back();
+    }
     void end_array() { open_.pop_back(); }
     void key(std::string_view body, bool escaped) { key_ = decoded(body, escaped); }
     void string(std::string_view body, bool escaped) { place(Json(decoded(body, escaped))); }
@@ -453,6 +477,10 @@ public:
     }
 
 private:
+    // The ordered object is a vector of members underneath: it is filled as one, and names repeated in it are
+    // merged when it closes, in one pass. Looking each name up as it came walked the members so far.
+    using Members = Json::object_t::Container;
+
     // The containers being filled hold their place: only the innermost one grows.
     Json& place(Json value) {
         if (open_.empty()) {
@@ -464,9 +492,43 @@ private:
             into.push_back(std::move(value));
             return into.back();
         }
-        Json& slot = into[key_]; // a repeated name keeps its first place and its last value
-        slot = std::move(value);
-        return slot;
+        auto& members = static_cast<Members&>(into.get_ref<Json::object_t&>());
+        members.emplace_back(std::move(key_), std::move(value)); // key() sets the next name afresh
+        return members.back().second;
+    }
+
+    // A small object is checked for a repeated name by walking it: cheaper than an index.
+    static constexpr size_t kWalked = 16;
+    static bool walk_finds_repeat(const Members& members) {
+        for (size_t i = 1; i < members.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (members[i].first == members[j].first)
+                    return true;
+        return false;
+    }
+
+    // A repeated name keeps its first place and its last value, as the tree parser keeps it.
+    static void merge_repeated(Members& members) {
+        if (members.size() < 2 || (members.size() <= kWalked && !walk_finds_repeat(members)))
+            return;
+        std::unordered_map<std::string_view, size_t> first;
+        first.reserve(members.size());
+        bool repeated = false;
+        for (size_t i = 0; i < members.size(); ++i) {
+            auto [at, fresh] = first.try_emplace(members[i].first, i);
+            if (!fresh) {
+                members[at->second].second = std::move(members[i].second);
+                repeated = true;
+            }
+        }
+        if (!repeated)
+            return;
+        Members kept;
+        kept.reserve(first.size());
+        for (size_t i = 0; i < members.size(); ++i)
+            if (first.at(members[i].first) == i)
+                kept.emplace_back(members[i].first, std::move(members[i].second));
+        members.swap(kept);
     }
 
     std::vector<Json*> open_;
@@ -490,19 +552,72 @@ bool check(std::string_view text, std::string* why) {
     return ok;
 }
 
-std::optional<std::vector<std::string_view>> elements(std::string_view text) {
+namespace {
+
+// A name without escapes compares as it stands; one with escapes is decoded first.
+bool name_is(std::string_view key, bool escaped, std::string_view name) {
+    return escaped ? string_value(key) == name : key.substr(1, key.size() - 2) == name;
+}
+
+// The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted),
+// whether it holds an escape, and the value's text. False when it is not a valid object.
+template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text, int depth, const OnMember& on_member) {
+    if (!sc.eat('{'))
+        return false;
+    sc.skip_space();
+    if (sc.eat('}'))
+        return true;
+    for (;;) {
+        const size_t key_start = sc.pos();
+        if (sc.peek() != '"' || !sc.string(true))
+            return false;
+        const std::string_view key = text.substr(key_start, sc.pos() - key_start);
+        const bool escaped = sc.last_escaped();
+        sc.skip_space();
+        if (!sc.eat(':'))
+            return false;
+        sc.skip_space();
+        const size_t start = sc.pos();
+        if (!sc.value(depth))
+            return false;
+        on_member(key, escaped, text.substr(start, sc.pos() - start));
+        sc.skip_space();
+        if (sc.eat('}'))
+            return true;
+        if (!sc.eat(','))
+            return false;
+        sc.skip_space();
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<std::string_view>> elements(std::string_view text, size_t object_at,
+                                                      std::span<const std::string_view> names,
+                                                      std::span<std::optional<std::string_view>> found) {
     text = trimmed(text);
     Scanner<> sc(text);
     if (!sc.eat('['))
         return std::nullopt;
     std::vector<std::string_view> out;
+    out.reserve(4); // an event: its name and an argument or two
     sc.skip_space();
     if (sc.eat(']'))
         return out;
     for (;;) {
         const size_t start = sc.pos();
-        if (!sc.value(1))
+        if (out.size() == object_at && sc.peek() == '{' && !names.empty()) {
+            // This element's named members are found while it is checked: nothing reads it again to find them.
+            const bool ok = walk_object(sc, text, 2, [&](std::string_view key, bool escaped, std::string_view value) {
+                for (size_t i = 0; i < names.size() && i < found.size(); ++i)
+                    if (name_is(key, escaped, names[i]))
+                        found[i] = value;
+            });
+            if (!ok)
+                return std::nullopt;
+        } else if (!sc.value(1)) {
             return std::nullopt;
+        }
         out.push_back(text.substr(start, sc.pos() - start));
         sc.skip_space();
         if (sc.eat(']'))
@@ -513,38 +628,19 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text) {
     }
 }
 
+std::optional<std::vector<std::string_view>> elements(std::string_view text) {
+    return elements(text, 0, {}, {});
+}
+
 std::optional<std::string_view> member(std::string_view text, std::string_view name) {
     text = trimmed(text);
     Scanner<> sc(text);
-    if (!sc.eat('{'))
-        return std::nullopt;
     std::optional<std::string_view> found;
-    sc.skip_space();
-    if (sc.eat('}'))
-        return found;
-    for (;;) {
-        const size_t key_start = sc.pos();
-        if (sc.peek() != '"' || !sc.string(true))
-            return std::nullopt;
-        const std::string_view key = text.substr(key_start, sc.pos() - key_start);
-        sc.skip_space();
-        if (!sc.eat(':'))
-            return std::nullopt;
-        sc.skip_space();
-        const size_t start = sc.pos();
-        if (!sc.value(1))
-            return std::nullopt;
-        // A name without escapes compares as it stands; one with escapes is decoded first.
-        const std::string_view plain = key.substr(1, key.size() - 2);
-        if (plain == name || (plain.find('\\') != std::string_view::npos && string_value(key) == name))
-            found = text.substr(start, sc.pos() - start);
-        sc.skip_space();
-        if (sc.eat('}'))
-            return found;
-        if (!sc.eat(','))
-            return std::nullopt;
-        sc.skip_space();
-    }
+    const bool ok = walk_object(sc, text, 1, [&](std::string_view key, bool escaped, std::string_view value) {
+        if (name_is(key, escaped, name))
+            found = value;
+    });
+    return ok ? found : std::nullopt;
 }
 
 std::optional<std::string> string_value(std::string_view text) {

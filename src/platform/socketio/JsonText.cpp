@@ -15,6 +15,24 @@ JsonText JsonText::from_checked(std::string text) {
     return t;
 }
 
+JsonText JsonText::from_checked(std::string_view text, std::span<const Known> known) {
+    JsonText t;
+    t.text_ = std::string(text);
+    const char* base = text.data();
+    for (const Known& k : known) {
+        if (t.known_count_ == t.known_.size())
+            break;
+        Place& p = t.known_[t.known_count_++];
+        p.name = k.name;
+        if (k.value) {
+            p.present = true;
+            p.offset = static_cast<size_t>(k.value->data() - base);
+            p.size = k.value->size();
+        }
+    }
+    return t;
+}
+
 const Json& JsonText::tree() const {
     if (!tree_) {
         auto built = JsonScan::tree(text_);
@@ -26,6 +44,10 @@ const Json& JsonText::tree() const {
 }
 
 std::optional<std::string_view> JsonText::member_text(std::string_view name) const {
+    for (size_t i = 0; i < known_count_; ++i)
+        if (known_[i].name == name)
+            return known_[i].present ? std::optional(std::string_view(text_).substr(known_[i].offset, known_[i].size))
+                                     : std::nullopt;
     return JsonScan::member(text_, name);
 }
 

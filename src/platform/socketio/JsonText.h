@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,13 @@ public:
 
     // text must have passed JsonScan::check.
     static JsonText from_checked(std::string text);
+    // The check also found where these top-level members are (a view into `text` each, or nullopt: absent), so
+    // member_text() reads them without a scan. The names must outlive the value (string literals).
+    struct Known {
+        std::string_view name;
+        std::optional<std::string_view> value;
+    };
+    static JsonText from_checked(std::string_view text, std::span<const Known> known);
 
     const std::string& text() const { return text_; }
     // The tree, built on first use; throws std::invalid_argument if the text was not checked JSON after all.
@@ -29,6 +38,13 @@ public:
 private:
     std::string text_;
     mutable std::optional<Json> tree_;
+    struct Place {
+        std::string_view name;
+        bool present = false;
+        size_t offset = 0, size = 0;
+    };
+    std::array<Place, 2> known_{};
+    size_t known_count_ = 0;
 };
 
 } // namespace eng

@@ -15,10 +15,8 @@ using eng::JsonText;
 TEST(EventHandlers, ABurstIsOneDeliveryInArrivalOrderToTheHandlerOfEachName) {
     EventHandlers h;
     std::vector<std::string> seen;
-    h.by_name["res"] = std::make_shared<const eng::SocketIoClient::Handler>(
-        [&](const JsonText& data) { seen.push_back("res " + data.text()); });
-    h.by_name["open"] =
-        std::make_shared<const eng::SocketIoClient::Handler>([&](const JsonText&) { seen.push_back("open"); });
+    h.set("res", [&](const JsonText& data) { seen.push_back("res " + data.text()); });
+    h.set("open", [&](const JsonText&) { seen.push_back("open"); });
     EXPECT_TRUE(h.add({"open", {}})) << "the first event of a burst asks for a delivery";
     EXPECT_FALSE(h.add({"res", JsonText(Json(1))}));
     EXPECT_FALSE(h.add({"nobody", {}}));
@@ -31,9 +29,9 @@ TEST(EventHandlers, ABurstIsOneDeliveryInArrivalOrderToTheHandlerOfEachName) {
 TEST(EventHandlers, AHandlerMayReplaceItselfAndNothingRunsAfterClose) {
     EventHandlers h;
     int first = 0, second = 0;
-    h.by_name["res"] = std::make_shared<const eng::SocketIoClient::Handler>([&](const JsonText&) {
+    h.set("res", [&](const JsonText&) {
         ++first;
-        h.by_name["res"] = std::make_shared<const eng::SocketIoClient::Handler>([&](const JsonText&) {
+        h.set("res", [&](const JsonText&) {
             ++second;
             h.alive = false; // closed from inside a handler
         });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Json.h"
+#include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/JsonText.h"
 
 using eng::Json;
@@ -98,6 +99,40 @@ TEST(JsonScan, ElementsMembersAndStrings) {
     for (const char* s : {R"("plain")", R"("a\"b\\c\/d\b\f\n\r\t")", R"("\u00e9\u20ac\ud83d\ude00")", R"("")"})
         EXPECT_EQ(scan::string_value(s), Json::parse(s).get<std::string>()) << s;
     EXPECT_EQ(scan::string_value("12"), std::nullopt);
+}
+
+// A repeated name keeps its first place and its last value, as the tree parser keeps it, also in an object large
+// enough that names are found through an index.
+TEST(JsonScan, RepeatedNamesKeepWhatTheTreeParserKeeps) {
+    std::string large = "{";
+    for (int i = 0; i < 40; ++i)
+        large += "\"m" + std::to_string(i % 25) + "\":" + std::to_string(i) + ",";
+    large += "\"m3\":{\"a\":1,\"a\":[2]},\"m\\u0033\":\"last\",\"m0\":null}";
+    const char* cases[] = {R"({"a":1,"b":2,"a":3})", R"({"a":{"x":1},"a":{"y":2}})", R"([{"k":1,"k":2},{"k":3}])",
+                           large.c_str()};
+    for (const char* text : cases) {
+        auto tree = scan::tree(text);
+        ASSERT_TRUE(tree) << text;
+        EXPECT_EQ(tree->dump(), Json::parse(text).dump()) << text;
+    }
+}
+
+// The members found while an event is checked are the ones a later scan of its argument finds.
+TEST(JsonScan, MembersFoundWhileCheckingAnEventAreThoseAScanFinds) {
+    const char* frames[] = {R"(42["res",{"en":"TC","data":{"card":"Ks"}}])",
+                            R"(42["res",{"en":"A","data":1,"en":"B"}])",
+                            R"(42["res",{"e\u006e":"C","x":{"en":"no"}}])",
+                            R"(42["res",{"data":[1,{"en":2}]}])",
+                            R"(42["res",["en","data"]])",
+                            R"(42["res", { "en" : 7 } ])",
+                            R"(42["res",{"en":"A"},{"en":"other"}])"};
+    for (const char* frame : frames) {
+        eng::EioPacket p = eng::EngineIoCodec::decode(frame);
+        ASSERT_EQ(p.kind, eng::EioPacket::Kind::Event) << frame;
+        for (const char* name : {"en", "data"})
+            EXPECT_EQ(p.data.member_text(name), scan::member(p.data.text(), name)) << frame << " " << name;
+    }
+    EXPECT_EQ(eng::EngineIoCodec::decode(R"(42["res",{"en":"A","data":1,)").kind, eng::EioPacket::Kind::Invalid);
 }
 
 TEST(JsonText, ParsesOnFirstReadAndKeepsATreeItWasGiven) {

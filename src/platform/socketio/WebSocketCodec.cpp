@@ -1,0 +1,118 @@
+#include "platform/socketio/WebSocketCodec.h"
+
+#include <openssl/sha.h>
+
+namespace eng::WebSocketCodec {
+namespace {
+
+bool known(std::uint8_t opcode) {
+    return opcode <= 2 || (opcode >= 8 && opcode <= 10);
+}
+
+std::uint64_t big_endian(std::string_view bytes) {
+    std::uint64_t v = 0;
+    for (char c : bytes)
+        v = (v << 8) | static_cast<std::uint8_t>(c);
+    return v;
+}
+
+} // namespace
+
+Read read(std::string_view data, std::size_t max_payload, WsFrame& frame, std::size_t& used, std::string& error) {
+    if (data.size() < 2)
+        return Read::NeedMore;
+    const auto b0 = static_cast<std::uint8_t>(data[0]);
+    const auto b1 = static_cast<std::uint8_t>(data[1]);
+    if (b0 & 0x70) {
+        error = "reserved bits set";
+        return Read::Error;
+    }
+    const std::uint8_t opcode = b0 & 0x0F;
+    if (!known(opcode)) {
+        error = "unknown opcode " + std::to_string(opcode);
+        return Read::Error;
+    }
+    if (b1 & 0x80) {
+        error = "masked frame from the server";
+        return Read::Error;
+    }
+    std::size_t header = 2;
+    std::uint64_t length = b1 & 0x7F;
+    if (length == 126) {
+        header = 4;
+    } else if (length == 127) {
+        header = 10;
+    }
+    if (data.size() < header)
+        return Read::NeedMore;
+    if (header > 2)
+        length = big_endian(data.substr(2, header - 2));
+    const bool fin = (b0 & 0x80) != 0;
+    if (opcode >= 8 && (!fin || length > 125)) {
+        error = "fragmented or long control frame";
+        return Read::Error;
+    }
+    if (length > max_payload) {
+        error = "frame of " + std::to_string(length) + " bytes is over the limit";
+        return Read::Error;
+    }
+    if (data.size() - header < length)
+        return Read::NeedMore;
+    frame.fin = fin;
+    frame.opcode = static_cast<WsFrame::Opcode>(opcode);
+    frame.payload = data.substr(header, static_cast<std::size_t>(length));
+    used = header + static_cast<std::size_t>(length);
+    return Read::Frame;
+}
+
+std::string encode(WsFrame::Opcode opcode, std::string_view payload, std::array<std::uint8_t, 4> mask) {
+    std::string out;
+    out.reserve(payload.size() + 14);
+    out += static_cast<char>(0x80 | static_cast<std::uint8_t>(opcode));
+    const std::uint64_t n = payload.size();
+    if (n < 126) {
+        out += static_cast<char>(0x80 | n);
+    } else if (n <= 0xFFFF) {
+        out += static_cast<char>(0x80 | 126);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(n & 0xFF);
+    } else {
+        out += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out += static_cast<char>((n >> shift) & 0xFF);
+    }
+    for (auto m : mask)
+        out += static_cast<char>(m);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        out += static_cast<char>(static_cast<std::uint8_t>(payload[i]) ^ mask[i % 4]);
+    return out;
+}
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = big_endian(bytes.substr(i, 3));
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out += kAlphabet[(v >> shift) & 0x3F];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        const std::uint32_t v = static_cast<std::uint32_t>(big_endian(bytes.substr(i))) << (rest == 1 ? 16 : 8);
+        out += kAlphabet[(v >> 18) & 0x3F];
+        out += kAlphabet[(v >> 12) & 0x3F];
+        out += rest == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string accept_key(std::string_view key) {
+    const std::string text = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    return base64(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+} // namespace eng::WebSocketCodec
