@@ -16,6 +16,7 @@
 #include "platform/World.h"
 #include "platform/desktop/SettingsStore.h"
 #include "social/Facebook_Friends.h"
+#include "social/FillFriendRow.h"
 #include "social/Friend_List_Row.h"
 #include "social/Friend_Request_Row.h"
 #include "social/TabHighlight.h"
@@ -119,16 +120,7 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
                           if (!row)
                               return;
                           const Friend_Data& r = *rows[k];
-                          if (row->PP)
-                              row->PP->LoadIMG(r.PP);
-                          if (row->Name)
-                              row->Name->text = r.U_Name;
-                          if (row->Chips)
-                              row->Chips->text = r.Chips;
-                          row->ID = r.ID;
-                          row->Unique_ID = r.Unique_ID;
-                          row->Socket_ID = r.Socket_Id;
-                          row->Room_ID = r.Room_ID;
+                          FillFriendRow(*row, r);
                           row->Online_Sprite = Online_Sprite;
                           row->Offline_Sprite = Offline_Sprite;
                           row->Is_Blocked = blocked;

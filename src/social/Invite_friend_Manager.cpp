@@ -13,6 +13,7 @@
 #include "platform/World.h"
 #include "platform/desktop/SettingsStore.h"
 #include "social/Facebook_Friends.h"
+#include "social/FillFriendRow.h"
 #include "social/Invite_Friend_Row.h"
 #include "social/TabHighlight.h"
 #include "table/Game_Controller.h"
@@ -75,16 +76,7 @@ void Invite_friend_Manager::build(bool invitable, bool offline, bool marks) {
         if (!row)
             return;
         const Friend_Data_Game& r = *rows[k];
-        if (row->PP)
-            row->PP->LoadIMG(r.PP);
-        if (row->Name)
-            row->Name->text = r.U_Name;
-        if (row->Chips)
-            row->Chips->text = r.Chips;
-        row->ID = r.ID;
-        row->Unique_ID = r.Unique_ID;
-        row->Socket_ID = r.Socket_Id;
-        row->Room_ID = r.Room_ID;
+        FillFriendRow(*row, r);
         row->Is_Blocked = false;
         const bool can_invite = Invitable(r);
         if (row->Online_Offline && marks)
