@@ -211,7 +211,7 @@ void BuildLobbyScreens(Object& ui_root, Menu_UI& menu) {
     build_timed_reward(ui_root);
     if (Object* options = ui_root.find("Main_Options"))
         ui::button(
-            *options, "Leaderboard_Open", "Leaderboard", {530, -170}, {180, 90},
+            *options, "Leaderboard_Open", "Leaderboard", {525, -170}, {210, 90},
             [&menu] { menu.For_Leader_Board("Open"); }, kBlue);
     build_leaderboard(ui_root, menu);
     build_chips_history(ui_root);
