@@ -3,9 +3,11 @@
 // and the leaderboard.
 
 const { int, textList, displayName } = require('./fields');
-const { BONUS_AMOUNTS } = require('./accounts');
+const { BONUS_AMOUNTS, MAX_REWARD_PER_HOUR } = require('./accounts');
 
-const MAX_REWARD = 100; // what one watched advertisement is worth
+// One credit may be a watched advertisement (100) or the home screen's doubling free-chips timer; the hourly cap
+// per account is what bounds them all.
+const MAX_REWARD = MAX_REWARD_PER_HOUR;
 const LEADERBOARD_SIZE = 50;
 
 class Lobby {

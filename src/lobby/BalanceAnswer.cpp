@@ -13,6 +13,11 @@ void Handle(const eng::Json& e) {
     auto& config = Live(Game_Config::Instance, "Game_Config");
     const long long credited = static_cast<long long>(chips) - config.Chips;
     config.Chips = chips;
+    // A refused credit comes with the server's reason: the player hears it instead of a success.
+    if (Inbound::has(e, "Message")) {
+        eng::Toast::show(Inbound::text(e, "Message"), eng::Toast::kLong);
+        return;
+    }
     // A rewarded advertisement's chips: the player sees what the server credited, unless the advertisement's own
     // toast is saying it already.
     const eng::Object* toast = eng::world().persistent_root().find("Toast");

@@ -123,6 +123,12 @@ TEST_F(Rewards, TheTimedRewardIsReadyAfterNineSecondsAndItsChipsComeFromTheServe
     t.frames(1);
     EXPECT_EQ(text("Game_Reward/Timeer_Txt"), "01 : 19");
     EXPECT_EQ(reward.Total_Chips, 800);
+
+    // A credit the server refuses (its hourly cap) says why, instead of leaving "reward collected" standing.
+    t.socket.receive(
+        Json{{"en", "URC"}, {"Message", "No more reward chips this hour. Come back later."}, {"chips", 5100}});
+    EXPECT_EQ(config().Chips, 5100);
+    EXPECT_EQ(toast(), "No more reward chips this hour. Come back later.");
 }
 
 TEST_F(Rewards, TheGiftPanelOpensOnlyForOneHundredTwenty) {
