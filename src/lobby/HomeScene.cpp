@@ -137,7 +137,7 @@ void build_side_menu(Object& parent, Menu_UI& menu) {
     menu.Vibration_Off = &ui::on_off_mark(vibration, "Vibration_Off");
     Object& fb = ui::button(
         side, "FB_Btn", "", {0, -80}, {320, 64}, [&menu] { menu.OnClkPause_Options("Login_Logout"); },
-        Color{0.23f, 0.35f, 0.6f, 1});
+        Color{1, 1, 1, 1});
     menu.FB_Btn = fb.get<Image>();
     menu.FB_Btn->sprite = menu.Login_FB;
     // The privacy policy address is a setting, empty by default: no button until there is somewhere to go.

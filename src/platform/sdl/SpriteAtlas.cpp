@@ -549,11 +549,15 @@ void SpriteAtlas::generate() {
         add("coin_pile", std::move(pile));
     }
     for (const char* name : {"fb_login", "fb_logout"}) {
-        Bitmap fb = rounded(400, 80, 20, [](float, float y) { return grey(1.0f - 0.12f * y / 80); });
-        fb.rounded_rect(14, 12, 70, 68, 10, grey(0.25f));
-        text_onto(fb, text_, "f", 46, true, grey(1), 44, 42);
-        text_onto(fb, text_, std::string(name) == "fb_login" ? "Sign in with Facebook" : "Log out of Facebook", 26,
-                  true, grey(0.12f), 230, 40);
+        // Facebook's own look: white on its blue, the "f" in a white square.
+        Bitmap fb = rounded(400, 80, 20, [](float, float y) {
+            const float k = 1.0f - 0.12f * y / 80;
+            return Color{0.23f * k, 0.35f * k, 0.6f * k, 1};
+        });
+        fb.rounded_rect(14, 12, 70, 68, 10, grey(1));
+        text_onto(fb, text_, "f", 46, true, Color{0.23f, 0.35f, 0.6f, 1}, 44, 42);
+        text_onto(fb, text_, std::string(name) == "fb_login" ? "Sign in with Facebook" : "Log out of Facebook", 24,
+                  true, grey(1), 240, 40);
         add(name, std::move(fb));
     }
     {
