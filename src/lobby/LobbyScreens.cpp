@@ -142,7 +142,7 @@ void build_chips_history(Object& ui_root) {
         row.size = {920, 58};
         row.add<Image>("row", kRow);
         auto& r = row.add<Chips_History_Row>();
-        r.Date = ui::text(row, "Date", "", {-330, 0}, {260, 34}, 20, ui::kWhite, Align::Left).get<Text>();
+        r.Date = ui::text(row, "Date", "", {-315, 0}, {250, 34}, 20, ui::kWhite, Align::Left).get<Text>();
         r.Action = ui::text(row, "Action", "", {-20, 0}, {340, 34}, 20, ui::kWhite, Align::Left).get<Text>();
         r.Chips = ui::text(row, "Chips", "", {250, 0}, {160, 34}, 22).get<Text>();
         r.Type = ui::text(row, "Type", "", {390, 0}, {120, 34}, 20).get<Text>();
