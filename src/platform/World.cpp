@@ -177,14 +177,16 @@ void World::frame(double real_dt) {
 }
 
 void World::start_fresh() {
+    // Those still hidden wait in place: no list is copied a frame while nothing new shows.
     std::vector<Behaviour*> starting;
-    std::vector<Behaviour*> waiting;
-    for (Behaviour* b : fresh_) {
+    std::erase_if(fresh_, [&starting](Behaviour* b) {
         if (!b)
-            continue;
-        (b->object().shown() ? starting : waiting).push_back(b);
-    }
-    fresh_ = std::move(waiting);
+            return true;
+        if (!b->object().shown())
+            return false;
+        starting.push_back(b);
+        return true;
+    });
     for (Behaviour* b : starting) {
         if (!b->live_ || b->started_)
             continue;

@@ -46,16 +46,19 @@ void CardFlight::Slide(eng::Object& row, int k, float speed, std::function<void(
 eng::Object& CardFlight::Land(eng::Object& row, const eng::Template& card, const std::vector<float>& places, int n) {
     eng::Object& made = eng::world().instantiate(card, row, "Card");
     made.position = {place_x(places, n), 0, 0};
+    // From the newest back: the cards that went this frame are the oldest, so the walk ends at the first of
+    // them once the row holds what it shows; a burst of landings between two frames stays linear.
+    const auto& cards = row.children();
     size_t live = 0;
-    for (auto& c : row.children())
-        live += c->destroy_pending() ? 0 : 1;
-    for (auto& c : row.children()) {
-        if (live <= kept(places.size()))
-            break;
-        if (!c->destroy_pending()) {
-            c->destroy();
-            --live;
+    for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+        eng::Object& c = **it;
+        if (c.destroy_pending()) {
+            if (live >= kept(places.size()))
+                break;
+            continue;
         }
+        if (++live > kept(places.size()))
+            c.destroy();
     }
     return made;
 }

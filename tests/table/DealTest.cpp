@@ -135,6 +135,22 @@ TEST_F(Deal, AHugeRunningDealIsRebuiltWithOnlyWhatTheRowShows) {
     EXPECT_LE(Cards(table().Andar).size(), table().Positions_Cards.size() + 1);
 }
 
+TEST_F(Deal, ABurstOfCardsLandingInOneFrameKeepsTheNewestInDealOrder) {
+    Receive("BIDCARD", {{"card", "Kh"}});
+    const char* const ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "A"};
+    std::vector<std::string> codes;
+    for (int i = 0; i < 40; ++i)
+        codes.push_back(std::string(ranks[i % 12]) + (i < 12 ? "c" : i < 24 ? "d" : i < 36 ? "s" : "h"));
+    for (auto& code : codes)
+        Deal_Card(code, 1);
+    t.run(0.6);
+    auto cards = Cards(table().Bahar);
+    const size_t kept = table().Positions_Cards.size() + 1;
+    ASSERT_EQ(cards.size(), kept);
+    for (size_t i = 0; i < kept; ++i)
+        EXPECT_EQ(cards[i]->get<eng::Image>()->sprite, codes[codes.size() - kept + i]);
+}
+
 TEST_F(Deal, TheSpareAnimatorLandsItsNewestCardInItsLastPlaceToo) {
     auto& maker = *t.find("Anim_Maker")->get<Anim_Maker>();
     t.find("Anim_Maker")->set_active(true);

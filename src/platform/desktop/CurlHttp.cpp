@@ -1,5 +1,7 @@
 #include "platform/desktop/CurlHttp.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -29,6 +31,14 @@ void init_curl_once() {
             log("curl_global_init failed");
     });
 }
+
+using Clock = std::chrono::steady_clock;
+
+struct RecentPicture {
+    HttpResponse response;
+    Clock::time_point at;
+    std::size_t bytes = 0;
+};
 
 struct Transfer {
     std::string method; // for log lines
@@ -155,6 +165,11 @@ private:
             it->second->joined.push_back(std::move(t->done));
             return;
         }
+        if (auto it = recent_.find(t->url); it != recent_.end()) {
+            if (Clock::now() - it->second.at < std::chrono::milliseconds(options_.recent_picture_ms))
+                return complete(*t, it->second.response);
+            forget_recent(it);
+        }
         if (waiting_.size() >= options_.max_waiting_pictures) {
             if (!queue_full_logged_)
                 log("too many pictures waiting (" + std::to_string(waiting_.size()) + "); further ones are refused");
@@ -239,8 +254,11 @@ private:
         else if (response.status >= 400)
             response.error = "HTTP " + std::to_string(response.status);
         response.body = std::move(t->body);
-        if (response.ok() && t->decode_image)
+        if (response.ok() && t->decode_image) {
             decode(response);
+            if (response.ok())
+                remember(t->url, response);
+        }
         complete(*t, std::move(response));
     }
 
@@ -249,6 +267,25 @@ private:
         response.image = PictureDecoder::decode(response.body, options_.max_image_pixels, why);
         if (!response.image)
             response.error = why;
+    }
+
+    void remember(const std::string& url, const HttpResponse& response) {
+        const std::size_t bytes = response.image->rgba.size() + response.body.size();
+        if (bytes > options_.recent_picture_bytes)
+            return;
+        // The oldest go first; a handful of entries, so a walk finds them.
+        while (!recent_.empty() && recent_bytes_ + bytes > options_.recent_picture_bytes)
+            forget_recent(std::min_element(recent_.begin(), recent_.end(),
+                                           [](const auto& a, const auto& b) { return a.second.at < b.second.at; }));
+        if (auto it = recent_.find(url); it != recent_.end())
+            forget_recent(it);
+        recent_.emplace(url, RecentPicture{response, Clock::now(), bytes});
+        recent_bytes_ += bytes;
+    }
+
+    void forget_recent(std::unordered_map<std::string, RecentPicture>::iterator it) {
+        recent_bytes_ -= it->second.bytes;
+        recent_.erase(it);
     }
 
     // Any thread: the completion runs on the main thread unless the client is gone by then.
@@ -277,6 +314,8 @@ private:
     std::unordered_map<std::string, Transfer*> pictures_;         // pictures waiting or running, by address
     int pictures_running_ = 0;                                    // worker thread
     bool queue_full_logged_ = false;                              // worker thread
+    std::unordered_map<std::string, RecentPicture> recent_;       // pictures decoded lately, by address; worker thread
+    std::size_t recent_bytes_ = 0;                                // worker thread
     std::thread thread_;
 };
 

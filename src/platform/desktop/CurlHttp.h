@@ -17,6 +17,10 @@ struct CurlHttpOptions {
     int max_pictures = 4;                     // picture downloads under way at once
     std::size_t max_waiting_pictures = 512;   // pictures queued behind them; more are refused
     long max_connections = 8;                 // open and kept connections together
+    // Pictures decoded lately are handed out again for a while instead of fetched and decoded anew: a table
+    // shows the same few avatars over and over. 0 bytes keeps none.
+    std::size_t recent_picture_bytes = 4 * 1024 * 1024;
+    long recent_picture_ms = 30000;
 };
 
 // HTTP(S) with libcurl's multi interface on one worker thread of its own; pictures are decoded there too.

@@ -166,6 +166,33 @@ TEST_F(CurlHttpTest, PicturesOtherThanWholePngOrJpegAreRefusedAndTheWorkerGoesOn
     }
 }
 
+TEST_F(CurlHttpTest, APictureDecodedLatelyIsHandedOutAgainAndAFailureIsAskedAgain) {
+    const int pictures = peer_->count("GET /picture/png");
+    HttpResponse first = get("/picture/png", true);
+    HttpResponse again = get("/picture/png", true);
+    ASSERT_TRUE(first.image && again.image) << first.error << again.error;
+    EXPECT_EQ(again.image, first.image) << "the same decoded picture";
+    std::this_thread::sleep_for(200ms); // the peer's request lines come in on their own
+    EXPECT_EQ(peer_->count("GET /picture/png") - pictures, 1);
+
+    const int failures = peer_->count("GET /picture/gif");
+    EXPECT_FALSE(get("/picture/gif", true).image);
+    EXPECT_FALSE(get("/picture/gif", true).image);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(peer_->count("GET /picture/gif") - failures, 2) << "only pictures that decoded are kept";
+
+    eng::CurlHttpOptions none;
+    none.recent_picture_bytes = 0;
+    CurlHttp fresh{queue, none};
+    for (int i = 0; i < 2; ++i) {
+        std::optional<HttpResponse> slot;
+        fresh.get(url("/picture/png"), true, [&](const HttpResponse& r) { slot = r; });
+        EXPECT_TRUE(wait(slot).image);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(peer_->count("GET /picture/png") - pictures, 3) << "none kept when no room is given";
+}
+
 TEST_F(CurlHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherRequests) {
     auto open_descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
     const auto descriptors = open_descriptors();
