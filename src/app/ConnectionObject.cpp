@@ -41,10 +41,7 @@ void BuildConnectionObject(Object& root) {
     Object& no_net = ui::popup(root, "NoInteretPopup", {720, 330});
     ui::text(no_net, "Title", "No Internet Connection", {0, 110}, {660, 50}, 32, ui::kGold);
     ui::text(no_net, "Message", "Reconnecting...", {0, 55}, {660, 40}, 24);
-    Object& status = ui::text(no_net, "ConnectionStatus", "", {0, -15}, {680, 70}, 20, Color{1, 0.85f, 0.6f, 1});
-    auto& watch = status.add<ConnectionStatus>();
-    watch.Status = status.get<Text>();
-    watch.Quit = &ui::button(no_net, "Quit", "Quit", {0, -110}, {180, 54}, [&watch] { watch.On_Clk_Quit(); });
+    ConnectionStatus::Build(no_net, {0, -15}, {680, 70}, 20, {0, -110});
     ui::closes_on_back(no_net, {}); // only the connection closes it
     no_net.set_active(false);
     handler.NoInteretPopup = &no_net;

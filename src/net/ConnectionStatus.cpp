@@ -5,6 +5,7 @@
 #include "platform/App.h"
 #include "platform/Object.h"
 #include "platform/Services.h"
+#include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -34,4 +35,15 @@ void ConnectionStatus::update() {
 
 void ConnectionStatus::On_Clk_Quit() {
     eng::world().services().app->quit();
+}
+
+ConnectionStatus& ConnectionStatus::Build(eng::Object& parent, eng::Vec2 pos, eng::Vec2 size, int font_size,
+                                          eng::Vec2 quit_pos) {
+    eng::Object& line =
+        eng::ui::text(parent, "ConnectionStatus", "", pos, size, font_size, eng::Color{1, 0.85f, 0.6f, 1});
+    auto& watch = line.add<ConnectionStatus>();
+    watch.Status = line.get<eng::Text>();
+    watch.Quit = &eng::ui::button(parent, "Quit", "Quit", quit_pos, {180, 54}, [&watch] { watch.On_Clk_Quit(); });
+    watch.Quit->set_active(false);
+    return watch;
 }

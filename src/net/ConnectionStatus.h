@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
+#include "platform/Vec.h"
 
 namespace eng {
 class Object;
@@ -20,4 +21,8 @@ public:
 
     // The line to show; empty while nothing has failed.
     static std::string Text();
+
+    // The status line at `pos` under `parent`, and its Quit button at `quit_pos`, shown only while there is a line.
+    static ConnectionStatus& Build(eng::Object& parent, eng::Vec2 pos, eng::Vec2 size, int font_size,
+                                   eng::Vec2 quit_pos);
 };

@@ -12,11 +12,7 @@ void BuildLoadingScene(Object& root, const Template& connection) {
     ui::text(root, "Subtitle", "Andar  \xC2\xB7  Bahar", {0, 60}, {600, 50}, 32);
     Object& loading = ui::text(root, "LoadingSceen", "Loading...", {0, -170}, {600, 40}, 24);
 
-    Object& status = ui::text(root, "ConnectionStatus", "", {0, -230}, {1000, 70}, 22, Color{1, 0.85f, 0.6f, 1});
-    auto& watch = status.add<ConnectionStatus>();
-    watch.Status = status.get<Text>();
-    watch.Quit = &ui::button(root, "Quit", "Quit", {0, -305}, {180, 54}, [&watch] { watch.On_Clk_Quit(); });
-    watch.Quit->set_active(false);
+    ConnectionStatus::Build(root, {0, -230}, {1000, 70}, 22, {0, -305});
 
     Object& controller = ui::node(root, "CheckLoginType", {}, {1280, 720});
     auto& login = controller.add<CheckLoginType>();
