@@ -10,6 +10,19 @@ const { BONUS_AMOUNTS, MAX_REWARD_PER_HOUR } = require('./accounts');
 const MAX_REWARD = MAX_REWARD_PER_HOUR;
 const LEADERBOARD_SIZE = 50;
 
+// The first n of items in the order of cmp, without sorting them all: every account is a candidate on each request.
+function best(items, n, cmp) {
+  const top = [];
+  for (const item of items) {
+    if (top.length === n && cmp(item, top[n - 1]) >= 0) continue;
+    let i = top.length;
+    while (i > 0 && cmp(item, top[i - 1]) < 0) i--;
+    top.splice(i, 0, item);
+    if (top.length > n) top.pop();
+  }
+  return top;
+}
+
 class Lobby {
   constructor(ctx) {
     this.ctx = ctx;
@@ -84,12 +97,11 @@ class Lobby {
     if (ltime === null || (ltype !== 1 && ltype !== 3) || tIds === null) {
       return this.log(`LB from ${acct.un}: bad "ltime", "ltype" or "tIds"`);
     }
-    const pool = ltype === 1 ? [...this.accounts.byId.values()] : [acct, ...this.ctx.social.facebookFriends(acct, tIds)];
+    const pool = ltype === 1 ? this.accounts.byId.values() : [acct, ...this.ctx.social.facebookFriends(acct, tIds)];
     const score = ltime === 1 ? (a) => this.accounts.weekChips(a) : (a) => a.chips;
-    pool.sort((a, b) => score(b) - score(a) || a.userID - b.userID);
     this.send(acct, {
       en: 'LB',
-      data: pool.slice(0, LEADERBOARD_SIZE).map((a) => ({
+      data: best(pool, LEADERBOARD_SIZE, (a, b) => score(b) - score(a) || a.userID - b.userID).map((a) => ({
         _id: this.accounts.idFor(a, acct),
         pp: a.pp,
         un: a.un,
@@ -100,4 +112,4 @@ class Lobby {
   }
 }
 
-module.exports = { Lobby };
+module.exports = { Lobby, best };

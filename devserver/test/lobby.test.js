@@ -53,3 +53,15 @@ test('daily bonus, reward chips, chips history and name change', async (t) => {
     }
   });
 });
+
+test('the leaderboard keeps the first 50 in order as a full sort would, ties by id', () => {
+  const { best } = require('../lib/lobby');
+  const cmp = (a, b) => b.chips - a.chips || a.userID - b.userID;
+  let seed = 11;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+  for (const size of [0, 1, 49, 50, 51, 400]) {
+    const pool = Array.from({ length: size }, (_, i) => ({ userID: i, chips: next() % 20 }));
+    const expected = pool.slice().sort(cmp).slice(0, 50);
+    assert.deepEqual(best(pool.values(), 50, cmp), expected, `${size} accounts`);
+  }
+});

@@ -48,7 +48,7 @@ void BuildConnectionObject(Object& root) {
 
     Object& logout = ui::popup(root, "Logout_Popup", {560, 240});
     ui::text(logout, "Title", "Logged Out", {0, 60}, {520, 50}, 32, ui::kGold);
-    ui::text(logout, "Message", "Your account was signed in on another device.", {0, 0}, {520, 40}, 22);
+    ui::text(logout, "Message", "You were signed out. Please sign in again.", {0, 0}, {520, 40}, 22);
     ui::button(logout, "Close", "OK", {0, -70}, {180, 56}, [&handler] { handler.On_Clk_CLose(); });
     ui::closes_on_back(logout, [&handler] { handler.On_Clk_CLose(); });
     logout.set_active(false);
