@@ -10,6 +10,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -516,10 +517,20 @@ private:
                     return;
                 if (ec)
                     return broken(r, "sending the request failed: " + ec.message());
-                http::async_read(stream, c->buffer, *r->parser, [this, r, c, attempt](error_code ec, std::size_t) {
-                    if (!stale(*r, attempt))
-                        answered(r, ec);
-                });
+                // The header first: read whole at once, Beast (1.74) lets a body announced longer than the limit
+                // through; read alone, the header is refused before the body comes.
+                http::async_read_header(stream, c->buffer, *r->parser,
+                                        [this, r, c, attempt, &stream](error_code ec, std::size_t) {
+                                            if (stale(*r, attempt))
+                                                return;
+                                            if (ec || r->parser->is_done())
+                                                return answered(r, ec);
+                                            http::async_read(stream, c->buffer, *r->parser,
+                                                             [this, r, c, attempt](error_code ec, std::size_t) {
+                                                                 if (!stale(*r, attempt))
+                                                                     answered(r, ec);
+                                                             });
+                                        });
             });
         });
     }
@@ -615,8 +626,6 @@ private:
             return;
         r->finished = true;
         r->timer.cancel();
-        r->parser.reset();
-        r->message.reset();
         if (r->decode_image && pictures_.erase(r->url)) {
             --pictures_running_;
             if (response.ok()) {

@@ -275,6 +275,8 @@ TEST_F(BeastHttpTest, APictureDecodedLatelyIsHandedOutAgainAndAFailureIsAskedAga
 
 TEST_F(BeastHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherRequests) {
     auto open_descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    // The worker's own descriptors (its event loop's) come with its first request.
+    ASSERT_TRUE(get("/text").ok());
     const auto descriptors = open_descriptors();
     const int before = peer_->count("GET /hold/");
     std::vector<std::optional<HttpResponse>> done(12);
