@@ -205,6 +205,21 @@ TEST_F(BeastHttpTest, PostsMultipartFieldsAndFiles) {
     EXPECT_EQ(answer["fields"][2]["base64"], "iVBORwAB/yBlbmQ=");
 }
 
+TEST_F(BeastHttpTest, ARedirectedFormGoesAgainOnlyWhereTheSameMethodIsAskedFor) {
+    const std::vector<eng::FormField> fields = {{"user", "ann", "", ""}};
+    auto post = [&](const std::string& path) {
+        std::optional<HttpResponse> slot;
+        http.post_form(url(path), fields, [&](const HttpResponse& r) { slot = r; });
+        return wait(slot);
+    };
+    HttpResponse see_other = post("/to?status=303&location=/text");
+    EXPECT_TRUE(see_other.ok()) << see_other.error;
+    EXPECT_EQ(see_other.body, "hello") << "fetched with GET";
+    HttpResponse temporary = post("/to?status=307&location=/form");
+    ASSERT_TRUE(temporary.ok()) << temporary.error;
+    EXPECT_EQ(eng::Json::parse(temporary.body)["fields"][0].dump(), R"({"name":"user","value":"ann"})");
+}
+
 TEST_F(BeastHttpTest, DecodesPicturesOffTheMainThread) {
     // A 3x2 picture with distinct pixels, so that rows and channels are checked.
     std::vector<unsigned char> rgba;
