@@ -571,10 +571,13 @@ private:
 
         ConnectionPtr c = std::move(r->conn);
         ++c->answered;
-        if (p.keep_alive() && !c->closed)
+        // Kept when the server allows it and sent nothing past the answer; an idle one holds no read buffer.
+        if (p.keep_alive() && !c->closed && c->buffer.size() == 0) {
+            c->buffer.shrink_to_fit();
             idle_.push_back(c);
-        else
+        } else {
             close(c);
+        }
         const unsigned status = p.get().result_int();
         auto location = p.get().find(http::field::location);
         if (is_redirect(status) && location != p.get().end()) {
