@@ -17,7 +17,7 @@
 #include "platform/Toast.h"
 #include "platform/Version.h"
 #include "platform/World.h"
-#include "platform/desktop/CurlHttp.h"
+#include "platform/desktop/BeastHttp.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/DesktopFacebook.h"
 #include "platform/desktop/DesktopGallery.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     if (cl.seed)
         world->random().seed(*cl.seed);
     world->time_scale = static_cast<float>(cl.time_scale);
-    eng::CurlHttp http(world->queue());
+    eng::BeastHttp http(world->queue());
     eng::BeastSocketIo socket(world->queue());
     services.http = &http;
     services.socket = &socket;

@@ -1,6 +1,7 @@
 #include "platform/socketio/WebSocketCodec.h"
 
-#include <openssl/sha.h>
+// Beast's own SHA-1: the handshake check alone would otherwise set up the whole TLS library (2 MiB resident).
+#include <boost/beast/core/detail/sha1.hpp>
 
 namespace eng::WebSocketCodec {
 namespace {
@@ -110,8 +111,12 @@ std::string base64(std::string_view bytes) {
 
 std::string accept_key(std::string_view key) {
     const std::string text = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    namespace sha1 = boost::beast::detail;
+    sha1::sha1_context context;
+    sha1::init(context);
+    sha1::update(context, text.data(), text.size());
+    unsigned char digest[sha1::sha1_context::digest_size];
+    sha1::finish(context, digest);
     return base64(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 

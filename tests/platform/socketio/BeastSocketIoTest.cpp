@@ -1,8 +1,6 @@
 #include "platform/socketio/BeastSocketIo.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
+#include "support/TestCertificate.h"
 #include "support/peers/PeerProcess.h"
 
 using namespace std::chrono_literals;
@@ -337,29 +336,22 @@ TEST_F(BeastSocketIoTest, DestructorIsPromptWhenTheServerFallsSilent) {
 // A certificate for 127.0.0.1, made once for the TLS tests.
 class BeastSocketIoTls : public BeastSocketIoTest {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::filesystem::temp_directory_path() / ("kt-tls-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                          "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                          (dir_ / "key.pem").string() + " -out " + (dir_ / "cert.pem").string() + " >/dev/null 2>&1";
-        ok_ = std::system(cmd.c_str()) == 0;
+    static void SetUpTestSuite() { certificate_ = new TestCertificate(); }
+    static void TearDownTestSuite() {
+        delete certificate_;
+        certificate_ = nullptr;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     void SetUp() override {
-        if (!ok_)
+        if (!certificate_->ok())
             GTEST_SKIP() << "openssl could not make a test certificate";
     }
-    static std::string file(const char* name) { return (dir_ / name).string(); }
-
-    static inline std::filesystem::path dir_;
-    static inline bool ok_ = false;
+    static inline TestCertificate* certificate_ = nullptr;
 };
 
 TEST_F(BeastSocketIoTls, ConnectsOverWssWhenTheCertificateIsTrusted) {
-    PeerProcess server("sio_peer.js", {"--tls", file("cert.pem"), file("key.pem")});
+    PeerProcess server("sio_peer.js", {"--tls", certificate_->cert(), certificate_->key()});
     auto options = fast_options();
-    options.ca_file = file("cert.pem");
+    options.ca_file = certificate_->cert();
     auto socket = make(options);
     socket->set_url(url_of(server, "https"));
     ASSERT_TRUE(pump_until([&] { return has("connect"); })) << (events.empty() ? "" : events[0]);
@@ -369,7 +361,7 @@ TEST_F(BeastSocketIoTls, ConnectsOverWssWhenTheCertificateIsTrusted) {
 }
 
 TEST_F(BeastSocketIoTls, RefusesAnUntrustedCertificate) {
-    PeerProcess server("sio_peer.js", {"--tls", file("cert.pem"), file("key.pem")});
+    PeerProcess server("sio_peer.js", {"--tls", certificate_->cert(), certificate_->key()});
     auto socket = make();
     socket->set_url(url_of(server, "wss"));
     ASSERT_TRUE(pump_until([&] { return has("error"); }));

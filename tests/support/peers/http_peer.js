@@ -1,5 +1,5 @@
 'use strict';
-// An HTTP server on loopback for the client's tests. Prints "listening PORT". Routes:
+// An HTTP server on loopback for the client's tests; HTTPS with --tls CERT KEY. Prints "listening PORT". Routes:
 //   GET  /text               200 "hello"
 //   GET  /status/CODE        that status, body "status CODE"
 //   GET  /bytes/N            N bytes with a Content-Length; /chunked/N the same without one
@@ -10,11 +10,16 @@
 //   GET  /picture/KIND       a picture sample (PICTURES below); /hold/NAME the 2x2 PNG once "release" comes on stdin
 //   GET  /huge-length        announces 100 GB and sends a few bytes
 //   GET  /loop               redirects to itself for ever
+//   GET  .../to?location=L   302 (or ?status=N) to L, as given
+//   GET  /conn               {"port": the client's port, "agent", "encoding"}: which connection carried it
+//   GET  /bye                "bye", then the server closes that kept connection
+//   GET  /drop-next          "armed"; the next request on that connection is dropped unanswered ("dropped")
 // A misbehaving discovery server: the base /bad/KIND/ answers every discovery request badly (BAD_DISCOVERY), and
 // /game/PORT/ answers well, naming the game server on that loopback port; its pictures (/avatars/...) are then
 // the sample named by --avatars KIND (default png). Every request is printed as "GET /path".
 const fs = require('fs');
 const http = require('http');
+const https = require('https');
 const zlib = require('zlib');
 const { encodePng } = require('../../../devserver/lib/png');
 
@@ -54,11 +59,33 @@ const BAD_DISCOVERY = {
 
 const held = [];
 
-const server = http.createServer(async (req, res) => {
+const tlsArg = process.argv.indexOf('--tls');
+const tls = tlsArg > 0 ? { cert: fs.readFileSync(process.argv[tlsArg + 1]), key: fs.readFileSync(process.argv[tlsArg + 2]) } : null;
+
+const handler = async (req, res) => {
   const url = new URL(req.url, 'http://peer');
   const parts = url.pathname.split('/').filter(Boolean);
   const send = (status, body, headers = {}) => { res.writeHead(status, headers); res.end(body); };
   console.log(`${req.method} ${url.pathname}`);
+  if (req.socket.dropNext) {
+    console.log('dropped');
+    return req.socket.destroy();
+  }
+  if (url.pathname.endsWith('/to')) {
+    return send(Number(url.searchParams.get('status') ?? 302), '', { Location: url.searchParams.get('location') });
+  }
+  if (url.pathname === '/conn') {
+    const seen = { port: req.socket.remotePort, agent: req.headers['user-agent'] ?? null, encoding: req.headers['accept-encoding'] ?? null };
+    return send(200, JSON.stringify(seen), { 'Content-Type': 'application/json' });
+  }
+  if (url.pathname === '/bye') {
+    res.on('finish', () => req.socket.end());
+    return send(200, 'bye');
+  }
+  if (url.pathname === '/drop-next') {
+    req.socket.dropNext = true;
+    return send(200, 'armed');
+  }
   if (parts[0] === 'picture' && PICTURES[parts[1]]) return send(200, PICTURES[parts[1]], { 'Content-Type': 'image/png' });
   if (parts[0] === 'avatars') return send(200, PICTURES[avatarKind], { 'Content-Type': 'image/png' });
   if (parts[0] === 'hold') return held.push(() => send(200, good, { 'Content-Type': 'image/png' }));
@@ -115,7 +142,8 @@ const server = http.createServer(async (req, res) => {
     return send(200, JSON.stringify({ expect: req.headers.expect ?? null, fields }), { 'Content-Type': 'application/json' });
   }
   send(404, 'not found');
-});
+};
+const server = tls ? https.createServer(tls, handler) : http.createServer(handler);
 server.listen(0, '127.0.0.1', () => console.log(`listening ${server.address().port}`));
 process.stdin.on('end', () => process.exit(0));
 process.stdin.on('data', (d) => {

@@ -1,16 +1,17 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/Http.h"
 #include "platform/MainQueue.h"
 
 namespace eng {
 
-// Limits of CurlHttp; tests shorten them.
-struct CurlHttpOptions {
-    long connect_timeout_ms = 10000;
-    long timeout_ms = 30000;                 // the whole request
+// Limits of BeastHttp; tests shorten them.
+struct BeastHttpOptions {
+    long connect_timeout_ms = 10000;         // name lookup, TCP and TLS handshake of one connection
+    long timeout_ms = 30000;                 // the whole request, redirects included
     std::size_t max_body = 10 * 1024 * 1024; // a longer body is an error
     long max_redirects = 5;
     long max_image_pixels = 16 * 1024 * 1024; // a larger picture is refused before it is decoded
@@ -21,23 +22,25 @@ struct CurlHttpOptions {
     // shows the same few avatars over and over. 0 bytes keeps none.
     std::size_t recent_picture_bytes = 4 * 1024 * 1024;
     long recent_picture_ms = 30000;
+    std::string ca_file; // extra trusted certificates (PEM), beside the system's
 };
 
-// HTTP(S) with libcurl's multi interface on one worker thread of its own; pictures are decoded there too.
+// HTTP/1.1 and HTTPS on Boost.Beast, on one worker thread of its own; pictures are decoded there too. Connections
+// are kept and reused per scheme, host and port. The TLS library is set up on the first https request only.
 // Completions run on the main thread through the queue; none runs after the destructor.
-class CurlHttp : public Http {
+class BeastHttp : public Http {
 public:
-    explicit CurlHttp(MainQueue& queue, CurlHttpOptions options = {});
-    // Stops the worker promptly; transfers under way and completions not yet run are dropped.
-    ~CurlHttp() override;
-    CurlHttp(const CurlHttp&) = delete;
-    CurlHttp& operator=(const CurlHttp&) = delete;
+    explicit BeastHttp(MainQueue& queue, BeastHttpOptions options = {});
+    // Stops the worker promptly; requests under way and completions not yet run are dropped.
+    ~BeastHttp() override;
+    BeastHttp(const BeastHttp&) = delete;
+    BeastHttp& operator=(const BeastHttp&) = delete;
 
     void get(const std::string& url, bool decode_image, Done done) override;
     void post_form(const std::string& url, const std::vector<FormField>& fields, Done done) override;
 
 private:
-    class Impl; // keeps curl out of this header
+    class Impl; // keeps Boost out of this header
     std::unique_ptr<Impl> impl_;
 };
 
