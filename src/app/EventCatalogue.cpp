@@ -27,7 +27,7 @@ constexpr std::string_view kHome = "Home";
 // One table of every code both ways; a handler is filled in when its feature exists.
 const std::array kCatalogue{
     Code{"AFR", D::Out, "accept or reject a friend request", nullptr},
-    Code{"BIDCARD", D::In, "the middle card of the deal", &DealAnswers::BidCard},
+    Code{"BIDCARD", D::In, "the middle card of the deal", &DealAnswers::BidCard, kTable},
     Code{"BU", D::Out, "block a player", nullptr},
     Code{"CH", D::Both, "chips history", &Chips_History_Manager::Answer, kHome},
     Code{"DB", D::Both, "daily bonus status", &Daily_Bonus_Manager::Answer, kHome},
@@ -46,7 +46,7 @@ const std::array kCatalogue{
     Code{"logout", D::In, "the server ends the login", &SignInAnswer::HandleLogout},
     Code{"NC", D::Both, "unread notification count", &Notification_Manager::On_Count},
     Code{"NL", D::Both, "notification list", &Notification_Manager::On_List, kHome},
-    Code{"NU", D::In, "a new player sat down", &SeatAnswers::NewUser},
+    Code{"NU", D::In, "a new player sat down", &SeatAnswers::NewUser, kTable},
     Code{"RJ", D::Out, "rejoin a table", nullptr},
     Code{"RL", D::Both, "leave the table", &SeatAnswers::RoomLeave},
     Code{"RN", D::Out, "remove a notification", nullptr},

@@ -83,12 +83,14 @@ EioPacket decode_socket_io(std::string_view s) {
     }
     // The payload is checked here, on the network thread; a tree is built later only if a handler reads one.
     std::string_view payload = s.substr(i);
-    // An event's arguments are checked while they are split (one pass over the hottest packet).
-    std::optional<std::vector<std::string_view>> args;
+    // An event's arguments are checked while they are split (one pass over the hottest packet): its name and
+    // first argument are kept, the rest only checked.
+    std::optional<size_t> args;
+    std::array<std::string_view, 2> head;
     // Where the argument's "en" and "data" are, found while it is checked: the dispatcher reads "en" off them.
     std::array<std::optional<std::string_view>, kMarked.size()> marked{};
     if (type == '2' && !payload.empty())
-        args = JsonScan::elements(payload, 1, kMarked, marked);
+        args = JsonScan::elements(payload, head, 1, kMarked, marked);
     if (!payload.empty() && !args && !JsonScan::check(payload, &p.error))
         return invalid("invalid JSON payload: " + p.error);
     p.error.clear();
@@ -107,18 +109,18 @@ EioPacket decode_socket_io(std::string_view s) {
         p.kind = Kind::Disconnect;
         return p;
     case '2': {
-        if (!args || args->empty())
+        if (!args || *args == 0)
             return invalid("EVENT payload is not a non-empty array");
-        auto name = JsonScan::string_value((*args)[0]);
+        auto name = JsonScan::string_value(head[0]);
         if (!name)
             return invalid("EVENT name is not a string");
         p.kind = Kind::Event;
         p.name = std::move(*name);
-        if (args->size() > 1) {
+        if (*args > 1) {
             std::array<JsonText::Known, kMarked.size()> known;
             for (size_t i = 0; i < kMarked.size(); ++i)
                 known[i] = {kMarked[i], marked[i]};
-            p.data = JsonText::from_checked((*args)[1], known);
+            p.data = JsonText::from_checked(head[1], known);
         }
         return p;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,7 @@ struct EventHandlers {
 
     std::mutex mutex;
     std::vector<Event> waiting; // guarded by mutex
+    std::vector<Event> spare;   // main thread: the last delivered list, emptied, so that its room is used again
 
     // Main thread: the handler of one name, replaced or (when empty) removed.
     void set(const std::string& name, SocketIoClient::Handler handler) {
@@ -43,14 +45,39 @@ struct EventHandlers {
         waiting.push_back(std::move(event));
         return waiting.size() == 1;
     }
+    // The same for the events of one read, taken from `events` (which is left empty, with room): one lock a burst.
+    bool add_all(std::vector<Event>& events) {
+        if (events.empty())
+            return false;
+        std::lock_guard lock(mutex);
+        const bool was_empty = waiting.empty();
+        if (was_empty)
+            waiting.swap(events);
+        else
+            waiting.insert(waiting.end(), std::make_move_iterator(events.begin()),
+                           std::make_move_iterator(events.end()));
+        events.clear();
+        return was_empty;
+    }
 
     // Main thread, in arrival order.
     void deliver_waiting() {
-        std::vector<Event> batch;
+        std::vector<Event> batch = std::move(spare);
+        batch.clear();
         {
             std::lock_guard lock(mutex);
             batch.swap(waiting);
         }
+        deliver(batch);
+        // A long burst's room is not kept.
+        constexpr size_t kKept = 4096;
+        batch.clear();
+        if (batch.capacity() <= kKept)
+            spare = std::move(batch);
+    }
+
+private:
+    void deliver(std::vector<Event>& batch) {
         // A burst is mostly one event name: its handler is looked up again only for another name or after a
         // handler changed the list.
         const std::string* name = nullptr;

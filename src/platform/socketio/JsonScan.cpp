@@ -1,6 +1,7 @@
 #include "platform/socketio/JsonScan.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,17 +31,22 @@ constexpr auto kPlain = [] {
     return t;
 }();
 
-// Whether eight bytes are all printable ASCII other than the quote and the backslash (kPlain), tested at once.
-bool all_plain(const char* p) {
+// Where the first of eight bytes lies that ends a run of plain string text (kPlain): a quote, a backslash, a
+// control byte or one past ASCII; 8 when all eight are plain. Each mask below can flag a false byte only above a
+// true one (a borrow runs upwards), so the lowest flag is exact.
+unsigned first_special(const char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-    const auto has_byte = [](std::uint64_t x, std::uint8_t b) {
-        const std::uint64_t y = x ^ (kOnes * b);
-        return (y - kOnes) & ~y & kHigh;
-    };
-    const std::uint64_t control = (v - kOnes * 0x20) & ~v & kHigh;
-    return ((v & kHigh) | control | has_byte(v, '"') | has_byte(v, '\\')) == 0;
+    const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    const std::uint64_t special =
+        (v & kHigh) | ((v - kOnes * 0x20) & ~v & kHigh) | zero_byte(v ^ (kOnes * '"')) | zero_byte(v ^ (kOnes * '\\'));
+    if (special == 0)
+        return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<unsigned>(std::countr_zero(special)) / 8;
+    else
+        return static_cast<unsigned>(std::countl_zero(special)) / 8;
 }
 
 // Told of each value as the scanner reads it; the check needs nothing.
@@ -60,7 +66,8 @@ template <class Sink = NoSink> class Scanner {
 public:
     explicit Scanner(std::string_view text, Sink* sink = nullptr) : s_(text), sink_(sink) {}
 
-    void skip_space() {
+    // Compact text has no white space between tokens: the usual case is one compare.
+    [[gnu::always_inline]] void skip_space() {
         while (pos_ < s_.size() && is_space(s_[pos_]))
             ++pos_;
     }
@@ -101,20 +108,29 @@ public:
     // At a '"': reads the string and its closing quote.
     bool string(bool is_key) {
         const size_t start = ++pos_;
+        const char* const d = s_.data();
+        const size_t n = s_.size();
         bool escaped = false;
-        while (pos_ < s_.size()) {
-            // Most of a message is plain ASCII inside strings: skip it eight bytes at a time, then byte by byte.
-            while (pos_ + 8 <= s_.size() && all_plain(s_.data() + pos_))
-                pos_ += 8;
-            while (pos_ < s_.size() && kPlain[static_cast<unsigned char>(s_[pos_])])
-                ++pos_;
-            if (pos_ >= s_.size())
-                break;
-            const auto c = static_cast<unsigned char>(s_[pos_]);
+        for (;;) {
+            // Most of a message is plain ASCII inside strings: jump to the next byte that is not, eight at a time.
+            for (;;) {
+                if (pos_ + 8 > n) {
+                    while (pos_ < n && kPlain[static_cast<unsigned char>(d[pos_])])
+                        ++pos_;
+                    break;
+                }
+                const unsigned plain = first_special(d + pos_);
+                pos_ += plain;
+                if (plain < 8)
+                    break;
+            }
+            if (pos_ >= n)
+                return fail("unterminated string");
+            const auto c = static_cast<unsigned char>(d[pos_]);
             if (c == '"') {
                 last_escaped_ = escaped;
                 if (sink_) {
-                    const std::string_view body = s_.substr(start, pos_ - start);
+                    const std::string_view body(d + start, pos_ - start);
                     if (is_key)
                         sink_->key(body, escaped);
                     else
@@ -129,13 +145,10 @@ public:
                     return false;
             } else if (c < 0x20) {
                 return fail("control character in a string");
-            } else if (c < 0x80) {
-                ++pos_;
             } else if (!utf8(c)) {
                 return false;
             }
         }
-        return fail("unterminated string");
     }
 
 private:
@@ -146,7 +159,7 @@ private:
     }
 
     bool literal(std::string_view word) {
-        if (s_.substr(pos_, word.size()) != word)
+        if (s_.size() - pos_ < word.size() || std::memcmp(s_.data() + pos_, word.data(), word.size()) != 0)
             return fail("bad literal");
         pos_ += word.size();
         if (sink_)
@@ -556,7 +569,9 @@ namespace {
 
 // A name without escapes compares as it stands; one with escapes is decoded first.
 bool name_is(std::string_view key, bool escaped, std::string_view name) {
-    return escaped ? string_value(key) == name : key.substr(1, key.size() - 2) == name;
+    if (escaped)
+        return string_value(key) == name;
+    return key.size() == name.size() + 2 && std::memcmp(key.data() + 1, name.data(), name.size()) == 0;
 }
 
 // The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted),
@@ -592,21 +607,23 @@ template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text,
 
 } // namespace
 
-std::optional<std::vector<std::string_view>> elements(std::string_view text, size_t object_at,
-                                                      std::span<const std::string_view> names,
-                                                      std::span<std::optional<std::string_view>> found) {
+namespace {
+
+// The elements of the array that is the whole text, each checked; on_element gets each one's text. The named
+// members of the object element at index object_at are found while it is checked (found[i] for names[i]).
+template <class OnElement>
+bool walk_array(std::string_view text, size_t object_at, std::span<const std::string_view> names,
+                std::span<std::optional<std::string_view>> found, const OnElement& on_element) {
     text = trimmed(text);
     Scanner<> sc(text);
     if (!sc.eat('['))
-        return std::nullopt;
-    std::vector<std::string_view> out;
-    out.reserve(4); // an event: its name and an argument or two
+        return false;
     sc.skip_space();
     if (sc.eat(']'))
-        return out;
-    for (;;) {
+        return true;
+    for (size_t index = 0;; ++index) {
         const size_t start = sc.pos();
-        if (out.size() == object_at && sc.peek() == '{' && !names.empty()) {
+        if (index == object_at && sc.peek() == '{' && !names.empty()) {
             // This element's named members are found while it is checked: nothing reads it again to find them.
             const bool ok = walk_object(sc, text, 2, [&](std::string_view key, bool escaped, std::string_view value) {
                 for (size_t i = 0; i < names.size() && i < found.size(); ++i)
@@ -614,22 +631,39 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text, siz
                         found[i] = value;
             });
             if (!ok)
-                return std::nullopt;
+                return false;
         } else if (!sc.value(1)) {
-            return std::nullopt;
+            return false;
         }
-        out.push_back(text.substr(start, sc.pos() - start));
+        on_element(text.substr(start, sc.pos() - start));
         sc.skip_space();
         if (sc.eat(']'))
-            return sc.at_end() ? std::optional(std::move(out)) : std::nullopt;
+            return sc.at_end();
         if (!sc.eat(','))
-            return std::nullopt;
+            return false;
         sc.skip_space();
     }
 }
 
+} // namespace
+
+std::optional<size_t> elements(std::string_view text, std::span<std::string_view> first, size_t object_at,
+                               std::span<const std::string_view> names,
+                               std::span<std::optional<std::string_view>> found) {
+    size_t count = 0;
+    const bool ok = walk_array(text, object_at, names, found, [&](std::string_view element) {
+        if (count < first.size())
+            first[count] = element;
+        ++count;
+    });
+    return ok ? std::optional(count) : std::nullopt;
+}
+
 std::optional<std::vector<std::string_view>> elements(std::string_view text) {
-    return elements(text, 0, {}, {});
+    std::vector<std::string_view> out;
+    if (!walk_array(text, 0, {}, {}, [&](std::string_view element) { out.push_back(element); }))
+        return std::nullopt;
+    return out;
 }
 
 std::optional<std::string_view> member(std::string_view text, std::string_view name) {
