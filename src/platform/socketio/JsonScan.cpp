@@ -10,13 +10,18 @@
 #include <string>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/HexDigit.h"
 
 namespace eng::JsonScan {
 namespace {
 
 bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    // Every byte of white space is below '!': the usual byte is told apart by one compare.
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
 }
 
 bool is_digit(char c) {
@@ -47,6 +52,33 @@ unsigned first_special(const char* p) {
         return static_cast<unsigned>(std::countr_zero(special)) / 8;
     else
         return static_cast<unsigned>(std::countl_zero(special)) / 8;
+}
+
+// From `at`, the index of the first byte that is not plain string text (kPlain), or n. Most of a message is plain
+// ASCII inside strings: it is passed sixteen bytes at a time where the processor compares them at once.
+size_t plain_end(const char* d, size_t at, size_t n) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (at + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        // Signed, a byte past ASCII is below the space too.
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                             _mm_cmplt_epi8(v, space));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask != 0)
+            return at + static_cast<unsigned>(std::countr_zero(mask));
+        at += 16;
+    }
+#endif
+    while (at + 8 <= n) {
+        const unsigned plain = first_special(d + at);
+        at += plain;
+        if (plain < 8)
+            return at;
+    }
+    while (at < n && kPlain[static_cast<unsigned char>(d[at])])
+        ++at;
+    return at;
 }
 
 // Told of each value as the scanner reads it; the check needs nothing.
@@ -106,24 +138,13 @@ public:
     }
 
     // At a '"': reads the string and its closing quote.
-    bool string(bool is_key) {
+    [[gnu::always_inline]] bool string(bool is_key) {
         const size_t start = ++pos_;
         const char* const d = s_.data();
         const size_t n = s_.size();
         bool escaped = false;
         for (;;) {
-            // Most of a message is plain ASCII inside strings: jump to the next byte that is not, eight at a time.
-            for (;;) {
-                if (pos_ + 8 > n) {
-                    while (pos_ < n && kPlain[static_cast<unsigned char>(d[pos_])])
-                        ++pos_;
-                    break;
-                }
-                const unsigned plain = first_special(d + pos_);
-                pos_ += plain;
-                if (plain < 8)
-                    break;
-            }
+            pos_ = plain_end(d, pos_, n);
             if (pos_ >= n)
                 return fail("unterminated string");
             const auto c = static_cast<unsigned char>(d[pos_]);
@@ -291,7 +312,7 @@ private:
     }
 
     // At a '\\'. A high surrogate must be followed by its low half, as a tree parser demands.
-    bool escape() {
+    [[gnu::noinline]] bool escape() {
         ++pos_;
         const char c = peek();
         ++pos_;
@@ -324,7 +345,7 @@ private:
     }
 
     // A multi-byte UTF-8 sequence led by c at pos_: no overlong forms, no surrogates, nothing past U+10FFFF.
-    bool utf8(unsigned char c) {
+    [[gnu::noinline]] bool utf8(unsigned char c) {
         int extra = 0;
         unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {
@@ -410,11 +431,12 @@ std::uint32_t hex4_at(std::string_view s, size_t at) {
 void decode_into(std::string& out, std::string_view body) {
     out.reserve(out.size() + body.size());
     for (size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
+        // The text up to the next escape goes in as it stands.
+        const size_t escape = body.find('\\', i);
+        out.append(body.substr(i, escape - i));
+        if (escape == std::string_view::npos)
+            break;
+        i = escape;
         if (++i >= body.size())
             break;
         switch (body[i]) {
@@ -464,14 +486,45 @@ class TreeSink {
 public:
     Json root;
 
-    void begin_object() { open_.push_back(&place(Json::object())); }
-    void begin_array() { open_.push_back(&place(Json::array())); }
-    void end_object() {
-        merge_repeated(static_cast<Members&>(open_.back()->get_ref<Json::object_t&>()));
-        open_.pop_back();
+    TreeSink() {
+        values_.reserve(16);
+        keys_.reserve(16);
     }
-    void end_array() { open_.pop_back(); }
-    void key(std::string_view body, bool escaped) { key_ = decoded(body, escaped); }
+
+    void begin_object() { open_.push_back({values_.size(), keys_.size()}); }
+    void begin_array() { open_.push_back({values_.size(), keys_.size()}); }
+    // A container is made when it closes, with room for exactly what it holds: filled as it was read, it grew
+    // several times, and a growing object copies its members (their names are const, so they do not move).
+    void end_object() {
+        const Open at = open_.back();
+        open_.pop_back();
+        Json object(Json::value_t::object);
+        auto& members = static_cast<Members&>(object.get_ref<Json::object_t&>());
+        members.reserve(values_.size() - at.values);
+        for (size_t i = 0; at.values + i < values_.size(); ++i)
+            members.emplace_back(std::move(keys_[at.keys + i]), std::move(values_[at.values + i]));
+        values_.resize(at.values);
+        keys_.resize(at.keys);
+        merge_repeated(members);
+        place(std::move(object));
+    }
+    void end_array() {
+        const Open at = open_.back();
+        open_.pop_back();
+        Json array(Json::value_t::array);
+        auto& elements = array.get_ref<Json::array_t&>();
+        elements.reserve(values_.size() - at.values);
+        for (size_t i = at.values; i < values_.size(); ++i)
+            elements.push_back(std::move(values_[i]));
+        values_.resize(at.values);
+        place(std::move(array));
+    }
+    void key(std::string_view body, bool escaped) {
+        if (escaped)
+            keys_.push_back(decoded(body, true));
+        else
+            keys_.emplace_back(body);
+    }
     void string(std::string_view body, bool escaped) { place(Json(decoded(body, escaped))); }
     void literal(char first) { place(first == 't' ? Json(true) : first == 'f' ? Json(false) : Json(nullptr)); }
     void number(std::string_view text, bool integer) {
@@ -480,34 +533,26 @@ public:
         if (integer && text.front() == '-') {
             std::int64_t v = 0;
             if (std::from_chars(b, e, v).ec == std::errc())
-                return void(place(Json(v)));
+                return place(Json(v));
         } else if (integer) {
             std::uint64_t v = 0;
             if (std::from_chars(b, e, v).ec == std::errc())
-                return void(place(Json(v)));
+                return place(Json(v));
         }
         place(Json(std::strtod(std::string(text).c_str(), nullptr)));
     }
 
 private:
-    // The ordered object is a vector of members underneath: it is filled as one, and names repeated in it are
-    // merged when it closes, in one pass. Looking each name up as it came walked the members so far.
+    // The ordered object is a vector of members underneath.
     using Members = Json::object_t::Container;
 
-    // The containers being filled hold their place: only the innermost one grows.
-    Json& place(Json value) {
-        if (open_.empty()) {
+    // Values (and names) read so far of the containers still open, innermost last; each open container knows
+    // where its own begin.
+    void place(Json&& value) {
+        if (open_.empty())
             root = std::move(value);
-            return root;
-        }
-        Json& into = *open_.back();
-        if (into.is_array()) {
-            into.push_back(std::move(value));
-            return into.back();
-        }
-        auto& members = static_cast<Members&>(into.get_ref<Json::object_t&>());
-        members.emplace_back(std::move(key_), std::move(value)); // key() sets the next name afresh
-        return members.back().second;
+        else
+            values_.push_back(std::move(value));
     }
 
     // A small object is checked for a repeated name by walking it: cheaper than an index.
@@ -544,8 +589,12 @@ private:
         members.swap(kept);
     }
 
-    std::vector<Json*> open_;
-    std::string key_;
+    struct Open {
+        size_t values, keys;
+    };
+    std::vector<Open> open_;
+    std::vector<Json> values_;
+    std::vector<std::string> keys_;
 };
 
 } // namespace
@@ -568,7 +617,7 @@ bool check(std::string_view text, std::string* why) {
 namespace {
 
 // A name without escapes compares as it stands; one with escapes is decoded first.
-bool name_is(std::string_view key, bool escaped, std::string_view name) {
+[[gnu::always_inline]] inline bool name_is(std::string_view key, bool escaped, std::string_view name) {
     if (escaped)
         return string_value(key) == name;
     return key.size() == name.size() + 2 && std::memcmp(key.data() + 1, name.data(), name.size()) == 0;
