@@ -764,7 +764,7 @@ private:
             log("server event '" + name + "' dropped: the name is reserved");
             return;
         }
-        burst_.push_back({std::move(name), std::move(data)});
+        burst_.emplace_back(std::move(name), std::move(data));
     }
 
     void session_read_done(SessionBase& session) override {

@@ -486,10 +486,32 @@ class TreeSink {
 public:
     Json root;
 
-    TreeSink() {
-        values_.reserve(16);
-        keys_.reserve(16);
+    struct Open {
+        size_t values, keys;
+    };
+    // What the containers still open hold so far, innermost last; each open container knows where its own begin.
+    // Kept per thread from one tree to the next: a message's tree is small, and its own lists cost more than it.
+    struct Scratch {
+        std::vector<Open> open;
+        std::vector<Json> values;
+        std::vector<std::string> keys;
+    };
+
+    TreeSink() : open_(scratch().open), values_(scratch().values), keys_(scratch().keys) {
+        open_.clear();
+        values_.clear();
+        keys_.clear();
     }
+    ~TreeSink() {
+        // A big document's room is not kept.
+        constexpr size_t kKept = 256;
+        values_.clear();
+        keys_.clear();
+        if (values_.capacity() > kKept || keys_.capacity() > kKept || open_.capacity() > kKept)
+            scratch() = Scratch{};
+    }
+    TreeSink(const TreeSink&) = delete;
+    TreeSink& operator=(const TreeSink&) = delete;
 
     void begin_object() { open_.push_back({values_.size(), keys_.size()}); }
     void begin_array() { open_.push_back({values_.size(), keys_.size()}); }
@@ -546,8 +568,11 @@ private:
     // The ordered object is a vector of members underneath.
     using Members = Json::object_t::Container;
 
-    // Values (and names) read so far of the containers still open, innermost last; each open container knows
-    // where its own begin.
+    static Scratch& scratch() {
+        thread_local Scratch kept;
+        return kept;
+    }
+
     void place(Json&& value) {
         if (open_.empty())
             root = std::move(value);
@@ -589,12 +614,9 @@ private:
         members.swap(kept);
     }
 
-    struct Open {
-        size_t values, keys;
-    };
-    std::vector<Open> open_;
-    std::vector<Json> values_;
-    std::vector<std::string> keys_;
+    std::vector<Open>& open_;
+    std::vector<Json>& values_;
+    std::vector<std::string>& keys_;
 };
 
 } // namespace
