@@ -72,7 +72,7 @@ std::string text(const eng::JsonText& root, std::string_view path) {
         if (auto raw = root.member_text(path); raw && raw->front() == '"') {
             // The usual code is plain text: taken as it stands, without a decoded copy to trim.
             const std::string_view body = raw->substr(1, raw->size() - 2);
-            if (body.find_first_of("\\\"") == std::string_view::npos)
+            if (body.find('\\') == std::string_view::npos)
                 return std::string(body);
             if (auto decoded = eng::JsonScan::string_value(*raw))
                 return BasicStuff::trim(*decoded);

@@ -457,18 +457,18 @@ private:
             end(false, "closed by the server");
             break;
         case Kind::Connect:
-            if (packet.nsp == "/" && phase_ == Phase::Connecting) {
+            if (packet.nsp == std::string_view("/") && phase_ == Phase::Connecting) {
                 phase_ = Phase::Connected;
                 stop_timer();
                 owner_.session_connected(*this);
             }
             break;
         case Kind::Disconnect:
-            if (packet.nsp == "/")
+            if (packet.nsp == std::string_view("/"))
                 end(false, "disconnected by the server");
             break;
         case Kind::Event:
-            if (packet.nsp != "/")
+            if (packet.nsp != std::string_view("/"))
                 log("event of namespace " + packet.nsp + " ignored");
             else if (phase_ != Phase::Connected)
                 log("event before the namespace was joined ignored");
@@ -476,7 +476,7 @@ private:
                 owner_.session_event(*this, std::move(packet.name), std::move(packet.data));
             break;
         case Kind::ConnectError:
-            if (packet.nsp == "/")
+            if (packet.nsp == std::string_view("/"))
                 end(true, "refused by the server: " + error_message(packet.data));
             break;
         case Kind::Invalid:

@@ -198,6 +198,22 @@ private:
 
     bool number() {
         const size_t start = pos_;
+        // The usual number is a short whole one: read in one loop, with the leading-zero rule; the rest of the
+        // grammar below.
+        {
+            size_t p = pos_ + (s_[pos_] == '-' ? 1 : 0);
+            const size_t int_start = p;
+            while (p < s_.size() && is_digit(s_[p]))
+                ++p;
+            const size_t digits = p - int_start;
+            const bool more = p < s_.size() && (s_[p] == '.' || s_[p] == 'e' || s_[p] == 'E');
+            if (digits > 0 && digits < 308 && !more && (s_[int_start] != '0' || digits == 1)) {
+                pos_ = p;
+                if (sink_)
+                    sink_->number(s_.substr(start, p - start), true);
+                return true;
+            }
+        }
         eat('-');
         // The decimal exponent of the first significant digit, to spot a value past the double range.
         long magnitude = 0;
