@@ -1,5 +1,6 @@
 #include "platform/socketio/JsonScan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -56,7 +57,7 @@ unsigned first_special(const char* p) {
 
 // From `at`, the index of the first byte that is not plain string text (kPlain), or n. Most of a message is plain
 // ASCII inside strings: it is passed sixteen bytes at a time where the processor compares them at once.
-size_t plain_end(const char* d, size_t at, size_t n) {
+[[gnu::always_inline]] inline size_t plain_end(const char* d, size_t at, size_t n) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
     while (at + 16 <= n) {
@@ -111,6 +112,28 @@ public:
             return false;
         ++pos_;
         return true;
+    }
+    // The colon after a name, white space allowed around it: compact text needs one compare.
+    [[gnu::always_inline]] bool eat_spaced(char c) {
+        if (eat(c))
+            return true;
+        skip_space();
+        return eat(c);
+    }
+    // A member's value or an element: a string (most of them) is read here at once, the rest through value().
+    [[gnu::always_inline]] bool item(int depth) { return peek() == '"' ? string(false) : value(depth); }
+    // After a member or an element: 1 when `close` ended the container, 0 after a ',' (and the space after it),
+    // -1 when neither came.
+    [[gnu::always_inline]] int after_item(char close) {
+        if (!eat(',')) {
+            skip_space();
+            if (eat(close))
+                return 1;
+            if (!eat(','))
+                return -1;
+        }
+        skip_space();
+        return 0;
     }
     const char* error() const { return error_; }
     // Whether the string read last held an escape.
@@ -277,18 +300,16 @@ private:
                 return fail("object member name expected");
             if (!string(true))
                 return false;
-            skip_space();
-            if (!eat(':'))
+            if (!eat_spaced(':'))
                 return fail("':' expected");
             skip_space();
-            if (!value(depth))
+            if (!item(depth))
                 return false;
-            skip_space();
-            if (eat('}'))
+            const int next = after_item('}');
+            if (next > 0)
                 return closed_object();
-            if (!eat(','))
+            if (next < 0)
                 return fail("',' or '}' expected");
-            skip_space();
         }
     }
 
@@ -302,14 +323,13 @@ private:
         if (eat(']'))
             return closed_array();
         for (;;) {
-            if (!value(depth))
+            if (!item(depth))
                 return false;
-            skip_space();
-            if (eat(']'))
+            const int next = after_item(']');
+            if (next > 0)
                 return closed_array();
-            if (!eat(','))
+            if (next < 0)
                 return fail("',' or ']' expected");
-            skip_space();
         }
     }
 
@@ -658,7 +678,8 @@ namespace {
 [[gnu::always_inline]] inline bool name_is(std::string_view key, bool escaped, std::string_view name) {
     if (escaped)
         return string_value(key) == name;
-    return key.size() == name.size() + 2 && std::memcmp(key.data() + 1, name.data(), name.size()) == 0;
+    // Names are a few letters: compared here, cheaper than a call to compare them.
+    return key.size() == name.size() + 2 && std::equal(name.begin(), name.end(), key.begin() + 1);
 }
 
 // The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted),
@@ -675,20 +696,16 @@ template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text,
             return false;
         const std::string_view key = text.substr(key_start, sc.pos() - key_start);
         const bool escaped = sc.last_escaped();
-        sc.skip_space();
-        if (!sc.eat(':'))
+        if (!sc.eat_spaced(':'))
             return false;
         sc.skip_space();
         const size_t start = sc.pos();
-        if (!sc.value(depth))
+        if (!sc.item(depth))
             return false;
         on_member(key, escaped, text.substr(start, sc.pos() - start));
-        sc.skip_space();
-        if (sc.eat('}'))
-            return true;
-        if (!sc.eat(','))
-            return false;
-        sc.skip_space();
+        const int next = sc.after_item('}');
+        if (next != 0)
+            return next > 0;
     }
 }
 
@@ -719,16 +736,13 @@ bool walk_array(std::string_view text, size_t object_at, std::span<const std::st
             });
             if (!ok)
                 return false;
-        } else if (!sc.value(1)) {
+        } else if (!sc.item(1)) {
             return false;
         }
         on_element(text.substr(start, sc.pos() - start));
-        sc.skip_space();
-        if (sc.eat(']'))
-            return sc.at_end();
-        if (!sc.eat(','))
-            return false;
-        sc.skip_space();
+        const int next = sc.after_item(']');
+        if (next != 0)
+            return next > 0 && sc.at_end();
     }
 }
 
