@@ -11,8 +11,12 @@ namespace {
 
 const eng::Json* step(const eng::Json& at, std::string_view name) {
     if (at.is_object()) {
-        auto it = at.find(std::string(name));
-        return it == at.end() ? nullptr : &*it;
+        // The ordered object is a list of members underneath: walked here as its find walks it, without a string
+        // made of the name first.
+        for (const auto& [key, value] : at.get_ref<const eng::Json::object_t&>())
+            if (key == name)
+                return &value;
+        return nullptr;
     }
     if (at.is_array()) {
         size_t index = 0;
