@@ -43,16 +43,14 @@ constexpr auto kPlain = [] {
 unsigned first_special(const char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
+    // The first byte lowest, so that a borrow runs towards later bytes.
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
     const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
     const std::uint64_t special =
         (v & kHigh) | ((v - kOnes * 0x20) & ~v & kHigh) | zero_byte(v ^ (kOnes * '"')) | zero_byte(v ^ (kOnes * '\\'));
-    if (special == 0)
-        return 8;
-    if constexpr (std::endian::native == std::endian::little)
-        return static_cast<unsigned>(std::countr_zero(special)) / 8;
-    else
-        return static_cast<unsigned>(std::countl_zero(special)) / 8;
+    return special == 0 ? 8 : static_cast<unsigned>(std::countr_zero(special)) / 8;
 }
 
 // From `at`, the index of the first byte that is not plain string text (kPlain), or n. Most of a message is plain
