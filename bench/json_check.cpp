@@ -33,8 +33,10 @@ void BM_OurScanner(benchmark::State& state) {
     size_t i = 0, bytes = 0;
     for (auto _ : state) {
         std::array<std::optional<std::string_view>, 2> found{};
-        auto args = eng::JsonScan::elements(kFrames[i], 1, kNames, found);
+        std::array<std::string_view, 2> head;
+        auto args = eng::JsonScan::elements(kFrames[i], head, 1, kNames, found);
         benchmark::DoNotOptimize(args);
+        benchmark::DoNotOptimize(head);
         benchmark::DoNotOptimize(found);
         bytes += kFrames[i].size();
         if (++i == kFrames.size())

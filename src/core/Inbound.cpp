@@ -11,8 +11,12 @@ namespace {
 
 const eng::Json* step(const eng::Json& at, std::string_view name) {
     if (at.is_object()) {
-        auto it = at.find(std::string(name));
-        return it == at.end() ? nullptr : &*it;
+        // The ordered object is a list of members underneath: walked here as its find walks it, without a string
+        // made of the name first.
+        for (const auto& [key, value] : at.get_ref<const eng::Json::object_t&>())
+            if (key == name)
+                return &value;
+        return nullptr;
     }
     if (at.is_array()) {
         size_t index = 0;
@@ -69,9 +73,14 @@ std::string text(const eng::Json& root, std::string_view path) {
 
 std::string text(const eng::JsonText& root, std::string_view path) {
     if (path.find('.') == std::string_view::npos)
-        if (auto raw = root.member_text(path); raw && raw->front() == '"')
+        if (auto raw = root.member_text(path); raw && raw->front() == '"') {
+            // The usual code is plain text: taken as it stands, without a decoded copy to trim.
+            const std::string_view body = raw->substr(1, raw->size() - 2);
+            if (body.find('\\') == std::string_view::npos)
+                return std::string(body);
             if (auto decoded = eng::JsonScan::string_value(*raw))
                 return BasicStuff::trim(*decoded);
+        }
     return text(root.tree(), path);
 }
 

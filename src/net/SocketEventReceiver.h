@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <span>
 #include <string>
@@ -35,6 +36,9 @@ public:
         // The scene the handler acts in, when every step of it works on that scene's objects: elsewhere it
         // would stop at its first step, so it is not run at all. Empty: it runs in every scene.
         std::string_view scene = {};
+        // Asked before the tree is built, when given: false when the message has nothing to act on here (read off
+        // its text, so that what is certain to be dropped costs no tree).
+        bool (*acts_here)(const eng::JsonText& e) = nullptr;
     };
     // The event catalogue is data given by whoever assembles the connection object; codes are looked up by hash.
     void set_catalogue(std::span<const Code> catalogue);
@@ -56,7 +60,16 @@ private:
     // Logs an inbound code that nothing handles, once per code.
     void note_unhandled(const std::string& code);
 
-    std::unordered_map<std::string_view, const Code*> codes_;
+    // Codes are a few letters: hashed byte by byte, cheaper than the library's hash for so short a key.
+    struct CodeHash {
+        size_t operator()(std::string_view code) const noexcept {
+            std::uint64_t h = 14695981039346656037u;
+            for (const char c : code)
+                h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<std::string_view, const Code*, CodeHash> codes_;
     std::unordered_set<std::string> unhandled_;
     std::deque<eng::JsonText> held_;
     bool releasing_ = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -32,10 +33,19 @@ void Log::write(std::initializer_list<std::string_view> pieces) {
     ++g_lines;
     if (g_quiet)
         return;
-    std::lock_guard lock(g_mutex);
+    size_t size = 1;
     for (auto piece : pieces)
-        g_pending.append(piece);
-    g_pending.push_back('\n');
+        size += piece.size();
+    std::lock_guard lock(g_mutex);
+    // Room for the whole line first, then the pieces copied in: one growth check a line, not one a piece.
+    const size_t at = g_pending.size();
+    g_pending.resize(at + size);
+    char* out = g_pending.data() + at;
+    for (auto piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    *out = '\n';
     // One write a frame instead of one a line: a busy table logs thousands of lines a second.
     if (g_pending.size() >= kFlushAt)
         flush_locked();

@@ -131,23 +131,33 @@ TEST_F(Dispatcher, PauseAndFocusNoticesSetIsPausedLastOneWins) {
     EXPECT_FALSE(r.isPaused);
 }
 
-// A table event that reaches a player at home costs a scan and the log line: no tree, no handler. What the game
-// keeps across scenes (the bid card) still changes.
+// A table event that reaches a player at home costs a scan and the log line: no tree, no handler. A join answer's
+// followers wait for the table scene, so nothing of a table needs keeping meanwhile.
 TEST_F(Dispatcher, TableEventsAwayFromTheTableAreReadOffTheirText) {
     t.world->load_scene("Home");
     t.frames(1);
     const long before = eng::Log::lines_written();
-    for (const char* text : {R"({"en":"TC","data":{"card":"Ks","type":0}})", R"({"en":"GST","data":{"time":5000}})",
-                             R"({"en":"SB","data":{"slot":1,"bidType":0,"bid":100}})",
-                             R"({"en":"WIN","data":{"winnerInfo":[]}})", R"({"en":"FBST","data":{"time":1}})"}) {
+    const char* texts[] = {R"({"en":"TC","data":{"card":"Ks","type":0}})",
+                           R"({"en":"GST","data":{"time":5000}})",
+                           R"({"en":"SB","data":{"slot":1,"bidType":0,"bid":100}})",
+                           R"({"en":"WIN","data":{"winnerInfo":[]}})",
+                           R"({"en":"FBST","data":{"time":1}})",
+                           R"({"en":"BIDCARD","data":{"card":"7h"}})",
+                           R"({"en":"NU","data":{"uid":"p1","playerInfo":{"un":"P","chips":1,"pp":""},"slot":1}})",
+                           R"({"en":"GSM","data":{"type":"2","sender_name":"Mira","msg":"hi"}})",
+                           R"({"en":"GSM","data":{"type":2,"sender_name":"Mira","msg":"hi"}})"};
+    for (const char* text : texts) {
         SCOPED_TRACE(text);
         const auto e = eng::JsonText::from_checked(text);
         SocketHandler::Instance->TestResponse(e);
         EXPECT_FALSE(e.has_tree());
     }
-    EXPECT_EQ(eng::Log::lines_written() - before, 5); // the "Receive" lines, no "stopped" line
-    const auto bid = eng::JsonText::from_checked(R"({"en":"BIDCARD","data":{"card":"7h"}})");
-    SocketHandler::Instance->TestResponse(bid);
-    EXPECT_TRUE(bid.has_tree());
-    EXPECT_EQ(config().Bid_Card, "7h");
+    EXPECT_EQ(eng::Log::lines_written() - before, static_cast<long>(std::size(texts))); // no "stopped" line
+    EXPECT_EQ(config().Bid_Card, "");
+    EXPECT_TRUE(config().Currently_Playing.empty());
+    // Another kind of message (a private one) is the handler's to judge, here too.
+    const auto personal =
+        eng::JsonText::from_checked(R"({"en":"GSM","data":{"type":1,"sender_name":"Mira","msg":"psst"}})");
+    SocketHandler::Instance->TestResponse(personal);
+    EXPECT_TRUE(personal.has_tree());
 }

@@ -87,7 +87,9 @@ class SessionBase;
 class SessionOwner {
 public:
     virtual void session_connected(SessionBase& session) = 0;
-    virtual void session_event(SessionBase& session, std::string name, JsonText data) = 0;
+    virtual void session_event(SessionBase& session, std::string&& name, JsonText&& data) = 0;
+    // After the frames of one read: the events they brought go to the main thread together.
+    virtual void session_read_done(SessionBase& session) = 0;
     // Once per connection, unless it was closed on purpose. broken: an I/O error or the ping timeout, not a close.
     virtual void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) = 0;
 
@@ -317,6 +319,7 @@ private:
             if (!take(frame))
                 return;
         }
+        owner_.session_read_done(*this);
         if (phase_ == Phase::Done)
             return;
         in_.consume(at);
@@ -454,18 +457,18 @@ private:
             end(false, "closed by the server");
             break;
         case Kind::Connect:
-            if (packet.nsp == "/" && phase_ == Phase::Connecting) {
+            if (packet.nsp == std::string_view("/") && phase_ == Phase::Connecting) {
                 phase_ = Phase::Connected;
                 stop_timer();
                 owner_.session_connected(*this);
             }
             break;
         case Kind::Disconnect:
-            if (packet.nsp == "/")
+            if (packet.nsp == std::string_view("/"))
                 end(false, "disconnected by the server");
             break;
         case Kind::Event:
-            if (packet.nsp != "/")
+            if (packet.nsp != std::string_view("/"))
                 log("event of namespace " + packet.nsp + " ignored");
             else if (phase_ != Phase::Connected)
                 log("event before the namespace was joined ignored");
@@ -473,7 +476,7 @@ private:
                 owner_.session_event(*this, std::move(packet.name), std::move(packet.data));
             break;
         case Kind::ConnectError:
-            if (packet.nsp == "/")
+            if (packet.nsp == std::string_view("/"))
                 end(true, "refused by the server: " + error_message(packet.data));
             break;
         case Kind::Invalid:
@@ -747,25 +750,38 @@ private:
     void session_connected(SessionBase& session) override {
         if (&session != session_.get())
             return;
+        hand_over_burst();
         backoff_.reset();
         log("connected to " + url_->text);
         raise("open");
         raise("connect");
     }
 
-    void session_event(SessionBase& session, std::string name, JsonText data) override {
+    void session_event(SessionBase& session, std::string&& name, JsonText&& data) override {
         if (&session != session_.get())
             return;
         if (is_builtin_event(name)) {
             log("server event '" + name + "' dropped: the name is reserved");
             return;
         }
-        raise(std::move(name), std::move(data));
+        burst_.emplace_back(std::move(name), std::move(data));
+    }
+
+    void session_read_done(SessionBase& session) override {
+        if (&session == session_.get())
+            hand_over_burst();
+    }
+
+    // Network thread: the events of the read so far, before anything raised after them.
+    void hand_over_burst() {
+        if (handlers_->add_all(burst_))
+            queue_.post([handlers = handlers_] { handlers->deliver_waiting(); });
     }
 
     void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) override {
         if (&session != session_.get())
             return;
+        hand_over_burst();
         session_.reset(); // the session lives on in the handler that called us
         if (shut_down_)
             return;
@@ -806,6 +822,7 @@ private:
     std::mt19937_64 rng_;
     std::optional<SocketUrl> url_;
     bool shut_down_ = false;
+    std::vector<EventHandlers::Event> burst_; // the events of the read being handled
     std::shared_ptr<SessionBase> session_;
 
     std::promise<void> finished_;

@@ -20,6 +20,11 @@ EioPacket invalid(std::string why) {
     return p;
 }
 
+// The same in place: the packet is filled where the caller keeps it, so that it is never moved.
+void set_invalid(EioPacket& p, std::string why) {
+    p = invalid(std::move(why));
+}
+
 // A positive whole number of milliseconds that fits an int, or -1.
 int milliseconds(const Json& value) {
     if (value.is_number_unsigned() || value.is_number_integer()) {
@@ -55,15 +60,15 @@ EioPacket decode_open(std::string_view payload) {
 }
 
 // Socket.IO v5: <type>[<namespace>,][<ack id>][<JSON>]
-EioPacket decode_socket_io(std::string_view s) {
+void decode_socket_io(std::string_view s, EioPacket& p) {
     if (s.empty())
-        return invalid("empty message");
+        return set_invalid(p, "empty message");
     char type = s[0];
     if (type == '5' || type == '6')
-        return invalid("binary packets are not supported");
+        return set_invalid(p, "binary packets are not supported");
     if (type < '0' || type > '4')
-        return invalid(std::string("unknown Socket.IO packet type '") + (type >= 32 && type < 127 ? type : '?') + "'");
-    EioPacket p;
+        return set_invalid(p, std::string("unknown Socket.IO packet type '") + (type >= 32 && type < 127 ? type : '?') +
+                                  "'");
     std::size_t i = 1;
     if (i < s.size() && s[i] == '/') {
         std::size_t comma = s.find(',', i);
@@ -76,94 +81,103 @@ EioPacket decode_socket_io(std::string_view s) {
         int digits = 0;
         for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
             if (++digits > 18)
-                return invalid("ack id too long");
+                return set_invalid(p, "ack id too long");
             id = id * 10 + static_cast<std::uint64_t>(s[i] - '0');
         }
         p.ack_id = id;
     }
     // The payload is checked here, on the network thread; a tree is built later only if a handler reads one.
     std::string_view payload = s.substr(i);
-    // An event's arguments are checked while they are split (one pass over the hottest packet).
-    std::optional<std::vector<std::string_view>> args;
+    // An event's arguments are checked while they are split (one pass over the hottest packet): its name and
+    // first argument are kept, the rest only checked.
+    std::optional<size_t> args;
+    std::array<std::string_view, 2> head;
     // Where the argument's "en" and "data" are, found while it is checked: the dispatcher reads "en" off them.
     std::array<std::optional<std::string_view>, kMarked.size()> marked{};
     if (type == '2' && !payload.empty())
-        args = JsonScan::elements(payload, 1, kMarked, marked);
+        args = JsonScan::elements(payload, head, 1, kMarked, marked);
     if (!payload.empty() && !args && !JsonScan::check(payload, &p.error))
-        return invalid("invalid JSON payload: " + p.error);
+        return set_invalid(p, "invalid JSON payload: " + p.error);
     p.error.clear();
     // Not asked of an event, the packet that comes most.
     const auto first = [payload] { return payload.empty() ? '\0' : payload[payload.find_first_not_of(" \t\r\n")]; };
     switch (type) {
     case '0':
         if (!payload.empty() && first() != '{')
-            return invalid("CONNECT payload is not an object");
+            return set_invalid(p, "CONNECT payload is not an object");
         p.kind = Kind::Connect;
         if (!payload.empty())
             if (auto sid = JsonScan::member(payload, "sid"))
                 p.sid = JsonScan::string_value(*sid).value_or("");
-        return p;
+        return;
     case '1':
         p.kind = Kind::Disconnect;
-        return p;
+        return;
     case '2': {
-        if (!args || args->empty())
-            return invalid("EVENT payload is not a non-empty array");
-        auto name = JsonScan::string_value((*args)[0]);
-        if (!name)
-            return invalid("EVENT name is not a string");
+        if (!args || *args == 0)
+            return set_invalid(p, "EVENT payload is not a non-empty array");
+        if (head[0].size() < 2 || head[0].front() != '"')
+            return set_invalid(p, "EVENT name is not a string");
         p.kind = Kind::Event;
-        p.name = std::move(*name);
-        if (args->size() > 1) {
+        if (const std::string_view body = head[0].substr(1, head[0].size() - 2); body.find('\\') == body.npos)
+            p.name.assign(body); // the usual name has no escape to decode
+        else
+            p.name = JsonScan::string_value(head[0]).value_or("");
+        if (*args > 1) {
             std::array<JsonText::Known, kMarked.size()> known;
             for (size_t i = 0; i < kMarked.size(); ++i)
                 known[i] = {kMarked[i], marked[i]};
-            p.data = JsonText::from_checked((*args)[1], known);
+            p.data = JsonText::from_checked(head[1], known);
         }
-        return p;
+        return;
     }
     case '3':
         if (first() != '[')
-            return invalid("ACK payload is not an array");
+            return set_invalid(p, "ACK payload is not an array");
         p.kind = Kind::Ack;
-        return p;
+        return;
     default: // '4'
         if (first() != '{' && first() != '"')
-            return invalid("CONNECT_ERROR payload is not an object or a string");
+            return set_invalid(p, "CONNECT_ERROR payload is not an object or a string");
         p.kind = Kind::ConnectError;
         p.data = JsonText::from_checked(std::string(payload));
-        return p;
+        return;
     }
 }
 
 } // namespace
 
 EioPacket decode(std::string_view frame) {
-    if (frame.empty())
-        return invalid("empty frame");
-    std::string_view rest = frame.substr(1);
     EioPacket p;
+    if (frame.empty()) {
+        set_invalid(p, "empty frame");
+        return p;
+    }
+    std::string_view rest = frame.substr(1);
     switch (frame[0]) {
     case '0':
-        return decode_open(rest);
+        p = decode_open(rest);
+        break;
     case '1':
         p.kind = Kind::Close;
-        return p;
+        break;
     case '2':
         p.kind = Kind::Ping;
-        return p;
+        break;
     case '3':
         p.kind = Kind::Pong;
-        return p;
+        break;
     case '4':
-        return decode_socket_io(rest);
+        decode_socket_io(rest, p);
+        break;
     case '5':
     case '6':
         p.kind = Kind::Noop;
-        return p;
+        break;
     default:
-        return invalid("unknown Engine.IO packet type");
+        set_invalid(p, "unknown Engine.IO packet type");
     }
+    return p;
 }
 
 std::string encode_event(std::string_view name, const Json& argument) {

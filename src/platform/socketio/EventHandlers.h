@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,8 +14,8 @@
 namespace eng {
 
 // The socket's handler per event name on the main thread's side, shared with the posted deliveries, so that an
-// event outlives neither close() nor the client. Events wait in one list; a single queue task delivers all that
-// arrived since the last one, so a burst costs one hand-over instead of one per event.
+// event outlives neither close() nor the client. Events wait in lists, one a burst; a single queue task delivers all
+// that arrived since the last one, so a burst costs one hand-over instead of one per event.
 struct EventHandlers {
     struct Event {
         std::string name;
@@ -26,7 +27,10 @@ struct EventHandlers {
     std::uint64_t generation = 0; // main thread: counts changes of by_name
 
     std::mutex mutex;
-    std::vector<Event> waiting; // guarded by mutex
+    // Guarded by mutex: the events waiting, one list a burst (handed over whole, never copied into another), and
+    // delivered lists, emptied, whose room the next bursts use.
+    std::vector<std::vector<Event>> waiting;
+    std::vector<std::vector<Event>> spare;
 
     // Main thread: the handler of one name, replaced or (when empty) removed.
     void set(const std::string& name, SocketIoClient::Handler handler) {
@@ -37,20 +41,53 @@ struct EventHandlers {
             by_name.erase(name);
     }
 
-    // Any thread: true when the list was empty, so the caller posts a delivery.
+    // Any thread: true when nothing was waiting, so the caller posts a delivery.
     bool add(Event event) {
         std::lock_guard lock(mutex);
-        waiting.push_back(std::move(event));
-        return waiting.size() == 1;
+        const bool was_empty = waiting.empty();
+        if (was_empty)
+            waiting.emplace_back();
+        waiting.back().push_back(std::move(event));
+        return was_empty;
+    }
+    // The same for the events of one read, taken from `events` (left empty, with room): one lock a burst.
+    bool add_all(std::vector<Event>& events) {
+        if (events.empty())
+            return false;
+        std::lock_guard lock(mutex);
+        const bool was_empty = waiting.empty();
+        waiting.push_back(std::move(events));
+        events.clear();
+        if (!spare.empty()) {
+            events = std::move(spare.back());
+            spare.pop_back();
+        }
+        return was_empty;
     }
 
     // Main thread, in arrival order.
     void deliver_waiting() {
-        std::vector<Event> batch;
+        std::vector<std::vector<Event>> batch;
         {
             std::lock_guard lock(mutex);
             batch.swap(waiting);
         }
+        for (auto& burst : batch)
+            if (!deliver(burst))
+                break;
+        // A few lists are kept for their room, unless a long burst made one large.
+        constexpr size_t kKeptLists = 4, kKeptRoom = 4096;
+        for (auto& burst : batch)
+            burst.clear(); // unlocked: the network thread may hand over meanwhile
+        std::lock_guard lock(mutex);
+        for (auto& burst : batch)
+            if (spare.size() < kKeptLists && burst.capacity() <= kKeptRoom)
+                spare.push_back(std::move(burst));
+    }
+
+private:
+    // False once the socket was closed: nothing more is delivered.
+    bool deliver(std::vector<Event>& batch) {
         // A burst is mostly one event name: its handler is looked up again only for another name or after a
         // handler changed the list.
         const std::string* name = nullptr;
@@ -58,7 +95,7 @@ struct EventHandlers {
         std::uint64_t seen = 0;
         for (auto& e : batch) {
             if (!alive)
-                return;
+                return false;
             if (!name || *name != e.name || seen != generation) {
                 auto it = by_name.find(e.name);
                 handler = it == by_name.end() ? nullptr : it->second;
@@ -68,6 +105,7 @@ struct EventHandlers {
             if (handler)
                 (*handler)(e.data);
         }
+        return alive;
     }
 };
 

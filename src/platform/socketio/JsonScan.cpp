@@ -1,6 +1,8 @@
 #include "platform/socketio/JsonScan.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,13 +11,18 @@
 #include <string>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/HexDigit.h"
 
 namespace eng::JsonScan {
 namespace {
 
 bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    // Every byte of white space is below '!': the usual byte is told apart by one compare.
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
 }
 
 bool is_digit(char c) {
@@ -30,17 +37,47 @@ constexpr auto kPlain = [] {
     return t;
 }();
 
-// Whether eight bytes are all printable ASCII other than the quote and the backslash (kPlain), tested at once.
-bool all_plain(const char* p) {
+// Where the first of eight bytes lies that ends a run of plain string text (kPlain): a quote, a backslash, a
+// control byte or one past ASCII; 8 when all eight are plain. Each mask below can flag a false byte only above a
+// true one (a borrow runs upwards), so the lowest flag is exact.
+unsigned first_special(const char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
+    // The first byte lowest, so that a borrow runs towards later bytes.
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-    const auto has_byte = [](std::uint64_t x, std::uint8_t b) {
-        const std::uint64_t y = x ^ (kOnes * b);
-        return (y - kOnes) & ~y & kHigh;
-    };
-    const std::uint64_t control = (v - kOnes * 0x20) & ~v & kHigh;
-    return ((v & kHigh) | control | has_byte(v, '"') | has_byte(v, '\\')) == 0;
+    const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    const std::uint64_t special =
+        (v & kHigh) | ((v - kOnes * 0x20) & ~v & kHigh) | zero_byte(v ^ (kOnes * '"')) | zero_byte(v ^ (kOnes * '\\'));
+    return special == 0 ? 8 : static_cast<unsigned>(std::countr_zero(special)) / 8;
+}
+
+// From `at`, the index of the first byte that is not plain string text (kPlain), or n. Most of a message is plain
+// ASCII inside strings: it is passed sixteen bytes at a time where the processor compares them at once.
+[[gnu::always_inline]] inline size_t plain_end(const char* d, size_t at, size_t n) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (at + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        // Signed, a byte past ASCII is below the space too.
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                             _mm_cmplt_epi8(v, space));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask != 0)
+            return at + static_cast<unsigned>(std::countr_zero(mask));
+        at += 16;
+    }
+#endif
+    while (at + 8 <= n) {
+        const unsigned plain = first_special(d + at);
+        at += plain;
+        if (plain < 8)
+            return at;
+    }
+    while (at < n && kPlain[static_cast<unsigned char>(d[at])])
+        ++at;
+    return at;
 }
 
 // Told of each value as the scanner reads it; the check needs nothing.
@@ -60,7 +97,8 @@ template <class Sink = NoSink> class Scanner {
 public:
     explicit Scanner(std::string_view text, Sink* sink = nullptr) : s_(text), sink_(sink) {}
 
-    void skip_space() {
+    // Compact text has no white space between tokens: the usual case is one compare.
+    [[gnu::always_inline]] void skip_space() {
         while (pos_ < s_.size() && is_space(s_[pos_]))
             ++pos_;
     }
@@ -72,6 +110,28 @@ public:
             return false;
         ++pos_;
         return true;
+    }
+    // The colon after a name, white space allowed around it: compact text needs one compare.
+    [[gnu::always_inline]] bool eat_spaced(char c) {
+        if (eat(c))
+            return true;
+        skip_space();
+        return eat(c);
+    }
+    // A member's value or an element: a string (most of them) is read here at once, the rest through value().
+    [[gnu::always_inline]] bool item(int depth) { return peek() == '"' ? string(false) : value(depth); }
+    // After a member or an element: 1 when `close` ended the container, 0 after a ',' (and the space after it),
+    // -1 when neither came.
+    [[gnu::always_inline]] int after_item(char close) {
+        if (!eat(',')) {
+            skip_space();
+            if (eat(close))
+                return 1;
+            if (!eat(','))
+                return -1;
+        }
+        skip_space();
+        return 0;
     }
     const char* error() const { return error_; }
     // Whether the string read last held an escape.
@@ -99,22 +159,20 @@ public:
     }
 
     // At a '"': reads the string and its closing quote.
-    bool string(bool is_key) {
+    [[gnu::always_inline]] bool string(bool is_key) {
         const size_t start = ++pos_;
+        const char* const d = s_.data();
+        const size_t n = s_.size();
         bool escaped = false;
-        while (pos_ < s_.size()) {
-            // Most of a message is plain ASCII inside strings: skip it eight bytes at a time, then byte by byte.
-            while (pos_ + 8 <= s_.size() && all_plain(s_.data() + pos_))
-                pos_ += 8;
-            while (pos_ < s_.size() && kPlain[static_cast<unsigned char>(s_[pos_])])
-                ++pos_;
-            if (pos_ >= s_.size())
-                break;
-            const auto c = static_cast<unsigned char>(s_[pos_]);
+        for (;;) {
+            pos_ = plain_end(d, pos_, n);
+            if (pos_ >= n)
+                return fail("unterminated string");
+            const auto c = static_cast<unsigned char>(d[pos_]);
             if (c == '"') {
                 last_escaped_ = escaped;
                 if (sink_) {
-                    const std::string_view body = s_.substr(start, pos_ - start);
+                    const std::string_view body(d + start, pos_ - start);
                     if (is_key)
                         sink_->key(body, escaped);
                     else
@@ -129,13 +187,10 @@ public:
                     return false;
             } else if (c < 0x20) {
                 return fail("control character in a string");
-            } else if (c < 0x80) {
-                ++pos_;
             } else if (!utf8(c)) {
                 return false;
             }
         }
-        return fail("unterminated string");
     }
 
 private:
@@ -146,7 +201,7 @@ private:
     }
 
     bool literal(std::string_view word) {
-        if (s_.substr(pos_, word.size()) != word)
+        if (s_.size() - pos_ < word.size() || std::memcmp(s_.data() + pos_, word.data(), word.size()) != 0)
             return fail("bad literal");
         pos_ += word.size();
         if (sink_)
@@ -164,6 +219,22 @@ private:
 
     bool number() {
         const size_t start = pos_;
+        // The usual number is a short whole one: read in one loop, with the leading-zero rule; the rest of the
+        // grammar below.
+        {
+            size_t p = pos_ + (s_[pos_] == '-' ? 1 : 0);
+            const size_t int_start = p;
+            while (p < s_.size() && is_digit(s_[p]))
+                ++p;
+            const size_t digits = p - int_start;
+            const bool more = p < s_.size() && (s_[p] == '.' || s_[p] == 'e' || s_[p] == 'E');
+            if (digits > 0 && digits < 308 && !more && (s_[int_start] != '0' || digits == 1)) {
+                pos_ = p;
+                if (sink_)
+                    sink_->number(s_.substr(start, p - start), true);
+                return true;
+            }
+        }
         eat('-');
         // The decimal exponent of the first significant digit, to spot a value past the double range.
         long magnitude = 0;
@@ -227,18 +298,16 @@ private:
                 return fail("object member name expected");
             if (!string(true))
                 return false;
-            skip_space();
-            if (!eat(':'))
+            if (!eat_spaced(':'))
                 return fail("':' expected");
             skip_space();
-            if (!value(depth))
+            if (!item(depth))
                 return false;
-            skip_space();
-            if (eat('}'))
+            const int next = after_item('}');
+            if (next > 0)
                 return closed_object();
-            if (!eat(','))
+            if (next < 0)
                 return fail("',' or '}' expected");
-            skip_space();
         }
     }
 
@@ -252,14 +321,13 @@ private:
         if (eat(']'))
             return closed_array();
         for (;;) {
-            if (!value(depth))
+            if (!item(depth))
                 return false;
-            skip_space();
-            if (eat(']'))
+            const int next = after_item(']');
+            if (next > 0)
                 return closed_array();
-            if (!eat(','))
+            if (next < 0)
                 return fail("',' or ']' expected");
-            skip_space();
         }
     }
 
@@ -278,7 +346,7 @@ private:
     }
 
     // At a '\\'. A high surrogate must be followed by its low half, as a tree parser demands.
-    bool escape() {
+    [[gnu::noinline]] bool escape() {
         ++pos_;
         const char c = peek();
         ++pos_;
@@ -311,7 +379,7 @@ private:
     }
 
     // A multi-byte UTF-8 sequence led by c at pos_: no overlong forms, no surrogates, nothing past U+10FFFF.
-    bool utf8(unsigned char c) {
+    [[gnu::noinline]] bool utf8(unsigned char c) {
         int extra = 0;
         unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {
@@ -397,11 +465,12 @@ std::uint32_t hex4_at(std::string_view s, size_t at) {
 void decode_into(std::string& out, std::string_view body) {
     out.reserve(out.size() + body.size());
     for (size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
+        // The text up to the next escape goes in as it stands.
+        const size_t escape = body.find('\\', i);
+        out.append(body.substr(i, escape - i));
+        if (escape == std::string_view::npos)
+            break;
+        i = escape;
         if (++i >= body.size())
             break;
         switch (body[i]) {
@@ -451,14 +520,67 @@ class TreeSink {
 public:
     Json root;
 
-    void begin_object() { open_.push_back(&place(Json::object())); }
-    void begin_array() { open_.push_back(&place(Json::array())); }
-    void end_object() {
-        merge_repeated(static_cast<Members&>(open_.back()->get_ref<Json::object_t&>()));
-        open_.pop_back();
+    struct Open {
+        size_t values, keys;
+    };
+    // What the containers still open hold so far, innermost last; each open container knows where its own begin.
+    // Kept per thread from one tree to the next: a message's tree is small, and its own lists cost more than it.
+    struct Scratch {
+        std::vector<Open> open;
+        std::vector<Json> values;
+        std::vector<std::string> keys;
+    };
+
+    TreeSink() : open_(scratch().open), values_(scratch().values), keys_(scratch().keys) {
+        open_.clear();
+        values_.clear();
+        keys_.clear();
     }
-    void end_array() { open_.pop_back(); }
-    void key(std::string_view body, bool escaped) { key_ = decoded(body, escaped); }
+    ~TreeSink() {
+        // A big document's room is not kept.
+        constexpr size_t kKept = 256;
+        values_.clear();
+        keys_.clear();
+        if (values_.capacity() > kKept || keys_.capacity() > kKept || open_.capacity() > kKept)
+            scratch() = Scratch{};
+    }
+    TreeSink(const TreeSink&) = delete;
+    TreeSink& operator=(const TreeSink&) = delete;
+
+    void begin_object() { open_.push_back({values_.size(), keys_.size()}); }
+    void begin_array() { open_.push_back({values_.size(), keys_.size()}); }
+    // A container is made when it closes, with room for exactly what it holds: filled as it was read, it grew
+    // several times, and a growing object copies its members (their names are const, so they do not move).
+    void end_object() {
+        const Open at = open_.back();
+        open_.pop_back();
+        Json object(Json::value_t::object);
+        auto& members = static_cast<Members&>(object.get_ref<Json::object_t&>());
+        members.reserve(values_.size() - at.values);
+        for (size_t i = 0; at.values + i < values_.size(); ++i)
+            members.emplace_back(std::move(keys_[at.keys + i]), std::move(values_[at.values + i]));
+        values_.resize(at.values);
+        keys_.resize(at.keys);
+        merge_repeated(members);
+        place(std::move(object));
+    }
+    void end_array() {
+        const Open at = open_.back();
+        open_.pop_back();
+        Json array(Json::value_t::array);
+        auto& elements = array.get_ref<Json::array_t&>();
+        elements.reserve(values_.size() - at.values);
+        for (size_t i = at.values; i < values_.size(); ++i)
+            elements.push_back(std::move(values_[i]));
+        values_.resize(at.values);
+        place(std::move(array));
+    }
+    void key(std::string_view body, bool escaped) {
+        if (escaped)
+            keys_.push_back(decoded(body, true));
+        else
+            keys_.emplace_back(body);
+    }
     void string(std::string_view body, bool escaped) { place(Json(decoded(body, escaped))); }
     void literal(char first) { place(first == 't' ? Json(true) : first == 'f' ? Json(false) : Json(nullptr)); }
     void number(std::string_view text, bool integer) {
@@ -467,34 +589,29 @@ public:
         if (integer && text.front() == '-') {
             std::int64_t v = 0;
             if (std::from_chars(b, e, v).ec == std::errc())
-                return void(place(Json(v)));
+                return place(Json(v));
         } else if (integer) {
             std::uint64_t v = 0;
             if (std::from_chars(b, e, v).ec == std::errc())
-                return void(place(Json(v)));
+                return place(Json(v));
         }
         place(Json(std::strtod(std::string(text).c_str(), nullptr)));
     }
 
 private:
-    // The ordered object is a vector of members underneath: it is filled as one, and names repeated in it are
-    // merged when it closes, in one pass. Looking each name up as it came walked the members so far.
+    // The ordered object is a vector of members underneath.
     using Members = Json::object_t::Container;
 
-    // The containers being filled hold their place: only the innermost one grows.
-    Json& place(Json value) {
-        if (open_.empty()) {
+    static Scratch& scratch() {
+        thread_local Scratch kept;
+        return kept;
+    }
+
+    void place(Json&& value) {
+        if (open_.empty())
             root = std::move(value);
-            return root;
-        }
-        Json& into = *open_.back();
-        if (into.is_array()) {
-            into.push_back(std::move(value));
-            return into.back();
-        }
-        auto& members = static_cast<Members&>(into.get_ref<Json::object_t&>());
-        members.emplace_back(std::move(key_), std::move(value)); // key() sets the next name afresh
-        return members.back().second;
+        else
+            values_.push_back(std::move(value));
     }
 
     // A small object is checked for a repeated name by walking it: cheaper than an index.
@@ -531,8 +648,9 @@ private:
         members.swap(kept);
     }
 
-    std::vector<Json*> open_;
-    std::string key_;
+    std::vector<Open>& open_;
+    std::vector<Json>& values_;
+    std::vector<std::string>& keys_;
 };
 
 } // namespace
@@ -555,8 +673,11 @@ bool check(std::string_view text, std::string* why) {
 namespace {
 
 // A name without escapes compares as it stands; one with escapes is decoded first.
-bool name_is(std::string_view key, bool escaped, std::string_view name) {
-    return escaped ? string_value(key) == name : key.substr(1, key.size() - 2) == name;
+[[gnu::always_inline]] inline bool name_is(std::string_view key, bool escaped, std::string_view name) {
+    if (escaped)
+        return string_value(key) == name;
+    // Names are a few letters: compared here, cheaper than a call to compare them.
+    return key.size() == name.size() + 2 && std::equal(name.begin(), name.end(), key.begin() + 1);
 }
 
 // The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted),
@@ -573,40 +694,38 @@ template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text,
             return false;
         const std::string_view key = text.substr(key_start, sc.pos() - key_start);
         const bool escaped = sc.last_escaped();
-        sc.skip_space();
-        if (!sc.eat(':'))
+        if (!sc.eat_spaced(':'))
             return false;
         sc.skip_space();
         const size_t start = sc.pos();
-        if (!sc.value(depth))
+        if (!sc.item(depth))
             return false;
         on_member(key, escaped, text.substr(start, sc.pos() - start));
-        sc.skip_space();
-        if (sc.eat('}'))
-            return true;
-        if (!sc.eat(','))
-            return false;
-        sc.skip_space();
+        const int next = sc.after_item('}');
+        if (next != 0)
+            return next > 0;
     }
 }
 
 } // namespace
 
-std::optional<std::vector<std::string_view>> elements(std::string_view text, size_t object_at,
-                                                      std::span<const std::string_view> names,
-                                                      std::span<std::optional<std::string_view>> found) {
+namespace {
+
+// The elements of the array that is the whole text, each checked; on_element gets each one's text. The named
+// members of the object element at index object_at are found while it is checked (found[i] for names[i]).
+template <class OnElement>
+bool walk_array(std::string_view text, size_t object_at, std::span<const std::string_view> names,
+                std::span<std::optional<std::string_view>> found, const OnElement& on_element) {
     text = trimmed(text);
     Scanner<> sc(text);
     if (!sc.eat('['))
-        return std::nullopt;
-    std::vector<std::string_view> out;
-    out.reserve(4); // an event: its name and an argument or two
+        return false;
     sc.skip_space();
     if (sc.eat(']'))
-        return out;
-    for (;;) {
+        return true;
+    for (size_t index = 0;; ++index) {
         const size_t start = sc.pos();
-        if (out.size() == object_at && sc.peek() == '{' && !names.empty()) {
+        if (index == object_at && sc.peek() == '{' && !names.empty()) {
             // This element's named members are found while it is checked: nothing reads it again to find them.
             const bool ok = walk_object(sc, text, 2, [&](std::string_view key, bool escaped, std::string_view value) {
                 for (size_t i = 0; i < names.size() && i < found.size(); ++i)
@@ -614,22 +733,36 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text, siz
                         found[i] = value;
             });
             if (!ok)
-                return std::nullopt;
-        } else if (!sc.value(1)) {
-            return std::nullopt;
+                return false;
+        } else if (!sc.item(1)) {
+            return false;
         }
-        out.push_back(text.substr(start, sc.pos() - start));
-        sc.skip_space();
-        if (sc.eat(']'))
-            return sc.at_end() ? std::optional(std::move(out)) : std::nullopt;
-        if (!sc.eat(','))
-            return std::nullopt;
-        sc.skip_space();
+        on_element(text.substr(start, sc.pos() - start));
+        const int next = sc.after_item(']');
+        if (next != 0)
+            return next > 0 && sc.at_end();
     }
 }
 
+} // namespace
+
+std::optional<size_t> elements(std::string_view text, std::span<std::string_view> first, size_t object_at,
+                               std::span<const std::string_view> names,
+                               std::span<std::optional<std::string_view>> found) {
+    size_t count = 0;
+    const bool ok = walk_array(text, object_at, names, found, [&](std::string_view element) {
+        if (count < first.size())
+            first[count] = element;
+        ++count;
+    });
+    return ok ? std::optional(count) : std::nullopt;
+}
+
 std::optional<std::vector<std::string_view>> elements(std::string_view text) {
-    return elements(text, 0, {}, {});
+    std::vector<std::string_view> out;
+    if (!walk_array(text, 0, {}, {}, [&](std::string_view element) { out.push_back(element); }))
+        return std::nullopt;
+    return out;
 }
 
 std::optional<std::string_view> member(std::string_view text, std::string_view name) {

@@ -21,11 +21,12 @@ bool check(std::string_view text, std::string* why = nullptr);
 // The texts of an array's elements, white space trimmed; nullopt when the text is not exactly one valid array.
 // It checks as it goes, so a frame needs no check() first.
 std::optional<std::vector<std::string_view>> elements(std::string_view text);
-// The same, and where the named members of the object element at index object_at are (found[i]: the value's
-// text of names[i], the last one when a name repeats), found in the same pass.
-std::optional<std::vector<std::string_view>> elements(std::string_view text, size_t object_at,
-                                                      std::span<const std::string_view> names,
-                                                      std::span<std::optional<std::string_view>> found);
+// The same without a list: the first first.size() elements go to `first`, and the count is returned. Where the
+// named members of the object element at index object_at are (found[i]: the value's text of names[i], the last
+// one when a name repeats) is found in the same pass.
+std::optional<size_t> elements(std::string_view text, std::span<std::string_view> first, size_t object_at,
+                               std::span<const std::string_view> names,
+                               std::span<std::optional<std::string_view>> found);
 
 // The text of a checked object's member, the last one when a name repeats (as a parsed tree keeps it);
 // nullopt when the text is not an object or has no such member.
