@@ -8,8 +8,6 @@
 #include "lobby/Leaderboard_manager.h"
 #include "lobby/Player_Profile_Menu.h"
 #include "net/SignInAnswer.h"
-#include "platform/World.h"
-#include "platform/socketio/JsonScan.h"
 #include "social/FriendListAnswer.h"
 #include "social/Friend_List_Manager.h"
 #include "social/Invited_Popup.h"
@@ -26,16 +24,6 @@ using Code = SocketEventReceiver::Code;
 constexpr std::string_view kTable = "Game";
 constexpr std::string_view kHome = "Home";
 
-// A chat line of the table ("type" 2) is shown only there; another kind (a private message) may act anywhere.
-// Only a type that is certainly the table's is told apart here: anything else goes to the handler.
-bool chat_acts_here(const eng::JsonText& e) {
-    if (eng::world().active_scene() == kTable)
-        return true;
-    const auto data = e.member_text("data");
-    const auto type = data ? eng::JsonScan::member(*data, "type") : std::nullopt;
-    return !(type && (*type == "2" || *type == "\"2\""));
-}
-
 // One table of every code both ways; a handler is filled in when its feature exists.
 const std::array kCatalogue{
     Code{"AFR", D::Out, "accept or reject a friend request", nullptr},
@@ -47,7 +35,7 @@ const std::array kCatalogue{
     Code{"EUN", D::Both, "change the display name", &Player_Profile_Menu::Answer},
     Code{"FBST", D::In, "the first betting window opens", &DealAnswers::BettingWindow, kTable},
     Code{"FL", D::Both, "friend list", &FriendListAnswer::Handle},
-    Code{"GSM", D::Both, "chat message at the table", &ChatAnswer::Handle, {}, &chat_acts_here},
+    Code{"GSM", D::Both, "chat message at the table", &ChatAnswer::Handle, kTable},
     Code{"GSP", D::Both, "guest sign-in", &SignInAnswer::Handle},
     Code{"GST", D::In, "a new deal's start timer", &DealAnswers::StartTimer, kTable},
     Code{"IF", D::Both, "invite a friend to the table", &Invited_Popup::On_Invite},

@@ -91,8 +91,6 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         }
         if (!entry->scene.empty() && eng::world().active_scene() != entry->scene)
             return;
-        if (entry->acts_here && !entry->acts_here(e))
-            return;
         // The tree is built only here, for a message a handler reads.
         entry->handler(e.tree());
     } catch (const InboundError& err) {

@@ -36,9 +36,6 @@ public:
         // The scene the handler acts in, when every step of it works on that scene's objects: elsewhere it
         // would stop at its first step, so it is not run at all. Empty: it runs in every scene.
         std::string_view scene = {};
-        // Asked before the tree is built, when given: false when the message has nothing to act on here (read off
-        // its text, so that what is certain to be dropped costs no tree).
-        bool (*acts_here)(const eng::JsonText& e) = nullptr;
     };
     // The event catalogue is data given by whoever assembles the connection object; codes are looked up by hash.
     void set_catalogue(std::span<const Code> catalogue);

@@ -29,8 +29,6 @@ void ChatAnswer::Handle(const eng::Json& e) {
         } else {
             chat->Add_Line(false, Chat_Bubble::Prefix(sender, kNameLength) + "... : " + msg);
         }
-    } else if (Personal_Message) {
-        Personal_Message(e);
     }
     const std::string sender = Inbound::text(e, "data.sender_name");
     const std::string msg = Inbound::text(e, "data.msg");

@@ -145,7 +145,8 @@ TEST_F(Dispatcher, TableEventsAwayFromTheTableAreReadOffTheirText) {
                            R"({"en":"BIDCARD","data":{"card":"7h"}})",
                            R"({"en":"NU","data":{"uid":"p1","playerInfo":{"un":"P","chips":1,"pp":""},"slot":1}})",
                            R"({"en":"GSM","data":{"type":"2","sender_name":"Mira","msg":"hi"}})",
-                           R"({"en":"GSM","data":{"type":2,"sender_name":"Mira","msg":"hi"}})"};
+                           R"({"en":"GSM","data":{"type":2,"sender_name":"Mira","msg":"hi"}})",
+                           R"({"en":"GSM","data":{"type":1,"sender_name":"Mira","msg":"psst"}})"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const auto e = eng::JsonText::from_checked(text);
@@ -155,9 +156,4 @@ TEST_F(Dispatcher, TableEventsAwayFromTheTableAreReadOffTheirText) {
     EXPECT_EQ(eng::Log::lines_written() - before, static_cast<long>(std::size(texts))); // no "stopped" line
     EXPECT_EQ(config().Bid_Card, "");
     EXPECT_TRUE(config().Currently_Playing.empty());
-    // Another kind of message (a private one) is the handler's to judge, here too.
-    const auto personal =
-        eng::JsonText::from_checked(R"({"en":"GSM","data":{"type":1,"sender_name":"Mira","msg":"psst"}})");
-    SocketHandler::Instance->TestResponse(personal);
-    EXPECT_TRUE(personal.has_tree());
 }

@@ -160,12 +160,8 @@ TEST_F(Menu, ABurstOfChatKeepsOnlyTheLinesTheCanvasCanShow) {
     EXPECT_EQ(log.back()->Message, "Robot1... : line 499") << "the newest stay";
 }
 
-TEST_F(Menu, APersonalMessageShowsOnlyTheSeatBubbleAndReachesThePersonalChat) {
-    int personal = 0;
-    ChatAnswer::Personal_Message = [&](const Json&) { ++personal; };
+TEST_F(Menu, APersonalMessageShowsOnlyTheSeatBubble) {
     Receive("GSM", {{"type", "1"}, {"sender_name", "Robot2"}, {"msg", "psst"}});
-    ChatAnswer::Personal_Message = nullptr;
-    EXPECT_EQ(personal, 1);
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(Seat(2)->Chat_Indi->Msg->text, "psst");
 }
