@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Object.h"
@@ -46,12 +48,60 @@ struct ClipRect {
     friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
 
+// The widgets of an object that drawing and input look at, found once a frame.
+struct CanvasParts {
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    InputField* field = nullptr;
+    Slider* slider = nullptr;
+    ScrollView* scroll = nullptr;
+
+    // A frame looks at every shown object several times: one look at each component, its kind remembered by its
+    // dynamic type, instead of a search of the components for each kind of widget.
+    static CanvasParts of(const Object& o) {
+        constexpr unsigned kImage = 1, kText = 2, kButton = 4, kField = 8, kSlider = 16, kScroll = 32;
+        static std::unordered_map<const std::type_info*, unsigned> kinds;
+        CanvasParts p;
+        for (auto& c : o.components()) {
+            Component* comp = c.get();
+            const std::type_info* type = &typeid(*comp);
+            auto it = kinds.find(type);
+            if (it == kinds.end()) {
+                const unsigned k =
+                    (dynamic_cast<Image*>(comp) ? kImage : 0u) | (dynamic_cast<Text*>(comp) ? kText : 0u) |
+                    (dynamic_cast<Button*>(comp) ? kButton : 0u) | (dynamic_cast<InputField*>(comp) ? kField : 0u) |
+                    (dynamic_cast<Slider*>(comp) ? kSlider : 0u) | (dynamic_cast<ScrollView*>(comp) ? kScroll : 0u);
+                it = kinds.emplace(type, k).first;
+            }
+            const unsigned k = it->second;
+            if (!k)
+                continue;
+            // The first of each kind, as Object::get finds it.
+            if ((k & kImage) && !p.image)
+                p.image = dynamic_cast<Image*>(comp);
+            if ((k & kText) && !p.text)
+                p.text = dynamic_cast<Text*>(comp);
+            if ((k & kButton) && !p.button)
+                p.button = dynamic_cast<Button*>(comp);
+            if ((k & kField) && !p.field)
+                p.field = dynamic_cast<InputField*>(comp);
+            if ((k & kSlider) && !p.slider)
+                p.slider = dynamic_cast<Slider*>(comp);
+            if ((k & kScroll) && !p.scroll)
+                p.scroll = dynamic_cast<ScrollView*>(comp);
+        }
+        return p;
+    }
+};
+
 // One shown object as drawn this frame, in draw order.
 struct CanvasEntry {
     const Object* object = nullptr;
     Affine transform;       // the object's local space (rectangle centred at 0, y up) to pixels
     Color tint{1, 1, 1, 1}; // multiplies every colour of the object (disabled and pressed buttons)
     int clip = -1;          // index into CanvasFrame::clips, -1 for none
+    CanvasParts parts;
     // The local rectangle, -size/2 .. size/2.
     bool contains_local(Vec2 p) const {
         return std::fabs(p.x) <= object->size.x / 2 && std::fabs(p.y) <= object->size.y / 2;
@@ -85,12 +135,12 @@ public:
             walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, out);
     }
 
-    static Target target_of(const Object& o) {
-        if (o.get<Button>())
+    static Target target_of(const CanvasParts& p) {
+        if (p.button)
             return Target::Button;
-        if (o.get<InputField>())
+        if (p.field)
             return Target::Field;
-        if (o.get<Slider>())
+        if (p.slider)
             return Target::Slider;
         return Target::None;
     }
@@ -100,7 +150,7 @@ public:
     // the object's local space.
     static const CanvasEntry* hit(const CanvasFrame& frame, Vec2 p, Vec2* local = nullptr) {
         for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
-            if (target_of(*it->object) == Target::None || !it->object->seen())
+            if (target_of(it->parts) == Target::None || !it->object->seen())
                 continue;
             Vec2 q;
             if (!local_point(frame, *it, p, q))
@@ -115,7 +165,7 @@ public:
     // The innermost scroll view under `p`.
     static const CanvasEntry* scroll_at(const CanvasFrame& frame, Vec2 p) {
         for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
-            if (!it->object->get<ScrollView>())
+            if (!it->parts.scroll)
                 continue;
             Vec2 q;
             if (local_point(frame, *it, p, q))
@@ -160,17 +210,18 @@ private:
         if (!o.active() || o.destroy_pending())
             return;
         const Affine m = parent * local_transform(o);
-        if (auto* b = o.get<Button>()) {
+        const CanvasParts parts = CanvasParts::of(o);
+        if (const Button* b = parts.button) {
             if (!b->interactable)
                 tint = mul(tint, kDisabledTint);
             else if (&o == pressed)
                 tint = mul(tint, kPressedTint);
         }
-        out.entries.push_back({&o, m, tint, clip});
+        out.entries.push_back({&o, m, tint, clip, parts});
         if (o.children().empty())
             return;
         Affine child_base = m;
-        if (auto* sv = o.get<ScrollView>()) {
+        if (const ScrollView* sv = parts.scroll) {
             clip = add_clip(out, m, o.size, clip);
             child_base = m * Affine::translate(0, sv->scroll);
         }

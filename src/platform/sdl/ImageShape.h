@@ -59,10 +59,16 @@ private:
         constexpr float kTwoPi = 6.28318530718f;
         const float end = fill * kTwoPi;
         const float corner = std::atan2(hx, hy);
-        std::vector<float> angles{0};
+        // Narrow slices besides the corners: as the fill runs down only the last one changes, and a small
+        // part of the picture is drawn again.
+        constexpr int kSlices = 36;
+        std::vector<float> angles;
+        for (int i = 0; i < kSlices; ++i)
+            angles.push_back(kTwoPi * static_cast<float>(i) / kSlices);
         for (float a : {corner, kTwoPi / 2 - corner, kTwoPi / 2 + corner, kTwoPi - corner})
-            if (a < end)
-                angles.push_back(a);
+            angles.push_back(a);
+        std::sort(angles.begin(), angles.end());
+        std::erase_if(angles, [&](float a) { return a >= end; });
         angles.push_back(end);
         // Clockwise from the top: direction (sin a, cos a), out to the rectangle's edge.
         auto edge = [&](float a) {

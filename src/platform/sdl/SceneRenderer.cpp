@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -13,6 +14,28 @@
 #include "platform/sdl/TextureTag.h"
 
 namespace eng::sdl {
+
+// A hash of what decides a piece's pixels, four bytes at a step.
+struct PieceHash {
+    std::uint64_t h = 1469598103934665603ull;
+    void word(std::uint64_t v) {
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (; n >= 4; n -= 4, b += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, b, 4);
+            word(v);
+        }
+        std::uint32_t rest = 0;
+        std::memcpy(&rest, b, n);
+        word(rest | static_cast<std::uint64_t>(n) << 32);
+    }
+    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
+};
+
 namespace {
 
 constexpr Uint32 kCaretBlinkMs = 530;
@@ -28,23 +51,6 @@ Uint8 byte(float v) {
 SDL_Rect sdl_rect(const PixelRect& r) {
     return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
 }
-
-// FNV-1a over what decides an object's pixels.
-struct Hash {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
-    void add(const std::string& s) {
-        add(s.size());
-        bytes(s.data(), s.size());
-    }
-};
 
 // The pixel box of a transformed local rectangle.
 PixelRect box_of(const Affine& m, Vec2 half) {
@@ -116,7 +122,7 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     if (full || resized || !kept)
         drawn_.push_back(whole);
     else
-        drawn_ = DirtyRegion::between(last_states_, states_).rects(view.width, view.height);
+        drawn_ = DirtyRegion::between(last_pieces_, pieces_).rects(view.width, view.height);
     steady_.resize(states_.size(), 0);
     for (size_t i = 0; i < states_.size(); ++i) {
         const bool same = i < last_states_.size() && last_states_[i].id == states_[i].id &&
@@ -124,6 +130,7 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
         steady_[i] = same ? std::min(steady_[i] + 1, kSteadyFrames) : 0;
     }
     last_states_.swap(states_);
+    last_pieces_.swap(pieces_);
     last_pixels_ = 0;
     if (drawn_.empty())
         return drawn_;
@@ -182,16 +189,31 @@ void SceneRenderer::build(const CanvasFrame& frame) {
     vertices_.clear();
     items_.clear();
     states_.clear();
+    pieces_.clear();
     entry_vertex_.clear();
-    const void* before = nullptr;
     for (const CanvasEntry& e : frame.entries) {
         entry_box_ = {};
+        entry_hash_ = 0;
+        entry_parts_ = 0;
+        entry_object_ = e.object;
         entry_vertex_.push_back(static_cast<std::uint32_t>(vertices_.size()));
         draw_entry(e);
-        // The one before is part of an object's state: a change of order redraws it.
-        states_.push_back({e.object, hash_of(e, before), entry_box_});
-        before = e.object;
+        states_.push_back({e.object, entry_hash_, entry_box_});
     }
+}
+
+void SceneRenderer::add_piece(PieceHash h, const PixelRect& box) {
+    // The piece drawn before is part of a piece's look: a change of order redraws it.
+    if (!pieces_.empty()) {
+        h.add(pieces_.back().id);
+        h.add(pieces_.back().part);
+    }
+    h.add(box);
+    pieces_.push_back({entry_object_, h.h, box, entry_parts_++});
+    PieceHash e;
+    e.word(entry_hash_);
+    e.word(h.h);
+    entry_hash_ = e.h;
 }
 
 void SceneRenderer::update_base(int w, int h) {
@@ -378,6 +400,13 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
         return;
     const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
     const auto first = static_cast<std::uint32_t>(vertices_.size());
+    // What a piece is drawn with besides its vertices: the picture (by its tag, never reused) and the clip.
+    PieceHash with;
+    with.add(TextureTag::of(texture));
+    with.add(texture);
+    with.add(clipped);
+    if (clipped)
+        with.add(clip);
     for (const ShapeVertex& v : tris) {
         const Vec2 p = e.transform.apply(v.pos);
         vertices_.push_back({{p.x, p.y}, c, {v.uv.x, v.uv.y}});
@@ -437,9 +466,21 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
             if (it.dst[2] <= 0 || it.dst[3] <= 0)
                 continue;
             entry_box_ = entry_box_.united(it.box);
+            PieceHash h = with;
+            h.add(it.dst);
+            h.add(it.src);
+            h.add(it.flip);
+            h.add(it.color);
+            add_piece(h, it.box);
             items_.push_back(it);
         }
         return;
+    }
+    // Each triangle is a piece of its own: a fill that grows changes only its last one.
+    for (std::uint32_t t = first; t + 3 <= first + count; t += 3) {
+        PieceHash h = with;
+        h.bytes(&vertices_[t], 3 * sizeof(SDL_Vertex));
+        add_piece(h, box_of_vertices(t, 3));
     }
     const PixelRect box = box_of_vertices(first, count);
     entry_box_ = entry_box_.united(box);
@@ -528,7 +569,7 @@ void SceneRenderer::draw_text(const CanvasEntry& e, const Text& t) {
 
 void SceneRenderer::draw_field(const CanvasEntry& e, const InputField& f) {
     const Object& o = *e.object;
-    const Image* bg = o.get<Image>();
+    const Image* bg = e.parts.image;
     PixelRect outer;
     const bool outer_clipped = entry_clip(*frame_, e, outer);
     if (!bg) {
@@ -578,7 +619,7 @@ void SceneRenderer::draw_slider(const CanvasEntry& e, const Slider& s) {
     PixelRect clip;
     const bool clipped = entry_clip(*frame_, e, clip);
     const Sprite* track = atlas_->find("slider");
-    if (!o.get<Image>() && track) {
+    if (!e.parts.image && track) {
         ImageShape::build(o.size, FillMethod::None, 1, track->border, track->border_uv, scratch_);
         push(e, track->texture, scratch_, mul({0.3f, 0.3f, 0.35f, 1}, e.tint), clipped, clip);
     }
@@ -598,56 +639,15 @@ void SceneRenderer::draw_slider(const CanvasEntry& e, const Slider& s) {
 }
 
 void SceneRenderer::draw_entry(const CanvasEntry& e) {
-    const Object& o = *e.object;
-    if (auto* img = o.get<Image>())
-        draw_image(e, *img);
-    if (auto* f = o.get<InputField>())
-        draw_field(e, *f);
-    if (auto* s = o.get<Slider>())
-        draw_slider(e, *s);
-    if (auto* t = o.get<Text>())
-        draw_text(e, *t);
-}
-
-std::uint64_t SceneRenderer::hash_of(const CanvasEntry& e, const void* before) const {
-    const Object& o = *e.object;
-    Hash h;
-    h.add(before);
-    h.add(e.transform);
-    h.add(e.tint);
-    if (e.clip >= 0)
-        h.add(frame_->clips[static_cast<size_t>(e.clip)]);
-    h.add(o.size);
-    if (auto* img = o.get<Image>()) {
-        h.add(img->sprite);
-        h.add(img->texture.get());
-        h.add(img->color);
-        h.add(img->fill);
-        h.add(img->fill_method);
-        h.add(img->enabled);
-        h.add(img->round);
-    }
-    if (auto* t = o.get<Text>()) {
-        h.add(t->text);
-        h.add(t->font_size);
-        h.add(t->color);
-        h.add(t->align);
-        h.add(t->bold);
-        h.add(t->rich);
-    }
-    if (auto* f = o.get<InputField>()) {
-        h.add(f->text);
-        h.add(f->placeholder);
-        h.add(f->focused);
-        if (f->focused)
-            h.add(SDL_GetTicks() / kCaretBlinkMs % 2);
-    }
-    if (auto* s = o.get<Slider>()) {
-        h.add(s->value());
-        h.add(s->min);
-        h.add(s->max);
-    }
-    return h.h;
+    const CanvasParts& p = e.parts;
+    if (p.image)
+        draw_image(e, *p.image);
+    if (p.field)
+        draw_field(e, *p.field);
+    if (p.slider)
+        draw_slider(e, *p.slider);
+    if (p.text)
+        draw_text(e, *p.text);
 }
 
 } // namespace eng::sdl

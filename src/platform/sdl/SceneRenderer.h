@@ -26,6 +26,7 @@ namespace eng::sdl {
 
 class SpriteAtlas;
 class TextCache;
+struct PieceHash;
 
 // Draws a frame of the canvas into a picture the size of the window, kept between frames: only the places where
 // something changed are drawn again, which keeps a software-rendered window cheap.
@@ -93,7 +94,7 @@ private:
               bool clipped, const PixelRect& clip);
     void push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, bool clipped,
                    const PixelRect& clip);
-    std::uint64_t hash_of(const CanvasEntry& e, const void* before) const;
+    void add_piece(PieceHash h, const PixelRect& box);
 
     SDL_Renderer* renderer_;
     std::unique_ptr<TextCache> text_;
@@ -109,7 +110,11 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<Item> items_;
     std::vector<ShapeVertex> scratch_;
-    std::vector<DrawnState> states_, last_states_;
+    std::vector<DrawnState> states_, last_states_; // by object
+    std::vector<DrawnState> pieces_, last_pieces_; // by piece drawn
+    const void* entry_object_ = nullptr;
+    std::uint64_t entry_hash_ = 0;
+    std::uint32_t entry_parts_ = 0;
     std::vector<std::uint32_t> entry_vertex_; // where each entry's vertices start
     std::vector<int> steady_;                 // frames each entry has looked the same, by place in the list
     SDL_Texture* base_ = nullptr;
