@@ -246,7 +246,11 @@ void SceneRenderer::update_base(int w, int h) {
     const std::uint32_t end =
         n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
     SDL_SetRenderTarget(renderer_, base_);
+    // The base is drawn again only when its objects change: its pictures need no scaled copies of their own.
+    painting_base_ = true;
     paint_range({{0, 0, w, h}}, 0, end, false);
+    painting_base_ = false;
+    ++base_draws_;
     SDL_SetRenderTarget(renderer_, nullptr);
     base_states_.assign(last_states_.begin(), last_states_.begin() + static_cast<long>(n));
     base_vertex_ = end;
@@ -279,7 +283,7 @@ void SceneRenderer::copy(const Item& it) {
     const SDL_Rect* from = &src;
     SDL_FRect to = dst;
     const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-    if (retained_ && (w != src.w || h != src.h)) {
+    if (retained_ && !painting_base_ && (w != src.w || h != src.h)) {
         const int s[4] = {src.x, src.y, src.w, src.h};
         if (SDL_Texture* t = scaled(it.texture, s, w, h)) {
             texture = t;
@@ -296,8 +300,11 @@ void SceneRenderer::copy(const Item& it) {
 }
 
 SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w, int h) {
-    // 16 MiB of scaled pictures at most: a table keeps about 2 M pixels; more would only hold the memory target.
-    constexpr long kMaxPixels = 4l << 20;
+    // 6 MiB of scaled pictures at most, none larger than an eighth of the window: the table keeps about 0.25 M
+    // pixels; a large picture is drawn whole rarely (it lies in the base) and scaled only where it is drawn again.
+    constexpr long kMaxPixels = 3l << 19;
+    if (static_cast<long>(w) * h * 8 > static_cast<long>(width_) * height_)
+        return nullptr;
     const std::uint64_t tag = TextureTag::of(texture);
     if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return nullptr;

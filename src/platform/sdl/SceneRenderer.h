@@ -53,6 +53,8 @@ public:
     size_t scaled_count() const { return scaled_.size(); }
     long scaled_pixels() const { return scaled_pixels_; }
     long text_bytes() const;
+    // Times the kept base was drawn.
+    long base_draws() const { return base_draws_; }
 
 private:
     // Triangles, or one upright rectangle copied (much cheaper for a software renderer than triangles).
@@ -120,6 +122,8 @@ private:
     SDL_Texture* base_ = nullptr;
     std::vector<DrawnState> base_states_; // the entries in base_
     std::uint32_t base_vertex_ = 0;       // vertices below this are in base_
+    bool painting_base_ = false;
+    long base_draws_ = 0;
     PixelRect entry_box_;
     struct Scaled {
         SDL_Texture* texture = nullptr;
