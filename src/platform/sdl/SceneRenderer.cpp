@@ -448,11 +448,9 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
                near(d.tex_coord.x, a.tex_coord.x);
     };
     const auto count = static_cast<std::uint32_t>(tris.size());
-    bool quads = count % 6 == 0;
-    for (std::uint32_t q = first; quads && q < first + count; q += 6)
-        quads = upright(q);
-    if (quads) {
-        for (std::uint32_t q = first; q < first + count; q += 6) {
+    const std::uint32_t end = first + count;
+    for (std::uint32_t q = first; q < end;) {
+        if (q + 6 <= end && upright(q)) {
             const SDL_Vertex &a = vertices_[q], &cc = vertices_[q + 2];
             Item it{texture, clip, clipped, q, 6, box_of_vertices(q, 6)};
             it.copy = true;
@@ -470,6 +468,7 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
             it.color[1] = c.g;
             it.color[2] = c.b;
             it.color[3] = c.a;
+            q += 6;
             if (it.dst[2] <= 0 || it.dst[3] <= 0)
                 continue;
             entry_box_ = entry_box_.united(it.box);
@@ -480,27 +479,24 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
             h.add(it.color);
             add_piece(h, it.box);
             items_.push_back(it);
+            continue;
         }
-        return;
-    }
-    // Each triangle is a piece of its own: a fill that grows changes only its last one.
-    for (std::uint32_t t = first; t + 3 <= first + count; t += 3) {
+        // A triangle, a piece of its own: a fill that runs down changes only its last one.
+        const PixelRect box = box_of_vertices(q, 3);
         PieceHash h = with;
-        h.bytes(&vertices_[t], 3 * sizeof(SDL_Vertex));
-        add_piece(h, box_of_vertices(t, 3));
-    }
-    const PixelRect box = box_of_vertices(first, count);
-    entry_box_ = entry_box_.united(box);
-    if (!items_.empty()) {
-        Item& last = items_.back();
-        if (!last.copy && last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip) &&
-            last.first + last.count == first) {
-            last.count += count;
-            last.box = last.box.united(box);
-            return;
+        h.bytes(&vertices_[q], 3 * sizeof(SDL_Vertex));
+        add_piece(h, box);
+        entry_box_ = entry_box_.united(box);
+        Item* last = items_.empty() ? nullptr : &items_.back();
+        if (last && !last->copy && last->texture == texture && last->clipped == clipped &&
+            (!clipped || last->clip == clip) && last->first + last->count == q) {
+            last->count += 3;
+            last->box = last->box.united(box);
+        } else {
+            items_.push_back({texture, clip, clipped, q, 3, box});
         }
+        q += 3;
     }
-    items_.push_back({texture, clip, clipped, first, count, box});
 }
 
 void SceneRenderer::push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, bool clipped,
