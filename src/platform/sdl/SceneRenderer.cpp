@@ -39,7 +39,7 @@ struct PieceHash {
 namespace {
 
 constexpr Uint32 kCaretBlinkMs = 530;
-constexpr int kSteadyFrames = 120;           // an object unchanged this long may join the kept base
+constexpr int kSteadyFrames = 45;            // an object unchanged this long may join the kept base
 constexpr SDL_Color kBackdrop{6, 6, 8, 255}; // the letterbox bars
 
 Color mul(Color a, Color b) {
@@ -137,10 +137,22 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     // With no kept picture every change draws the whole window.
     if (!kept && !(drawn_.size() == 1 && drawn_[0] == whole))
         drawn_ = {whole};
-    for (const PixelRect& r : drawn_)
-        last_pixels_ += r.area();
     if (retained_)
         update_base(view.width, view.height);
+    // Scaling a picture while clipping samples it at other points than scaling it whole: a large picture scaled
+    // as it is drawn (one not worth a scaled copy of its own) under a changed place draws the whole window, as a
+    // whole frame would. Drawn in the base, it is drawn whole already.
+    if (retained_ && !(drawn_.size() == 1 && drawn_[0] == whole))
+        for (const Item& it : items_) {
+            if (it.first + it.count <= base_vertex_ || !scaled_large(it))
+                continue;
+            if (std::any_of(drawn_.begin(), drawn_.end(), [&](const PixelRect& r) { return r.intersects(it.box); })) {
+                drawn_ = {whole};
+                break;
+            }
+        }
+    for (const PixelRect& r : drawn_)
+        last_pixels_ += r.area();
     const bool texture = kept && !retained_;
     if (texture)
         SDL_SetRenderTarget(renderer_, canvas_);
@@ -148,6 +160,9 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     if (texture)
         SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderFlush(renderer_);
+    for (SDL_Texture* t : transient_)
+        SDL_DestroyTexture(t);
+    transient_.clear();
     text_->end_frame();
     atlas_->end_frame();
     if (++frame_no_ % 60 == 0)
@@ -260,30 +275,54 @@ void SceneRenderer::paint(const std::vector<PixelRect>& rects) {
     paint_range(rects, base_vertex_, static_cast<std::uint32_t>(vertices_.size()), base_vertex_ > 0);
 }
 
-void SceneRenderer::copy(const Item& it) {
+bool SceneRenderer::copy_rects(const Item& it, SDL_FRect& dst, SDL_Rect& src) const {
     // Edges snap to whole pixels, each edge once: the slices of a framed picture and the tiles of a row then meet
     // exactly at any scale; sizes rounded on their own would leave a line of background between them.
     const float x0 = std::round(it.dst[0]), y0 = std::round(it.dst[1]);
     const float x1 = std::round(it.dst[0] + it.dst[2]), y1 = std::round(it.dst[1] + it.dst[3]);
     if (x1 <= x0 || y1 <= y0)
+        return false;
+    dst = {x0, y0, x1 - x0, y1 - y0};
+    if (!it.texture)
+        return true;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(it.texture, nullptr, nullptr, &tw, &th);
+    const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
+    src = {static_cast<int>(std::lround(it.src[0] * fw)), static_cast<int>(std::lround(it.src[1] * fh)),
+           std::max(1, static_cast<int>(std::lround((it.src[2] - it.src[0]) * fw))),
+           std::max(1, static_cast<int>(std::lround((it.src[3] - it.src[1]) * fh)))};
+    return true;
+}
+
+bool SceneRenderer::large(int w, int h) const {
+    return static_cast<long>(w) * h * 8 > static_cast<long>(width_) * height_;
+}
+
+bool SceneRenderer::scaled_large(const Item& it) const {
+    SDL_FRect dst;
+    SDL_Rect src;
+    if (!it.copy || !it.texture || !copy_rects(it, dst, src))
+        return false;
+    const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    return (w != src.w || h != src.h) && large(w, h);
+}
+
+void SceneRenderer::copy(const Item& it) {
+    SDL_FRect dst;
+    SDL_Rect src;
+    if (!copy_rects(it, dst, src))
         return;
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (!it.texture) {
         SDL_SetRenderDrawColor(renderer_, it.color[0], it.color[1], it.color[2], it.color[3]);
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
-    int tw = 0, th = 0;
-    SDL_QueryTexture(it.texture, nullptr, nullptr, &tw, &th);
-    const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
-    const SDL_Rect src{static_cast<int>(std::lround(it.src[0] * fw)), static_cast<int>(std::lround(it.src[1] * fh)),
-                       std::max(1, static_cast<int>(std::lround((it.src[2] - it.src[0]) * fw))),
-                       std::max(1, static_cast<int>(std::lround((it.src[3] - it.src[1]) * fh)))};
     SDL_Texture* texture = it.texture;
     const SDL_Rect* from = &src;
     SDL_FRect to = dst;
     const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-    if (retained_ && !painting_base_ && (w != src.w || h != src.h)) {
+    // A large picture (a background) is scaled as it is drawn, and only ever drawn whole: see update().
+    if (retained_ && (w != src.w || h != src.h) && !large(w, h)) {
         const int s[4] = {src.x, src.y, src.w, src.h};
         if (SDL_Texture* t = scaled(it.texture, s, w, h)) {
             texture = t;
@@ -300,11 +339,11 @@ void SceneRenderer::copy(const Item& it) {
 }
 
 SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w, int h) {
-    // 6 MiB of scaled pictures at most, none larger than an eighth of the window: the table keeps about 0.25 M
-    // pixels; a large picture is drawn whole rarely (it lies in the base) and scaled only where it is drawn again.
-    constexpr long kMaxPixels = 3l << 19;
-    if (static_cast<long>(w) * h * 8 > static_cast<long>(width_) * height_)
-        return nullptr;
+    // Every scaled copy is made from a picture scaled whole: scaling while clipping would sample other points of
+    // the picture, and a place drawn again would differ from the same place drawn in a whole frame.
+    // 4 MiB of them are kept (the table keeps about 0.25 M pixels); a size seen once may be a step of an animation,
+    // and a picture drawn only into the base is drawn again rarely: those are let go at the end of the frame.
+    constexpr long kMaxPixels = 1l << 20;
     const std::uint64_t tag = TextureTag::of(texture);
     if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return nullptr;
@@ -317,9 +356,7 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w
     s.last_used = frame_no_;
     if (s.texture)
         return s.texture;
-    // A size seen once may be a step of an animation: scaled on the fly until it shows up again.
-    if (++s.uses < 2 || scaled_pixels_ + static_cast<long>(w) * h > kMaxPixels)
-        return nullptr;
+    const bool keep = !painting_base_ && ++s.uses >= 2 && scaled_pixels_ + static_cast<long>(w) * h <= kMaxPixels;
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     SDL_Rect clip;
     SDL_RenderGetClipRect(renderer_, &clip);
@@ -338,6 +375,10 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (!keep) {
+        transient_.push_back(t);
+        return t;
+    }
     s.texture = t;
     scaled_pixels_ += static_cast<long>(w) * h;
     return t;

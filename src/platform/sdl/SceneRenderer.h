@@ -14,6 +14,8 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
+struct SDL_Rect;
 
 namespace eng {
 class Image;
@@ -80,6 +82,11 @@ private:
     // picture of their own, so that drawing a changed place starts from a copy instead of drawing them again.
     void update_base(int w, int h);
     void copy(const Item& it);
+    // Where a copy lands and what part of its picture it takes; false when it covers no pixel.
+    bool copy_rects(const Item& it, SDL_FRect& dst, SDL_Rect& src) const;
+    // Larger than an eighth of the window.
+    bool large(int w, int h) const;
+    bool scaled_large(const Item& it) const;
     // A software renderer copies a picture at its own size far faster than scaled: pictures drawn at the same
     // size frame after frame are kept scaled to that size.
     SDL_Texture* scaled(SDL_Texture* texture, const int src[4], int w, int h);
@@ -131,6 +138,7 @@ private:
         int uses = 0;
     };
     std::map<std::array<std::uint64_t, 4>, Scaled> scaled_; // (texture tag, source x y, w h, size) -> picture
+    std::vector<SDL_Texture*> transient_;                   // scaled for this frame only
     long frame_no_ = 0;
     long scaled_pixels_ = 0;
     long last_pixels_ = 0;
