@@ -1,8 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Object.h"
@@ -60,38 +60,97 @@ struct CanvasParts {
     // A frame looks at every shown object several times: one look at each component, its kind remembered by its
     // dynamic type, instead of a search of the components for each kind of widget.
     static CanvasParts of(const Object& o) {
-        constexpr unsigned kImage = 1, kText = 2, kButton = 4, kField = 8, kSlider = 16, kScroll = 32;
-        static std::unordered_map<const std::type_info*, unsigned> kinds;
         CanvasParts p;
         for (auto& c : o.components()) {
             Component* comp = c.get();
-            const std::type_info* type = &typeid(*comp);
-            auto it = kinds.find(type);
-            if (it == kinds.end()) {
-                const unsigned k =
-                    (dynamic_cast<Image*>(comp) ? kImage : 0u) | (dynamic_cast<Text*>(comp) ? kText : 0u) |
-                    (dynamic_cast<Button*>(comp) ? kButton : 0u) | (dynamic_cast<InputField*>(comp) ? kField : 0u) |
-                    (dynamic_cast<Slider*>(comp) ? kSlider : 0u) | (dynamic_cast<ScrollView*>(comp) ? kScroll : 0u);
-                it = kinds.emplace(type, k).first;
+            switch (kind_of(*comp)) {
+            case Kind::None:
+                break;
+            case Kind::Image:
+                if (!p.image)
+                    p.image = static_cast<Image*>(comp);
+                break;
+            case Kind::Text:
+                if (!p.text)
+                    p.text = static_cast<Text*>(comp);
+                break;
+            case Kind::Button:
+                if (!p.button)
+                    p.button = static_cast<Button*>(comp);
+                break;
+            case Kind::Field:
+                if (!p.field)
+                    p.field = static_cast<InputField*>(comp);
+                break;
+            case Kind::Slider:
+                if (!p.slider)
+                    p.slider = static_cast<Slider*>(comp);
+                break;
+            case Kind::Scroll:
+                if (!p.scroll)
+                    p.scroll = static_cast<ScrollView*>(comp);
+                break;
+            case Kind::Other:
+                // A type made from a widget: found the slow way, first of each kind as Object::get finds it.
+                if (!p.image)
+                    p.image = dynamic_cast<Image*>(comp);
+                if (!p.text)
+                    p.text = dynamic_cast<Text*>(comp);
+                if (!p.button)
+                    p.button = dynamic_cast<Button*>(comp);
+                if (!p.field)
+                    p.field = dynamic_cast<InputField*>(comp);
+                if (!p.slider)
+                    p.slider = dynamic_cast<Slider*>(comp);
+                if (!p.scroll)
+                    p.scroll = dynamic_cast<ScrollView*>(comp);
+                break;
             }
-            const unsigned k = it->second;
-            if (!k)
-                continue;
-            // The first of each kind, as Object::get finds it.
-            if ((k & kImage) && !p.image)
-                p.image = dynamic_cast<Image*>(comp);
-            if ((k & kText) && !p.text)
-                p.text = dynamic_cast<Text*>(comp);
-            if ((k & kButton) && !p.button)
-                p.button = dynamic_cast<Button*>(comp);
-            if ((k & kField) && !p.field)
-                p.field = dynamic_cast<InputField*>(comp);
-            if ((k & kSlider) && !p.slider)
-                p.slider = dynamic_cast<Slider*>(comp);
-            if ((k & kScroll) && !p.scroll)
-                p.scroll = dynamic_cast<ScrollView*>(comp);
         }
         return p;
+    }
+
+private:
+    // Exactly one of the widgets, no widget, or a type derived from one.
+    enum class Kind : unsigned char { None, Image, Text, Button, Field, Slider, Scroll, Other };
+
+    static Kind kind_of(const Component& c) {
+        const std::type_info* type = &typeid(c);
+        // Few component types exist: a small table by the type's address, filled as types show up.
+        struct Slot {
+            const std::type_info* type = nullptr;
+            Kind kind = Kind::None;
+        };
+        static Slot table[128];
+        size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) & 127;
+        for (size_t n = 0; n < 128; ++n, i = (i + 1) & 127) {
+            if (table[i].type == type)
+                return table[i].kind;
+            if (!table[i].type) {
+                table[i] = {type, classify(c, *type)};
+                return table[i].kind;
+            }
+        }
+        return classify(c, *type);
+    }
+
+    static Kind classify(const Component& c, const std::type_info& type) {
+        if (type == typeid(Image))
+            return Kind::Image;
+        if (type == typeid(Text))
+            return Kind::Text;
+        if (type == typeid(Button))
+            return Kind::Button;
+        if (type == typeid(InputField))
+            return Kind::Field;
+        if (type == typeid(Slider))
+            return Kind::Slider;
+        if (type == typeid(ScrollView))
+            return Kind::Scroll;
+        const bool widget = dynamic_cast<const Image*>(&c) || dynamic_cast<const Text*>(&c) ||
+                            dynamic_cast<const Button*>(&c) || dynamic_cast<const InputField*>(&c) ||
+                            dynamic_cast<const Slider*>(&c) || dynamic_cast<const ScrollView*>(&c);
+        return widget ? Kind::Other : Kind::None;
     }
 };
 

@@ -144,9 +144,10 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     // whole frame would. Drawn in the base, it is drawn whole already.
     if (retained_ && !(drawn_.size() == 1 && drawn_[0] == whole))
         for (const Item& it : items_) {
-            if (it.first + it.count <= base_vertex_ || !scaled_large(it))
+            if (it.first + it.count <= base_vertex_ || !it.copy || !it.texture ||
+                std::none_of(drawn_.begin(), drawn_.end(), [&](const PixelRect& r) { return r.intersects(it.box); }))
                 continue;
-            if (std::any_of(drawn_.begin(), drawn_.end(), [&](const PixelRect& r) { return r.intersects(it.box); })) {
+            if (scaled_large(it)) {
                 drawn_ = {whole};
                 break;
             }
@@ -261,7 +262,7 @@ void SceneRenderer::update_base(int w, int h) {
     const std::uint32_t end =
         n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
     SDL_SetRenderTarget(renderer_, base_);
-    // The base is drawn again only when its objects change: its pictures need no scaled copies of their own.
+    // The base is drawn again only when its objects change: the scaled copies its pictures need are not kept.
     painting_base_ = true;
     paint_range({{0, 0, w, h}}, 0, end, false);
     painting_base_ = false;
@@ -582,8 +583,18 @@ void SceneRenderer::draw_image(const CanvasEntry& e, const Image& img) {
         sp = atlas_->find(img.sprite, img.round);
     if (!sp && img.round)
         sp = atlas_->find("circle");
+    // A fill moves in steps of about a pixel where it shows (the rim of a ring, the end of a bar): a running timer
+    // then changes the window only when its picture does, not in every frame.
+    float fill = img.fill;
+    if (img.fill_method != FillMethod::None && fill > 0 && fill < 1) {
+        const Affine& m = e.transform;
+        const float w = e.object->size.x * std::hypot(m.a, m.b), h = e.object->size.y * std::hypot(m.c, m.d);
+        const float steps = img.fill_method == FillMethod::Radial ? 3.14159265f * std::min(w, h) : w;
+        if (steps >= 4)
+            fill = std::round(fill * steps) / steps;
+    }
     // A name the atlas does not know draws as a plain rectangle of the colour.
-    ImageShape::build(e.object->size, img.fill_method, img.fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
+    ImageShape::build(e.object->size, img.fill_method, fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
                       scratch_);
     PixelRect clip;
     const bool clipped = entry_clip(*frame_, e, clip);

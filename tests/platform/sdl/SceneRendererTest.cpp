@@ -1,6 +1,5 @@
 #include "platform/sdl/SceneRenderer.h"
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
