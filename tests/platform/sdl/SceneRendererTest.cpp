@@ -156,9 +156,17 @@ TEST(SceneRenderer, DrawingOnlyWhatChangedGivesTheSamePictureAsDrawingItAllAfter
         fresh.scene->update(frame, view, true);
         EXPECT_EQ(difference(kept.pixels(), fresh.pixels(), 960), "") << "after: " << s.what;
     }
-    // A frame that changes nothing draws nothing.
+    // A frame that changes nothing draws nothing, nor does a fill that moved less than a pixel where it shows.
     Canvas::collect(w, view, nullptr, frame);
     EXPECT_TRUE(kept.scene->update(frame, view, false).empty());
+    ring.get<Image>()->fill = 0.499f;
+    draw(1);
+    ring.get<Image>()->fill = 0.5f; // a quarter of a pixel along the rim
+    Canvas::collect(w, view, nullptr, frame);
+    EXPECT_TRUE(kept.scene->update(frame, view, false).empty());
+    ring.get<Image>()->fill = 0.52f;
+    Canvas::collect(w, view, nullptr, frame);
+    EXPECT_FALSE(kept.scene->update(frame, view, false).empty());
 }
 
 } // namespace
