@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Object.h"
@@ -46,12 +48,119 @@ struct ClipRect {
     friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
 
+// The widgets of an object that drawing and input look at, found once a frame.
+struct CanvasParts {
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    InputField* field = nullptr;
+    Slider* slider = nullptr;
+    ScrollView* scroll = nullptr;
+
+    // A frame looks at every shown object several times: one look at each component, its kind remembered by its
+    // dynamic type, instead of a search of the components for each kind of widget.
+    static CanvasParts of(const Object& o) {
+        CanvasParts p;
+        for (auto& c : o.components()) {
+            Component* comp = c.get();
+            switch (kind_of(*comp)) {
+            case Kind::None:
+                break;
+            case Kind::Image:
+                if (!p.image)
+                    p.image = static_cast<Image*>(comp);
+                break;
+            case Kind::Text:
+                if (!p.text)
+                    p.text = static_cast<Text*>(comp);
+                break;
+            case Kind::Button:
+                if (!p.button)
+                    p.button = static_cast<Button*>(comp);
+                break;
+            case Kind::Field:
+                if (!p.field)
+                    p.field = static_cast<InputField*>(comp);
+                break;
+            case Kind::Slider:
+                if (!p.slider)
+                    p.slider = static_cast<Slider*>(comp);
+                break;
+            case Kind::Scroll:
+                if (!p.scroll)
+                    p.scroll = static_cast<ScrollView*>(comp);
+                break;
+            case Kind::Other:
+                // A type made from a widget: found the slow way, first of each kind as Object::get finds it.
+                if (!p.image)
+                    p.image = dynamic_cast<Image*>(comp);
+                if (!p.text)
+                    p.text = dynamic_cast<Text*>(comp);
+                if (!p.button)
+                    p.button = dynamic_cast<Button*>(comp);
+                if (!p.field)
+                    p.field = dynamic_cast<InputField*>(comp);
+                if (!p.slider)
+                    p.slider = dynamic_cast<Slider*>(comp);
+                if (!p.scroll)
+                    p.scroll = dynamic_cast<ScrollView*>(comp);
+                break;
+            }
+        }
+        return p;
+    }
+
+private:
+    // Exactly one of the widgets, no widget, or a type derived from one.
+    enum class Kind : unsigned char { None, Image, Text, Button, Field, Slider, Scroll, Other };
+
+    static Kind kind_of(const Component& c) {
+        const std::type_info* type = &typeid(c);
+        // Few component types exist: a small table by the type's address, filled as types show up.
+        struct Slot {
+            const std::type_info* type = nullptr;
+            Kind kind = Kind::None;
+        };
+        static Slot table[128];
+        size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) & 127;
+        for (size_t n = 0; n < 128; ++n, i = (i + 1) & 127) {
+            if (table[i].type == type)
+                return table[i].kind;
+            if (!table[i].type) {
+                table[i] = {type, classify(c, *type)};
+                return table[i].kind;
+            }
+        }
+        return classify(c, *type);
+    }
+
+    static Kind classify(const Component& c, const std::type_info& type) {
+        if (type == typeid(Image))
+            return Kind::Image;
+        if (type == typeid(Text))
+            return Kind::Text;
+        if (type == typeid(Button))
+            return Kind::Button;
+        if (type == typeid(InputField))
+            return Kind::Field;
+        if (type == typeid(Slider))
+            return Kind::Slider;
+        if (type == typeid(ScrollView))
+            return Kind::Scroll;
+        const bool widget = dynamic_cast<const Image*>(&c) || dynamic_cast<const Text*>(&c) ||
+                            dynamic_cast<const Button*>(&c) || dynamic_cast<const InputField*>(&c) ||
+                            dynamic_cast<const Slider*>(&c) || dynamic_cast<const ScrollView*>(&c);
+        return widget ? Kind::Other : Kind::None;
+    }
+};
+
 // One shown object as drawn this frame, in draw order.
 struct CanvasEntry {
     const Object* object = nullptr;
     Affine transform;       // the object's local space (rectangle centred at 0, y up) to pixels
     Color tint{1, 1, 1, 1}; // multiplies every colour of the object (disabled and pressed buttons)
     int clip = -1;          // index into CanvasFrame::clips, -1 for none
+    CanvasParts parts;
     // The local rectangle, -size/2 .. size/2.
     bool contains_local(Vec2 p) const {
         return std::fabs(p.x) <= object->size.x / 2 && std::fabs(p.y) <= object->size.y / 2;
@@ -85,12 +194,12 @@ public:
             walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, out);
     }
 
-    static Target target_of(const Object& o) {
-        if (o.get<Button>())
+    static Target target_of(const CanvasParts& p) {
+        if (p.button)
             return Target::Button;
-        if (o.get<InputField>())
+        if (p.field)
             return Target::Field;
-        if (o.get<Slider>())
+        if (p.slider)
             return Target::Slider;
         return Target::None;
     }
@@ -100,7 +209,7 @@ public:
     // the object's local space.
     static const CanvasEntry* hit(const CanvasFrame& frame, Vec2 p, Vec2* local = nullptr) {
         for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
-            if (target_of(*it->object) == Target::None || !it->object->seen())
+            if (target_of(it->parts) == Target::None || !it->object->seen())
                 continue;
             Vec2 q;
             if (!local_point(frame, *it, p, q))
@@ -115,7 +224,7 @@ public:
     // The innermost scroll view under `p`.
     static const CanvasEntry* scroll_at(const CanvasFrame& frame, Vec2 p) {
         for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
-            if (!it->object->get<ScrollView>())
+            if (!it->parts.scroll)
                 continue;
             Vec2 q;
             if (local_point(frame, *it, p, q))
@@ -160,17 +269,18 @@ private:
         if (!o.active() || o.destroy_pending())
             return;
         const Affine m = parent * local_transform(o);
-        if (auto* b = o.get<Button>()) {
+        const CanvasParts parts = CanvasParts::of(o);
+        if (const Button* b = parts.button) {
             if (!b->interactable)
                 tint = mul(tint, kDisabledTint);
             else if (&o == pressed)
                 tint = mul(tint, kPressedTint);
         }
-        out.entries.push_back({&o, m, tint, clip});
+        out.entries.push_back({&o, m, tint, clip, parts});
         if (o.children().empty())
             return;
         Affine child_base = m;
-        if (auto* sv = o.get<ScrollView>()) {
+        if (const ScrollView* sv = parts.scroll) {
             clip = add_clip(out, m, o.size, clip);
             child_base = m * Affine::translate(0, sv->scroll);
         }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng::sdl {
@@ -25,12 +26,15 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// What one drawn object looked like in a frame: its identity, a hash of everything that decides its pixels, and
-// the pixels it covered.
+// What one drawn piece (a picture copied, a triangle) looked like in a frame: its identity (the object and the
+// piece's place among the object's), a hash of everything that decides its pixels, and the pixels it covered.
 struct DrawnState {
     const void* id = nullptr;
     std::uint64_t hash = 0;
     PixelRect box;
+    std::uint32_t part = 0;
+    bool same_piece(const DrawnState& o) const { return id == o.id && part == o.part; }
+    bool same_look(const DrawnState& o) const { return hash == o.hash && box == o.box; }
 };
 
 // The parts of the window that must be drawn again: where something appeared, changed or went away.
@@ -44,20 +48,36 @@ public:
     }
     bool empty() const { return rects_.empty(); }
 
-    // Both frames' objects: each changed, new or vanished object marks its old and its new place.
+    // Both frames' pieces: each changed, new or vanished piece marks its old and its new place.
     static DirtyRegion between(const std::vector<DrawnState>& before, const std::vector<DrawnState>& after) {
         DirtyRegion d;
-        std::unordered_map<const void*, const DrawnState*> old;
-        old.reserve(before.size());
-        for (const DrawnState& s : before)
-            old[s.id] = &s;
-        for (const DrawnState& s : after) {
-            auto it = old.find(s.id);
+        // Most frames hold the same pieces in the same order: compared side by side until the lists part.
+        size_t i = 0;
+        const size_t n = std::min(before.size(), after.size());
+        for (; i < n && before[i].same_piece(after[i]); ++i)
+            if (!before[i].same_look(after[i])) {
+                d.add(before[i].box);
+                d.add(after[i].box);
+            }
+        if (i == before.size() && i == after.size())
+            return d;
+        struct KeyHash {
+            size_t operator()(const std::pair<const void*, std::uint32_t>& k) const {
+                return std::hash<const void*>()(k.first) ^ (static_cast<size_t>(k.second) * 0x9E3779B97F4A7C15ull);
+            }
+        };
+        std::unordered_map<std::pair<const void*, std::uint32_t>, const DrawnState*, KeyHash> old;
+        old.reserve(before.size() - i);
+        for (size_t j = i; j < before.size(); ++j)
+            old[{before[j].id, before[j].part}] = &before[j];
+        for (size_t j = i; j < after.size(); ++j) {
+            const DrawnState& s = after[j];
+            auto it = old.find({s.id, s.part});
             if (it == old.end()) {
                 d.add(s.box);
                 continue;
             }
-            if (it->second->hash != s.hash || !(it->second->box == s.box)) {
+            if (!it->second->same_look(s)) {
                 d.add(it->second->box);
                 d.add(s.box);
             }
@@ -79,14 +99,15 @@ public:
         bool merged = true;
         while (merged && out.size() > 1) {
             merged = false;
-            for (size_t i = 0; i < out.size() && !merged; ++i)
-                for (size_t j = i + 1; j < out.size() && !merged; ++j) {
+            for (size_t i = 0; i < out.size(); ++i)
+                for (size_t j = i + 1; j < out.size(); ++j) {
                     const PixelRect u = out[i].united(out[j]);
                     // Merging costs the pixels in between; worth it when they are few.
                     if (out[i].intersects(out[j]) || u.area() <= (out[i].area() + out[j].area()) * 5 / 4 + 1024) {
                         out[i] = u;
                         out.erase(out.begin() + static_cast<long>(j));
                         merged = true;
+                        j = i; // the grown one against all the others again
                     }
                 }
         }

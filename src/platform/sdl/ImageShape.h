@@ -58,11 +58,25 @@ private:
     static void radial(std::vector<ShapeVertex>& out, float hx, float hy, float fill) {
         constexpr float kTwoPi = 6.28318530718f;
         const float end = fill * kTwoPi;
+        // Each quarter the fill has passed is a quarter of the rectangle, copied upright (cheap for a software
+        // renderer); the quarter it is in is a fan of narrow slices: as the fill runs down only the last one
+        // changes, and a small part of the picture is drawn again.
+        const int whole = std::min(3, static_cast<int>(fill * 4));
+        const Vec2 quarters[4][2] = {
+            {{0, hy}, {hx, 0}}, {{0, 0}, {hx, -hy}}, {{-hx, 0}, {0, -hy}}, {{-hx, hy}, {0, 0}}};
+        for (int q = 0; q < whole; ++q)
+            quad(out, quarters[q][0], quarters[q][1], uv_of(quarters[q][0], hx, hy), uv_of(quarters[q][1], hx, hy));
+        constexpr int kSlices = 9; // a quarter
+        const float from = kTwoPi / 4 * static_cast<float>(whole);
+        std::vector<float> angles;
+        for (int i = 0; i < kSlices; ++i)
+            angles.push_back(from + kTwoPi / 4 * static_cast<float>(i) / kSlices);
         const float corner = std::atan2(hx, hy);
-        std::vector<float> angles{0};
         for (float a : {corner, kTwoPi / 2 - corner, kTwoPi / 2 + corner, kTwoPi - corner})
-            if (a < end)
+            if (a > from)
                 angles.push_back(a);
+        std::sort(angles.begin(), angles.end());
+        std::erase_if(angles, [&](float a) { return a >= end; });
         angles.push_back(end);
         // Clockwise from the top: direction (sin a, cos a), out to the rectangle's edge.
         auto edge = [&](float a) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -13,10 +14,32 @@
 #include "platform/sdl/TextureTag.h"
 
 namespace eng::sdl {
+
+// A hash of what decides a piece's pixels, four bytes at a step.
+struct PieceHash {
+    std::uint64_t h = 1469598103934665603ull;
+    void word(std::uint64_t v) {
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (; n >= 4; n -= 4, b += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, b, 4);
+            word(v);
+        }
+        std::uint32_t rest = 0;
+        std::memcpy(&rest, b, n);
+        word(rest | static_cast<std::uint64_t>(n) << 32);
+    }
+    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
+};
+
 namespace {
 
 constexpr Uint32 kCaretBlinkMs = 530;
-constexpr int kSteadyFrames = 120;           // an object unchanged this long may join the kept base
+constexpr int kSteadyFrames = 45;            // an object unchanged this long may join the kept base
 constexpr SDL_Color kBackdrop{6, 6, 8, 255}; // the letterbox bars
 
 Color mul(Color a, Color b) {
@@ -28,23 +51,6 @@ Uint8 byte(float v) {
 SDL_Rect sdl_rect(const PixelRect& r) {
     return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
 }
-
-// FNV-1a over what decides an object's pixels.
-struct Hash {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
-    void add(const std::string& s) {
-        add(s.size());
-        bytes(s.data(), s.size());
-    }
-};
 
 // The pixel box of a transformed local rectangle.
 PixelRect box_of(const Affine& m, Vec2 half) {
@@ -116,7 +122,7 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     if (full || resized || !kept)
         drawn_.push_back(whole);
     else
-        drawn_ = DirtyRegion::between(last_states_, states_).rects(view.width, view.height);
+        drawn_ = DirtyRegion::between(last_pieces_, pieces_).rects(view.width, view.height);
     steady_.resize(states_.size(), 0);
     for (size_t i = 0; i < states_.size(); ++i) {
         const bool same = i < last_states_.size() && last_states_[i].id == states_[i].id &&
@@ -124,16 +130,30 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
         steady_[i] = same ? std::min(steady_[i] + 1, kSteadyFrames) : 0;
     }
     last_states_.swap(states_);
+    last_pieces_.swap(pieces_);
     last_pixels_ = 0;
     if (drawn_.empty())
         return drawn_;
     // With no kept picture every change draws the whole window.
     if (!kept && !(drawn_.size() == 1 && drawn_[0] == whole))
         drawn_ = {whole};
-    for (const PixelRect& r : drawn_)
-        last_pixels_ += r.area();
     if (retained_)
         update_base(view.width, view.height);
+    // Scaling a picture while clipping samples it at other points than scaling it whole: a large picture scaled
+    // as it is drawn (one not worth a scaled copy of its own) under a changed place draws the whole window, as a
+    // whole frame would. Drawn in the base, it is drawn whole already.
+    if (retained_ && !(drawn_.size() == 1 && drawn_[0] == whole))
+        for (const Item& it : items_) {
+            if (it.first + it.count <= base_vertex_ || !it.copy || !it.texture ||
+                std::none_of(drawn_.begin(), drawn_.end(), [&](const PixelRect& r) { return r.intersects(it.box); }))
+                continue;
+            if (scaled_large(it)) {
+                drawn_ = {whole};
+                break;
+            }
+        }
+    for (const PixelRect& r : drawn_)
+        last_pixels_ += r.area();
     const bool texture = kept && !retained_;
     if (texture)
         SDL_SetRenderTarget(renderer_, canvas_);
@@ -141,6 +161,9 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     if (texture)
         SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderFlush(renderer_);
+    for (SDL_Texture* t : transient_)
+        SDL_DestroyTexture(t);
+    transient_.clear();
     text_->end_frame();
     atlas_->end_frame();
     if (++frame_no_ % 60 == 0)
@@ -182,16 +205,31 @@ void SceneRenderer::build(const CanvasFrame& frame) {
     vertices_.clear();
     items_.clear();
     states_.clear();
+    pieces_.clear();
     entry_vertex_.clear();
-    const void* before = nullptr;
     for (const CanvasEntry& e : frame.entries) {
         entry_box_ = {};
+        entry_hash_ = 0;
+        entry_parts_ = 0;
+        entry_object_ = e.object;
         entry_vertex_.push_back(static_cast<std::uint32_t>(vertices_.size()));
         draw_entry(e);
-        // The one before is part of an object's state: a change of order redraws it.
-        states_.push_back({e.object, hash_of(e, before), entry_box_});
-        before = e.object;
+        states_.push_back({e.object, entry_hash_, entry_box_});
     }
+}
+
+void SceneRenderer::add_piece(PieceHash h, const PixelRect& box) {
+    // The piece drawn before is part of a piece's look: a change of order redraws it.
+    if (!pieces_.empty()) {
+        h.add(pieces_.back().id);
+        h.add(pieces_.back().part);
+    }
+    h.add(box);
+    pieces_.push_back({entry_object_, h.h, box, entry_parts_++});
+    PieceHash e;
+    e.word(entry_hash_);
+    e.word(h.h);
+    entry_hash_ = e.h;
 }
 
 void SceneRenderer::update_base(int w, int h) {
@@ -224,7 +262,11 @@ void SceneRenderer::update_base(int w, int h) {
     const std::uint32_t end =
         n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
     SDL_SetRenderTarget(renderer_, base_);
+    // The base is drawn again only when its objects change: the scaled copies its pictures need are not kept.
+    painting_base_ = true;
     paint_range({{0, 0, w, h}}, 0, end, false);
+    painting_base_ = false;
+    ++base_draws_;
     SDL_SetRenderTarget(renderer_, nullptr);
     base_states_.assign(last_states_.begin(), last_states_.begin() + static_cast<long>(n));
     base_vertex_ = end;
@@ -234,30 +276,54 @@ void SceneRenderer::paint(const std::vector<PixelRect>& rects) {
     paint_range(rects, base_vertex_, static_cast<std::uint32_t>(vertices_.size()), base_vertex_ > 0);
 }
 
-void SceneRenderer::copy(const Item& it) {
+bool SceneRenderer::copy_rects(const Item& it, SDL_FRect& dst, SDL_Rect& src) const {
     // Edges snap to whole pixels, each edge once: the slices of a framed picture and the tiles of a row then meet
     // exactly at any scale; sizes rounded on their own would leave a line of background between them.
     const float x0 = std::round(it.dst[0]), y0 = std::round(it.dst[1]);
     const float x1 = std::round(it.dst[0] + it.dst[2]), y1 = std::round(it.dst[1] + it.dst[3]);
     if (x1 <= x0 || y1 <= y0)
+        return false;
+    dst = {x0, y0, x1 - x0, y1 - y0};
+    if (!it.texture)
+        return true;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(it.texture, nullptr, nullptr, &tw, &th);
+    const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
+    src = {static_cast<int>(std::lround(it.src[0] * fw)), static_cast<int>(std::lround(it.src[1] * fh)),
+           std::max(1, static_cast<int>(std::lround((it.src[2] - it.src[0]) * fw))),
+           std::max(1, static_cast<int>(std::lround((it.src[3] - it.src[1]) * fh)))};
+    return true;
+}
+
+bool SceneRenderer::large(int w, int h) const {
+    return static_cast<long>(w) * h * 8 > static_cast<long>(width_) * height_;
+}
+
+bool SceneRenderer::scaled_large(const Item& it) const {
+    SDL_FRect dst;
+    SDL_Rect src;
+    if (!it.copy || !it.texture || !copy_rects(it, dst, src))
+        return false;
+    const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    return (w != src.w || h != src.h) && large(w, h);
+}
+
+void SceneRenderer::copy(const Item& it) {
+    SDL_FRect dst;
+    SDL_Rect src;
+    if (!copy_rects(it, dst, src))
         return;
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (!it.texture) {
         SDL_SetRenderDrawColor(renderer_, it.color[0], it.color[1], it.color[2], it.color[3]);
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
-    int tw = 0, th = 0;
-    SDL_QueryTexture(it.texture, nullptr, nullptr, &tw, &th);
-    const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
-    const SDL_Rect src{static_cast<int>(std::lround(it.src[0] * fw)), static_cast<int>(std::lround(it.src[1] * fh)),
-                       std::max(1, static_cast<int>(std::lround((it.src[2] - it.src[0]) * fw))),
-                       std::max(1, static_cast<int>(std::lround((it.src[3] - it.src[1]) * fh)))};
     SDL_Texture* texture = it.texture;
     const SDL_Rect* from = &src;
     SDL_FRect to = dst;
     const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-    if (retained_ && (w != src.w || h != src.h)) {
+    // A large picture (a background) is scaled as it is drawn, and only ever drawn whole: see update().
+    if (retained_ && (w != src.w || h != src.h) && !large(w, h)) {
         const int s[4] = {src.x, src.y, src.w, src.h};
         if (SDL_Texture* t = scaled(it.texture, s, w, h)) {
             texture = t;
@@ -274,8 +340,11 @@ void SceneRenderer::copy(const Item& it) {
 }
 
 SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w, int h) {
-    // 16 MiB of scaled pictures at most: a table keeps about 2 M pixels; more would only hold the memory target.
-    constexpr long kMaxPixels = 4l << 20;
+    // Every scaled copy is made from a picture scaled whole: scaling while clipping would sample other points of
+    // the picture, and a place drawn again would differ from the same place drawn in a whole frame.
+    // 4 MiB of them are kept (the table keeps about 0.25 M pixels); a size seen once may be a step of an animation,
+    // and a picture drawn only into the base is drawn again rarely: those are let go at the end of the frame.
+    constexpr long kMaxPixels = 1l << 20;
     const std::uint64_t tag = TextureTag::of(texture);
     if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return nullptr;
@@ -288,9 +357,7 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w
     s.last_used = frame_no_;
     if (s.texture)
         return s.texture;
-    // A size seen once may be a step of an animation: scaled on the fly until it shows up again.
-    if (++s.uses < 2 || scaled_pixels_ + static_cast<long>(w) * h > kMaxPixels)
-        return nullptr;
+    const bool keep = !painting_base_ && ++s.uses >= 2 && scaled_pixels_ + static_cast<long>(w) * h <= kMaxPixels;
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     SDL_Rect clip;
     SDL_RenderGetClipRect(renderer_, &clip);
@@ -309,6 +376,10 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (!keep) {
+        transient_.push_back(t);
+        return t;
+    }
     s.texture = t;
     scaled_pixels_ += static_cast<long>(w) * h;
     return t;
@@ -378,6 +449,13 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
         return;
     const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
     const auto first = static_cast<std::uint32_t>(vertices_.size());
+    // What a piece is drawn with besides its vertices: the picture (by its tag, never reused) and the clip.
+    PieceHash with;
+    with.add(TextureTag::of(texture));
+    with.add(texture);
+    with.add(clipped);
+    if (clipped)
+        with.add(clip);
     for (const ShapeVertex& v : tris) {
         const Vec2 p = e.transform.apply(v.pos);
         vertices_.push_back({{p.x, p.y}, c, {v.uv.x, v.uv.y}});
@@ -412,11 +490,9 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
                near(d.tex_coord.x, a.tex_coord.x);
     };
     const auto count = static_cast<std::uint32_t>(tris.size());
-    bool quads = count % 6 == 0;
-    for (std::uint32_t q = first; quads && q < first + count; q += 6)
-        quads = upright(q);
-    if (quads) {
-        for (std::uint32_t q = first; q < first + count; q += 6) {
+    const std::uint32_t end = first + count;
+    for (std::uint32_t q = first; q < end;) {
+        if (q + 6 <= end && upright(q)) {
             const SDL_Vertex &a = vertices_[q], &cc = vertices_[q + 2];
             Item it{texture, clip, clipped, q, 6, box_of_vertices(q, 6)};
             it.copy = true;
@@ -434,25 +510,35 @@ void SceneRenderer::push(const CanvasEntry& e, SDL_Texture* texture, const std::
             it.color[1] = c.g;
             it.color[2] = c.b;
             it.color[3] = c.a;
+            q += 6;
             if (it.dst[2] <= 0 || it.dst[3] <= 0)
                 continue;
             entry_box_ = entry_box_.united(it.box);
+            PieceHash h = with;
+            h.add(it.dst);
+            h.add(it.src);
+            h.add(it.flip);
+            h.add(it.color);
+            add_piece(h, it.box);
             items_.push_back(it);
+            continue;
         }
-        return;
-    }
-    const PixelRect box = box_of_vertices(first, count);
-    entry_box_ = entry_box_.united(box);
-    if (!items_.empty()) {
-        Item& last = items_.back();
-        if (!last.copy && last.texture == texture && last.clipped == clipped && (!clipped || last.clip == clip) &&
-            last.first + last.count == first) {
-            last.count += count;
-            last.box = last.box.united(box);
-            return;
+        // A triangle, a piece of its own: a fill that runs down changes only its last one.
+        const PixelRect box = box_of_vertices(q, 3);
+        PieceHash h = with;
+        h.bytes(&vertices_[q], 3 * sizeof(SDL_Vertex));
+        add_piece(h, box);
+        entry_box_ = entry_box_.united(box);
+        Item* last = items_.empty() ? nullptr : &items_.back();
+        if (last && !last->copy && last->texture == texture && last->clipped == clipped &&
+            (!clipped || last->clip == clip) && last->first + last->count == q) {
+            last->count += 3;
+            last->box = last->box.united(box);
+        } else {
+            items_.push_back({texture, clip, clipped, q, 3, box});
         }
+        q += 3;
     }
-    items_.push_back({texture, clip, clipped, first, count, box});
 }
 
 void SceneRenderer::push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, bool clipped,
@@ -497,8 +583,18 @@ void SceneRenderer::draw_image(const CanvasEntry& e, const Image& img) {
         sp = atlas_->find(img.sprite, img.round);
     if (!sp && img.round)
         sp = atlas_->find("circle");
+    // A fill moves in steps of about a pixel where it shows (the rim of a ring, the end of a bar): a running timer
+    // then changes the window only when its picture does, not in every frame.
+    float fill = img.fill;
+    if (img.fill_method != FillMethod::None && fill > 0 && fill < 1) {
+        const Affine& m = e.transform;
+        const float w = e.object->size.x * std::hypot(m.a, m.b), h = e.object->size.y * std::hypot(m.c, m.d);
+        const float steps = img.fill_method == FillMethod::Radial ? 3.14159265f * std::min(w, h) : w;
+        if (steps >= 4)
+            fill = std::round(fill * steps) / steps;
+    }
     // A name the atlas does not know draws as a plain rectangle of the colour.
-    ImageShape::build(e.object->size, img.fill_method, img.fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
+    ImageShape::build(e.object->size, img.fill_method, fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
                       scratch_);
     PixelRect clip;
     const bool clipped = entry_clip(*frame_, e, clip);
@@ -528,7 +624,7 @@ void SceneRenderer::draw_text(const CanvasEntry& e, const Text& t) {
 
 void SceneRenderer::draw_field(const CanvasEntry& e, const InputField& f) {
     const Object& o = *e.object;
-    const Image* bg = o.get<Image>();
+    const Image* bg = e.parts.image;
     PixelRect outer;
     const bool outer_clipped = entry_clip(*frame_, e, outer);
     if (!bg) {
@@ -578,7 +674,7 @@ void SceneRenderer::draw_slider(const CanvasEntry& e, const Slider& s) {
     PixelRect clip;
     const bool clipped = entry_clip(*frame_, e, clip);
     const Sprite* track = atlas_->find("slider");
-    if (!o.get<Image>() && track) {
+    if (!e.parts.image && track) {
         ImageShape::build(o.size, FillMethod::None, 1, track->border, track->border_uv, scratch_);
         push(e, track->texture, scratch_, mul({0.3f, 0.3f, 0.35f, 1}, e.tint), clipped, clip);
     }
@@ -598,56 +694,15 @@ void SceneRenderer::draw_slider(const CanvasEntry& e, const Slider& s) {
 }
 
 void SceneRenderer::draw_entry(const CanvasEntry& e) {
-    const Object& o = *e.object;
-    if (auto* img = o.get<Image>())
-        draw_image(e, *img);
-    if (auto* f = o.get<InputField>())
-        draw_field(e, *f);
-    if (auto* s = o.get<Slider>())
-        draw_slider(e, *s);
-    if (auto* t = o.get<Text>())
-        draw_text(e, *t);
-}
-
-std::uint64_t SceneRenderer::hash_of(const CanvasEntry& e, const void* before) const {
-    const Object& o = *e.object;
-    Hash h;
-    h.add(before);
-    h.add(e.transform);
-    h.add(e.tint);
-    if (e.clip >= 0)
-        h.add(frame_->clips[static_cast<size_t>(e.clip)]);
-    h.add(o.size);
-    if (auto* img = o.get<Image>()) {
-        h.add(img->sprite);
-        h.add(img->texture.get());
-        h.add(img->color);
-        h.add(img->fill);
-        h.add(img->fill_method);
-        h.add(img->enabled);
-        h.add(img->round);
-    }
-    if (auto* t = o.get<Text>()) {
-        h.add(t->text);
-        h.add(t->font_size);
-        h.add(t->color);
-        h.add(t->align);
-        h.add(t->bold);
-        h.add(t->rich);
-    }
-    if (auto* f = o.get<InputField>()) {
-        h.add(f->text);
-        h.add(f->placeholder);
-        h.add(f->focused);
-        if (f->focused)
-            h.add(SDL_GetTicks() / kCaretBlinkMs % 2);
-    }
-    if (auto* s = o.get<Slider>()) {
-        h.add(s->value());
-        h.add(s->min);
-        h.add(s->max);
-    }
-    return h.h;
+    const CanvasParts& p = e.parts;
+    if (p.image)
+        draw_image(e, *p.image);
+    if (p.field)
+        draw_field(e, *p.field);
+    if (p.slider)
+        draw_slider(e, *p.slider);
+    if (p.text)
+        draw_text(e, *p.text);
 }
 
 } // namespace eng::sdl

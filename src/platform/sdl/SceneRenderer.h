@@ -14,6 +14,8 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
+struct SDL_Rect;
 
 namespace eng {
 class Image;
@@ -26,6 +28,7 @@ namespace eng::sdl {
 
 class SpriteAtlas;
 class TextCache;
+struct PieceHash;
 
 // Draws a frame of the canvas into a picture the size of the window, kept between frames: only the places where
 // something changed are drawn again, which keeps a software-rendered window cheap.
@@ -52,6 +55,8 @@ public:
     size_t scaled_count() const { return scaled_.size(); }
     long scaled_pixels() const { return scaled_pixels_; }
     long text_bytes() const;
+    // Times the kept base was drawn.
+    long base_draws() const { return base_draws_; }
 
 private:
     // Triangles, or one upright rectangle copied (much cheaper for a software renderer than triangles).
@@ -77,6 +82,11 @@ private:
     // picture of their own, so that drawing a changed place starts from a copy instead of drawing them again.
     void update_base(int w, int h);
     void copy(const Item& it);
+    // Where a copy lands and what part of its picture it takes; false when it covers no pixel.
+    bool copy_rects(const Item& it, SDL_FRect& dst, SDL_Rect& src) const;
+    // Larger than an eighth of the window.
+    bool large(int w, int h) const;
+    bool scaled_large(const Item& it) const;
     // A software renderer copies a picture at its own size far faster than scaled: pictures drawn at the same
     // size frame after frame are kept scaled to that size.
     SDL_Texture* scaled(SDL_Texture* texture, const int src[4], int w, int h);
@@ -93,7 +103,7 @@ private:
               bool clipped, const PixelRect& clip);
     void push_rect(const CanvasEntry& e, SDL_Texture* texture, Vec2 tl, Vec2 br, Color color, bool clipped,
                    const PixelRect& clip);
-    std::uint64_t hash_of(const CanvasEntry& e, const void* before) const;
+    void add_piece(PieceHash h, const PixelRect& box);
 
     SDL_Renderer* renderer_;
     std::unique_ptr<TextCache> text_;
@@ -109,12 +119,18 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<Item> items_;
     std::vector<ShapeVertex> scratch_;
-    std::vector<DrawnState> states_, last_states_;
+    std::vector<DrawnState> states_, last_states_; // by object
+    std::vector<DrawnState> pieces_, last_pieces_; // by piece drawn
+    const void* entry_object_ = nullptr;
+    std::uint64_t entry_hash_ = 0;
+    std::uint32_t entry_parts_ = 0;
     std::vector<std::uint32_t> entry_vertex_; // where each entry's vertices start
     std::vector<int> steady_;                 // frames each entry has looked the same, by place in the list
     SDL_Texture* base_ = nullptr;
     std::vector<DrawnState> base_states_; // the entries in base_
     std::uint32_t base_vertex_ = 0;       // vertices below this are in base_
+    bool painting_base_ = false;
+    long base_draws_ = 0;
     PixelRect entry_box_;
     struct Scaled {
         SDL_Texture* texture = nullptr;
@@ -122,6 +138,7 @@ private:
         int uses = 0;
     };
     std::map<std::array<std::uint64_t, 4>, Scaled> scaled_; // (texture tag, source x y, w h, size) -> picture
+    std::vector<SDL_Texture*> transient_;                   // scaled for this frame only
     long frame_no_ = 0;
     long scaled_pixels_ = 0;
     long last_pixels_ = 0;

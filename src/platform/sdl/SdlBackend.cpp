@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include <SDL.h>
+#include <malloc.h>
 #include <stb_image_write.h>
 #include <unistd.h>
 
@@ -92,6 +93,10 @@ SDL_Window* make_window(const Placement& p) {
 } // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
+    // Pictures are large blocks made and let go all the time: each its own mapping, given back when freed. The C
+    // library would otherwise raise this bound after the first free and keep later pictures in the heap, where a
+    // freed one stays resident until its place is used again.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -149,7 +154,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     // The screen stays on while the game runs.
     SDL_DisableScreenSaver();
     SDL_StopTextInput();
-    b->scene_ = std::make_unique<SceneRenderer>(b->renderer_, b->canvas_ != nullptr);
+    b->scene_ = std::make_unique<SceneRenderer>(b->renderer_, b->software_);
     if (SDL_Surface* icon = b->scene_->atlas().icon_surface()) {
         SDL_SetWindowIcon(b->window_, icon);
         SDL_FreeSurface(icon);
@@ -159,38 +164,25 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(b->renderer_, &info);
     Log::write(std::string("window: ") + driver + ", " +
-               (b->canvas_  ? "software"
-                : info.name ? info.name
-                            : "?") +
+               (b->software_ ? "software"
+                : info.name  ? info.name
+                             : "?") +
                how + ", " + std::to_string(w) + " x " + std::to_string(h));
     return b;
 }
 
 bool SdlBackend::open_software() {
-    // A picture of the largest size the window is likely to take, kept between frames; the renderer draws on it.
-    SDL_Surface* ws = SDL_GetWindowSurface(window_);
-    if (!ws)
-        return false;
-    int cw = ws->w, ch = ws->h;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0) {
-        cw = std::max(cw, mode.w);
-        ch = std::max(ch, mode.h);
-    }
-    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, ws->format->format);
-    if (!canvas_)
-        return false;
-    SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
-    renderer_ = SDL_CreateSoftwareRenderer(canvas_);
-    return renderer_ != nullptr;
+    // Drawn straight into the window system's own buffer of the window, which keeps its picture between frames
+    // (a resize makes a new one, and a resize draws everything); only the places drawn again are sent to it.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    software_ = renderer_ != nullptr;
+    return software_;
 }
 
 SdlBackend::~SdlBackend() {
     scene_.reset();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
-    if (canvas_)
-        SDL_FreeSurface(canvas_);
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_EnableScreenSaver();
@@ -200,14 +192,7 @@ SdlBackend::~SdlBackend() {
 // ---- input
 
 void SdlBackend::output_size(int& w, int& h) const {
-    if (canvas_) {
-        SDL_GetWindowSizeInPixels(window_, &w, &h);
-        // Never past the kept picture: a window larger than the desktop shows its upper left part.
-        w = std::min(w, canvas_->w);
-        h = std::min(h, canvas_->h);
-    } else {
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-    }
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
 }
 
 Vec2 SdlBackend::to_pixels(int x, int y) const {
@@ -504,25 +489,17 @@ void SdlBackend::draw(World& world) {
     if (drawn.empty())
         return;
     must_draw_ = false;
-    if (!canvas_) {
+    if (!software_) {
         scene_->show();
         SDL_RenderPresent(renderer_);
         return;
     }
-    // Software: only the rectangles drawn again go to the window.
-    SDL_Surface* ws = SDL_GetWindowSurface(window_);
-    if (!ws) {
+    // Software: only the rectangles drawn again go to the screen.
+    rects_.clear();
+    for (const PixelRect& r : drawn)
+        rects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0)
         must_draw_ = true;
-        return;
-    }
-    std::vector<SDL_Rect> rects;
-    for (const PixelRect& r : drawn) {
-        SDL_Rect c{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-        SDL_Rect d = c;
-        SDL_BlitSurface(canvas_, &c, ws, &d);
-        rects.push_back(c);
-    }
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     stat_show_ += SDL_GetPerformanceCounter() - t2;
 }
 
@@ -546,11 +523,12 @@ void SdlBackend::count_frame(bool changed) {
                                           : 0) +
                " % of the window drawn again on average; ms a frame: collect " + std::to_string(ms(stat_collect_)) +
                ", draw " + std::to_string(ms(stat_update_)) + ", show " + std::to_string(ms(stat_show_)) +
-               "; sizes kept " + std::to_string(scene_->scaled_count()) + " (" +
-               std::to_string(scene_->scaled_pixels()) + " px); KiB held: pictures " +
-               std::to_string(scene_->atlas().bytes() / 1024) + ", texts " +
+               "; base drawn " + std::to_string(scene_->base_draws() - stat_base_) + " times; sizes kept " +
+               std::to_string(scene_->scaled_count()) + " (" + std::to_string(scene_->scaled_pixels()) +
+               " px); KiB held: pictures " + std::to_string(scene_->atlas().bytes() / 1024) + ", texts " +
                std::to_string(scene_->text_bytes() / 1024));
     stat_collect_ = stat_update_ = stat_show_ = 0;
+    stat_base_ = scene_->base_draws();
     stat_since_ = now;
     stat_frames_ = stat_drawn_ = stat_pixels_ = 0;
 }

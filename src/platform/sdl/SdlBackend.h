@@ -10,6 +10,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace eng {
@@ -53,7 +54,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* canvas_ = nullptr; // the kept picture of the software path; null with a graphics card
+    bool software_ = false; // drawn by the processor into the window's own buffer
+    std::vector<SDL_Rect> rects_;
     std::unique_ptr<SceneRenderer> scene_;
     Viewport view_;
     CanvasFrame frame_;
@@ -75,7 +77,7 @@ private:
     void count_frame(bool changed);
     bool stats_ = false;
     std::uint32_t stat_since_ = 0;
-    long stat_frames_ = 0, stat_drawn_ = 0, stat_pixels_ = 0;
+    long stat_frames_ = 0, stat_drawn_ = 0, stat_pixels_ = 0, stat_base_ = 0;
     std::uint64_t stat_collect_ = 0, stat_update_ = 0, stat_show_ = 0;
 };
 

@@ -214,11 +214,19 @@ const TextImage* TextCache::get(const std::string& text, int px, bool bold, Colo
                                 bool rich) {
     if (text.empty() || !ready())
         return nullptr;
-    std::string key = text;
-    key += '\x1f';
-    key += std::to_string(px) + ',' + (bold ? 'b' : 'r') + ',' + std::to_string(byte(base.r)) + ',' +
-           std::to_string(byte(base.g)) + ',' + std::to_string(byte(base.b)) + ',' + std::to_string(wrap_px) + ',' +
-           std::to_string(static_cast<int>(align)) + (rich ? ",r" : ",p");
+    // The text and then how it is drawn, in bytes of fixed size; the key's room is kept from text to text, so
+    // that finding a text drawn before makes nothing new.
+    std::string& key = key_;
+    key.assign(text);
+    const std::int32_t sizes[2] = {px, wrap_px};
+    const char look[6] = {'\x1f',
+                          bold ? 'b' : 'r',
+                          static_cast<char>(byte(base.r)),
+                          static_cast<char>(byte(base.g)),
+                          static_cast<char>(byte(base.b)),
+                          static_cast<char>(static_cast<int>(align) * 2 + rich)};
+    key.append(look, sizeof look);
+    key.append(reinterpret_cast<const char*>(sizes), sizeof sizes);
     auto it = images_.find(key);
     if (it != images_.end()) {
         it->second.last_used = frame_;

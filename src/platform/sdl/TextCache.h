@@ -57,6 +57,7 @@ private:
     std::string bold_path_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextImage> images_;
+    std::string key_;
     long frame_ = 0;
 };
 

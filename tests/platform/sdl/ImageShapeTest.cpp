@@ -20,35 +20,45 @@ float area(const std::vector<ShapeVertex>& tris) {
     return sum;
 }
 
+bool covered(const std::vector<ShapeVertex>& tris, Vec2 p) {
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const Vec2 a = tris[i].pos, b = tris[i + 1].pos, c = tris[i + 2].pos;
+        const float d1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        const float d2 = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
+        const float d3 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
+        if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0))
+            return true;
+    }
+    return false;
+}
+
 TEST(ImageShape, RadialFillCoversItsShareOfTheRectangleClockwiseFromTheTop) {
     std::vector<ShapeVertex> tris;
     const Vec2 size{124, 80};
-    for (float fill : {0.05f, 0.125f, 0.3f, 0.5f, 0.77f, 0.999f}) {
+    for (float fill : {0.05f, 0.125f, 0.25f, 0.3f, 0.5f, 0.77f, 0.999f}) {
         ImageShape::build(size, FillMethod::Radial, fill, {}, {}, tris);
-        const float expected_angle = fill * 360;
-        // Every triangle spans from the centre; the covered angle is the sum of the fan's angles.
-        float angle = 0;
-        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            const Vec2 p = tris[i + 1].pos, q = tris[i + 2].pos;
-            float d = std::atan2(q.x, q.y) - std::atan2(p.x, p.y);
-            if (d < 0)
-                d += 6.2831853f;
-            angle += d * 180 / 3.14159265f;
-        }
-        EXPECT_NEAR(angle, expected_angle, 0.05) << fill;
-        // It starts at twelve o'clock and runs clockwise (towards +x).
-        EXPECT_NEAR(tris[1].pos.x, 0, 1e-4) << fill;
-        EXPECT_NEAR(tris[1].pos.y, 40, 1e-4) << fill;
-        EXPECT_GE(tris[2].pos.x, 0) << fill;
+        // A point is covered exactly when its angle, clockwise from twelve o'clock, is within the fill.
+        const float end = fill * 360;
+        for (float y = -39; y <= 39; y += 3)
+            for (float x = -61; x <= 61; x += 3) {
+                float angle = std::atan2(x, y) * 180 / 3.14159265f;
+                if (angle < 0)
+                    angle += 360;
+                if (std::fabs(angle - end) < 1 || angle < 1 || angle > 359)
+                    continue; // on an edge of the fill
+                EXPECT_EQ(covered(tris, {x, y}), angle < end) << "fill " << fill << " at " << x << ", " << y;
+            }
         // Every vertex's picture coordinate matches its place.
         for (auto& v : tris) {
             EXPECT_NEAR(v.uv.x, (v.pos.x + 62) / 124, 1e-4);
             EXPECT_NEAR(v.uv.y, (40 - v.pos.y) / 80, 1e-4);
         }
     }
-    // Half a ring is exactly half the rectangle, whatever its shape.
-    ImageShape::build(size, FillMethod::Radial, 0.5f, {}, {}, tris);
-    EXPECT_NEAR(area(tris), size.x * size.y / 2, 0.01);
+    // A quarter and half a ring are exactly a quarter and half the rectangle, whatever its shape.
+    for (float fill : {0.25f, 0.5f, 0.75f}) {
+        ImageShape::build(size, FillMethod::Radial, fill, {}, {}, tris);
+        EXPECT_NEAR(area(tris), size.x * size.y * fill, 0.01) << fill;
+    }
 }
 
 TEST(ImageShape, EmptyFullAndHorizontalFills) {
