@@ -548,6 +548,25 @@ void SpriteAtlas::generate() {
         }
         add("coin_pile", std::move(pile));
     }
+    for (int day = 1; day <= 7; ++day) {
+        // The daily bonus grows through the week: day N shows N coins, stacked in up to three piles; one pile is
+        // drawn larger so that the first days do not look empty.
+        Bitmap gift(160, 160);
+        const int piles = (day + 2) / 3;
+        const float k = piles == 1 ? 1.5f : 1.0f;
+        const float base = 83 + 9 * k * static_cast<float>(std::min(3, day) - 1); // the tallest pile in the middle
+        for (int p = 0; p < piles; ++p) {
+            const int coins = std::min(3, day - 3 * p);
+            const float x = 80 + (static_cast<float>(p) - static_cast<float>(piles - 1) / 2) * 48;
+            for (int i = 0; i < coins; ++i) {
+                const float y = base - static_cast<float>(i) * 18 * k;
+                gift.ellipse(x, y + 6 * k, 26 * k, 11 * k, [](float, float) { return grey(0.55f); });
+                gift.ellipse(x, y, 26 * k, 11 * k, [](float, float) { return grey(0.95f); });
+                gift.ellipse(x, y, 19 * k, 7 * k, [](float, float) { return grey(0.78f); });
+            }
+        }
+        add("bonus_day" + std::to_string(day), std::move(gift));
+    }
     for (const char* name : {"fb_login", "fb_logout"}) {
         // Facebook's own look: white on its blue, the "f" in a white square.
         Bitmap fb = rounded(400, 80, 20, [](float, float y) {
