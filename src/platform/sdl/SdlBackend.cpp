@@ -434,9 +434,16 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
         if (!full) {
             SDL_GetWindowPosition(window_, &windowed_[0], &windowed_[1]);
             SDL_GetWindowSize(window_, &windowed_[2], &windowed_[3]);
+            // Without a window manager nothing makes the window cover the screen: it is given the screen's
+            // place first (a window manager then does the rest).
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+                SDL_SetWindowPosition(window_, screen.x, screen.y);
+                SDL_SetWindowSize(window_, screen.w, screen.h);
+            }
         }
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        // Without a window manager nothing gives the window its old place back.
+        // Nor does anything give it its old place back.
         if (full && windowed_[2] > 0) {
             SDL_SetWindowSize(window_, windowed_[2], windowed_[3]);
             SDL_SetWindowPosition(window_, windowed_[0], windowed_[1]);
