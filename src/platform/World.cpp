@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/Behaviour.h"
 #include "platform/Log.h"
@@ -74,6 +72,21 @@ Object& World::instantiate(const Template& tmpl, Object& parent, const std::stri
     return root;
 }
 
+Object& World::instantiate(ObjectPool& pool, Object& parent, const std::string& name) {
+    if (auto tree = pool.take()) {
+        tree->name = name;
+        tree->parent_ = &parent;
+        tree->world_ = this;
+        tree->pool_ = pool.shared_from_this();
+        parent.children_.push_back(std::move(tree));
+        return *parent.children_.back();
+    }
+    Object& root = instantiate(pool.templ(), parent, name);
+    if (pool.keeps())
+        root.pool_ = pool.shared_from_this();
+    return root;
+}
+
 Object* World::find_by_name(const std::string& name) const {
     Object* hidden = nullptr;
     Object* shown = nullptr;
@@ -103,19 +116,20 @@ void World::each_object(const std::function<void(Object&)>& fn) const {
 }
 
 void World::wake_tree(Object& root) {
-    std::vector<Object*> stack{&root};
     std::vector<Behaviour*> woken;
     // Set world pointers and collect controllers depth first, then wake them in that order.
-    std::function<void(Object&)> walk = [&](Object& o) {
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object& o = *stack.back();
+        stack.pop_back();
         o.world_ = this;
         o.awoken_ = true;
         for (auto& c : o.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                woken.push_back(b);
-        for (auto& c : o.children())
-            walk(*c);
-    };
-    walk(root);
+            if (c->behaviour_)
+                woken.push_back(static_cast<Behaviour*>(c.get()));
+        for (auto it = o.children_.rbegin(); it != o.children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
     for (Behaviour* b : woken)
         wake(*b);
 }
@@ -204,43 +218,53 @@ void World::start_routine(Object& owner, Routine routine) {
         handle.destroy();
         return;
     }
-    routines_.push_back({&owner, handle});
+    auto& p = handle.promise();
+    routines_.push_back({&owner, handle, p.wait, p.wake_at});
 }
 
 void World::run_routines() {
     // Resumed routines may start others: only those present now run this frame.
     const size_t count = routines_.size();
+    bool ended = false;
     for (size_t i = 0; i < count; ++i) {
-        auto h = routines_[i].handle;
-        if (!h)
+        RoutineEntry& r = routines_[i];
+        if (!r.handle)
             continue;
-        auto& p = h.promise();
         bool ready = false;
-        switch (p.wait) {
+        switch (r.wait) {
         case WaitKind::None:
         case WaitKind::NextFrame:
             ready = true;
             break;
         case WaitKind::GameTime:
-            ready = game_time_ >= p.wake_at;
+            ready = game_time_ >= r.wake_at;
             break;
         case WaitKind::RealTime:
-            ready = real_time_ >= p.wake_at;
+            ready = real_time_ >= r.wake_at;
             break;
         case WaitKind::External:
-            ready = p.external_ready;
+            ready = r.handle.promise().external_ready;
             break;
         }
         if (!ready)
             continue;
+        auto h = r.handle;
+        auto& p = h.promise();
         p.wait = WaitKind::None;
         h.resume();
+        // The list may have grown meanwhile: the entry is looked up again.
+        RoutineEntry& after = routines_[i];
         if (h.done()) {
             h.destroy();
-            routines_[i].handle = {};
+            after.handle = {};
+            ended = true;
+        } else {
+            after.wait = p.wait;
+            after.wake_at = p.wake_at;
         }
     }
-    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+    if (ended)
+        std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
 }
 
 void World::invoke(Object& owner, double delay, std::function<void()> fn, std::string name) {
@@ -294,72 +318,116 @@ void World::release_object(Object& object) {
 
 void World::release_objects(const std::vector<Object*>& roots) {
     // Everything bound to the subtrees ends before the objects go: on_destroy, routines, delayed calls, tweens.
-    std::unordered_set<const Object*> subtree;
+    // The objects of this pass carry its mark, so that each list is checked in one pass with no set built.
+    const std::uint64_t mark = ++mark_;
     std::vector<Object*> order;
-    std::function<void(Object&)> walk = [&](Object& o) {
-        if (!subtree.insert(&o).second)
-            return;
-        o.destroy_pending_ = true; // a later destroy() of something inside is a no-op
-        order.push_back(&o);
-        for (auto& c : o.children())
-            walk(*c);
-    };
-    for (Object* root : roots)
-        walk(*root);
+    order.swap(subtree_); // reused; a release from inside on_destroy gets a list of its own
+    order.clear();
+    std::vector<Object*> stack;
+    for (Object* root : roots) {
+        stack.push_back(root);
+        while (!stack.empty()) {
+            Object* o = stack.back();
+            stack.pop_back();
+            if (o->mark_ == mark)
+                continue;
+            o->mark_ = mark;
+            o->destroy_pending_ = true; // a later destroy() of something inside is a no-op
+            order.push_back(o);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+                stack.push_back(it->get());
+        }
+    }
     bool any = false;
     for (Object* o : order)
         for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->live_) {
-                b->on_destroy();
-                b->live_ = false;
-                any = true;
-            }
+            if (c->behaviour_)
+                if (auto* b = static_cast<Behaviour*>(c.get()); b->live_) {
+                    b->on_destroy();
+                    b->live_ = false;
+                    any = true;
+                }
     if (any) {
         auto gone = [](Behaviour* b) { return !b || !b->live_; };
         std::erase_if(behaviours_, gone);
         std::erase_if(fresh_, gone);
     }
-    // One pass over each list, however many objects go.
+    // One pass over each list, however many objects go. The owner of a listed routine or of a live delayed call
+    // is alive (they end with it), so its mark can be read.
+    bool ended = false;
     for (auto& r : routines_)
-        if (r.handle && subtree.count(r.owner)) {
+        if (r.handle && r.owner->mark_ == mark) {
             r.handle.destroy();
             r.handle = {};
+            ended = true;
         }
-    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+    if (ended)
+        std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
     for (auto& i : invokes_)
-        if (subtree.count(i.owner))
+        if (!i.dead && i.owner->mark_ == mark)
             i.dead = true;
-    tweens_.forget(subtree);
+    tweens_.forget(order);
+    order.clear();
+    if (subtree_.capacity() < order.capacity())
+        subtree_.swap(order);
 }
 
 void World::destroy_pending() {
     // on_destroy may destroy more: those go in the next round.
     while (!doomed_.empty()) {
         std::vector<Object*> batch;
+        batch.swap(batch_);
+        batch.clear();
         batch.swap(doomed_);
-        std::unordered_set<const Object*> marked(batch.begin(), batch.end());
         // Only the outermost of each nested group is released and removed; the rest goes with it.
+        const std::uint64_t in_batch = ++mark_;
+        const std::uint64_t counted = ++mark_;
+        for (Object* o : batch)
+            if (o)
+                o->mark_ = in_batch;
         std::vector<Object*> roots;
-        std::unordered_set<const Object*> seen;
+        roots.swap(roots_);
+        roots.clear();
         for (Object* o : batch) {
-            if (!o || !seen.insert(o).second)
-                continue;
+            if (!o || o->mark_ == counted)
+                continue; // a second entry of the same object
             bool nested = false;
             for (const Object* p = o->parent(); p && !nested; p = p->parent())
-                nested = marked.count(p) > 0;
+                nested = p->mark_ == in_batch || p->mark_ == counted;
+            o->mark_ = counted;
             if (!nested)
                 roots.push_back(o);
         }
         release_objects(roots);
-        // One pass over each parent's children, however many of them go: a row of cards empties in linear time.
-        std::unordered_map<Object*, std::unordered_set<const Object*>> by_parent;
-        for (Object* o : roots)
-            if (Object* parent = o->parent())
-                by_parent[parent].insert(o);
-        for (auto& entry : by_parent) {
-            const auto& gone = entry.second;
-            std::erase_if(entry.first->children_, [&gone](const auto& c) { return gone.count(c.get()) > 0; });
+        free_roots(roots);
+        roots.clear();
+        roots_.swap(roots);
+        batch.clear();
+        batch_.swap(batch);
+    }
+}
+
+void World::free_roots(const std::vector<Object*>& roots) {
+    // One pass over each parent's children, however many of them go: a row of cards empties in linear time. A
+    // root from a pool goes back to it instead of being freed.
+    const std::uint64_t gone = ++mark_;
+    const std::uint64_t listed = ++mark_;
+    for (Object* o : roots)
+        o->mark_ = gone;
+    // The parents first: a sweep frees roots that a later step would still read.
+    std::vector<Object*> parents;
+    for (Object* o : roots)
+        if (Object* parent = o->parent(); parent && parent->mark_ != listed) {
+            parent->mark_ = listed;
+            parents.push_back(parent);
         }
+    for (Object* parent : parents) {
+        for (auto& c : parent->children_)
+            if (c->mark_ == gone && c->pool_) {
+                auto pool = std::move(c->pool_); // held here: the tree may have been its last holder
+                pool->give_back(c);
+            }
+        std::erase_if(parent->children_, [gone](const auto& c) { return !c || c->mark_ == gone; });
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "platform/Json.h"
 #include "platform/MainQueue.h"
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/Tweens.h"
@@ -50,6 +52,8 @@ public:
 
     // A new object under `parent` built by `tmpl`; its controllers wake at once.
     Object& instantiate(const Template& tmpl, Object& parent, const std::string& name);
+    // The same from a pool: a tree given back is taken again, reset as built; destroy() gives it back.
+    Object& instantiate(ObjectPool& pool, Object& parent, const std::string& name);
     // An object named `name` anywhere in the scene or among the persistent objects, shown ones first.
     Object* find_by_name(const std::string& name) const;
     // The tree walk used by lookups and the automation driver: persistent roots, then the scene.
@@ -89,9 +93,12 @@ public:
     void forget(Behaviour& behaviour);
 
 private:
+    // What the routine waits for is kept beside it, so that a frame's check of thousands reads one list.
     struct RoutineEntry {
         Object* owner;
         Routine::Handle handle;
+        WaitKind wait;
+        double wake_at;
     };
     struct Invoke {
         Object* owner;
@@ -107,6 +114,7 @@ private:
     void destroy_pending();
     void release_object(Object& object);
     void release_objects(const std::vector<Object*>& roots);
+    void free_roots(const std::vector<Object*>& roots);
     void swap_scene();
     void start_fresh();
 
@@ -124,6 +132,9 @@ private:
     std::vector<RoutineEntry> routines_;
     std::vector<Invoke> invokes_;
     std::vector<Object*> doomed_;
+    // Scratch lists of the destroy pass, kept so that a frame allocates none; and the mark of the last pass.
+    std::vector<Object*> batch_, roots_, subtree_;
+    std::uint64_t mark_ = 0;
     double game_time_ = 0;
     double real_time_ = 0;
     float delta_ = 0;
