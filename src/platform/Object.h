@@ -90,6 +90,8 @@ private:
     std::uint64_t mark_ = 0;
     // Where this object's move, scale and rotate tweens are in the tween list; -1 when none.
     int tween_slot_[3] = {-1, -1, -1};
+    // The world's slots of the routines this object owns.
+    std::vector<std::uint32_t> routine_slots_;
     // The pool this object goes back to when it is destroyed; none for objects built once.
     std::shared_ptr<ObjectPool> pool_;
     bool active_ = true;

@@ -26,7 +26,8 @@ World::~World() {
     release_object(*scene_root_);
     release_object(*persistent_root_);
     for (auto& r : routines_)
-        r.handle.destroy();
+        if (r.handle)
+            r.handle.destroy();
     routines_.clear();
     scene_root_.reset();
     persistent_root_.reset();
@@ -218,53 +219,120 @@ void World::start_routine(Object& owner, Routine routine) {
         handle.destroy();
         return;
     }
+    std::uint32_t slot;
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(routines_.size());
+        routines_.emplace_back();
+    }
     auto& p = handle.promise();
-    routines_.push_back({&owner, handle, p.wait, p.wake_at});
+    routines_[slot] = {&owner,    handle,      p.wait,
+                       p.wake_at, next_seq_++, static_cast<std::uint32_t>(owner.routine_slots_.size())};
+    owner.routine_slots_.push_back(slot);
+    place(slot);
+}
+
+bool World::current(std::uint64_t seq, std::uint32_t slot) const {
+    return slot < routines_.size() && routines_[slot].handle && routines_[slot].seq == seq;
+}
+
+void World::place(std::uint32_t slot) {
+    const RoutineEntry& r = routines_[slot];
+    auto later = std::greater<Due>();
+    switch (r.wait) {
+    case WaitKind::GameTime:
+        game_due_.push_back({r.wake_at, r.seq, slot});
+        std::push_heap(game_due_.begin(), game_due_.end(), later);
+        break;
+    case WaitKind::RealTime:
+        real_due_.push_back({r.wake_at, r.seq, slot});
+        std::push_heap(real_due_.begin(), real_due_.end(), later);
+        break;
+    default:
+        waiting_.push_back({r.seq, slot});
+        break;
+    }
+}
+
+void World::end_routine(std::uint32_t slot) {
+    RoutineEntry& r = routines_[slot];
+    r.handle.destroy();
+    r.handle = {};
+    // The owner is alive: its routines end with it, before it goes.
+    auto& own = r.owner->routine_slots_;
+    const std::uint32_t last = own.back();
+    own[r.owner_pos] = last;
+    routines_[last].owner_pos = r.owner_pos;
+    own.pop_back();
+    free_slots_.push_back(slot);
+}
+
+void World::resume(std::uint32_t slot) {
+    auto h = routines_[slot].handle;
+    auto& p = h.promise();
+    p.wait = WaitKind::None;
+    h.resume();
+    // Slots may have moved meanwhile (a routine started one): the entry is looked up again.
+    if (h.done()) {
+        end_routine(slot);
+        return;
+    }
+    RoutineEntry& r = routines_[slot];
+    r.wait = p.wait;
+    r.wake_at = p.wake_at;
+    place(slot);
 }
 
 void World::run_routines() {
-    // Resumed routines may start others: only those present now run this frame.
-    const size_t count = routines_.size();
-    bool ended = false;
-    for (size_t i = 0; i < count; ++i) {
-        RoutineEntry& r = routines_[i];
-        if (!r.handle)
-            continue;
-        bool ready = false;
-        switch (r.wait) {
-        case WaitKind::None:
-        case WaitKind::NextFrame:
-            ready = true;
-            break;
-        case WaitKind::GameTime:
-            ready = game_time_ >= r.wake_at;
-            break;
-        case WaitKind::RealTime:
-            ready = real_time_ >= r.wake_at;
-            break;
-        case WaitKind::External:
-            ready = r.handle.promise().external_ready;
-            break;
-        }
-        if (!ready)
-            continue;
-        auto h = r.handle;
-        auto& p = h.promise();
-        p.wait = WaitKind::None;
-        h.resume();
-        // The list may have grown meanwhile: the entry is looked up again.
-        RoutineEntry& after = routines_[i];
-        if (h.done()) {
-            h.destroy();
-            after.handle = {};
-            ended = true;
-        } else {
-            after.wait = p.wait;
-            after.wake_at = p.wake_at;
+    // Those whose time has come, and those waiting for a frame or a callback, in the order they were started;
+    // resumed routines may start others, and only those present now run this frame.
+    auto later = std::greater<Due>();
+    ready_.clear();
+    for (auto* due : {&game_due_, &real_due_}) {
+        const double now = due == &game_due_ ? game_time_ : real_time_;
+        const WaitKind kind = due == &game_due_ ? WaitKind::GameTime : WaitKind::RealTime;
+        while (!due->empty() && due->front().at <= now) {
+            const Due d = due->front();
+            std::pop_heap(due->begin(), due->end(), later);
+            due->pop_back();
+            if (current(d.seq, d.slot) && routines_[d.slot].wait == kind && routines_[d.slot].wake_at == d.at)
+                ready_.push_back({d.seq, d.slot});
         }
     }
-    if (ended)
-        std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+    std::sort(ready_.begin(), ready_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
+    pending_.clear();
+    pending_.swap(waiting_);
+    // Two lists in start order, walked as one; a routine waiting for a callback is asked at its turn, so one
+    // that an earlier routine released this frame runs in this frame, as it would in one list.
+    std::vector<Waiting> ready, pending;
+    ready.swap(ready_);
+    pending.swap(pending_);
+    size_t i = 0, j = 0;
+    while (i < ready.size() || j < pending.size()) {
+        if (j >= pending.size() || (i < ready.size() && ready[i].seq < pending[j].seq)) {
+            resume(ready[i++].slot);
+            continue;
+        }
+        const Waiting w = pending[j++];
+        if (!current(w.seq, w.slot))
+            continue;
+        const RoutineEntry& r = routines_[w.slot];
+        const bool go = r.wait != WaitKind::External || r.handle.promise().external_ready;
+        if (go)
+            resume(w.slot);
+        else
+            waiting_.push_back(w);
+    }
+    // Kept ones, those that came back to wait for a frame, and new ones: back in start order.
+    if (!std::is_sorted(waiting_.begin(), waiting_.end(),
+                        [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; }))
+        std::sort(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
+    ready.clear();
+    pending.clear();
+    ready_.swap(ready);
+    pending_.swap(pending);
 }
 
 void World::invoke(Object& owner, double delay, std::function<void()> fn, std::string name) {
@@ -352,17 +420,16 @@ void World::release_objects(const std::vector<Object*>& roots) {
         std::erase_if(behaviours_, gone);
         std::erase_if(fresh_, gone);
     }
-    // One pass over each list, however many objects go. The owner of a listed routine or of a live delayed call
-    // is alive (they end with it), so its mark can be read.
-    bool ended = false;
-    for (auto& r : routines_)
-        if (r.handle && r.owner->mark_ == mark) {
-            r.handle.destroy();
-            r.handle = {};
-            ended = true;
+    // Each object ends its own routines. The queues forget them by their slot's new start number.
+    for (Object* o : order) {
+        for (std::uint32_t slot : o->routine_slots_) {
+            routines_[slot].handle.destroy();
+            routines_[slot].handle = {};
+            free_slots_.push_back(slot);
         }
-    if (ended)
-        std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+        o->routine_slots_.clear();
+    }
+    // The owner of a live delayed call is alive (they end with it), so its mark can be read.
     for (auto& i : invokes_)
         if (!i.dead && i.owner->mark_ == mark)
             i.dead = true;

@@ -74,7 +74,7 @@ public:
     void invoke(Object& owner, double delay, std::function<void()> fn, std::string name = {});
     void cancel_invoke(Object& owner, const std::string& name);
     bool is_invoking(const Object& owner, const std::string& name) const;
-    size_t routine_count() const { return routines_.size(); }
+    size_t routine_count() const { return routines_.size() - free_slots_.size(); }
 
     // Application notices, passed on to every live controller.
     void notify_pause(bool paused);
@@ -93,12 +93,25 @@ public:
     void forget(Behaviour& behaviour);
 
 private:
-    // What the routine waits for is kept beside it, so that a frame's check of thousands reads one list.
+    // A routine in its slot, with what it waits for; `seq` is its start order, the order routines run in.
     struct RoutineEntry {
         Object* owner;
         Routine::Handle handle;
         WaitKind wait;
         double wake_at;
+        std::uint64_t seq;
+        std::uint32_t owner_pos; // where its slot is in its owner's list
+    };
+    // A routine waiting for a time, or for a frame or a callback: (seq, slot), and the time for the first.
+    struct Due {
+        double at;
+        std::uint64_t seq;
+        std::uint32_t slot;
+        bool operator>(const Due& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+    };
+    struct Waiting {
+        std::uint64_t seq;
+        std::uint32_t slot;
     };
     struct Invoke {
         Object* owner;
@@ -110,6 +123,10 @@ private:
 
     void wake_tree(Object& root);
     void run_routines();
+    bool current(std::uint64_t seq, std::uint32_t slot) const;
+    void place(std::uint32_t slot);
+    void resume(std::uint32_t slot);
+    void end_routine(std::uint32_t slot);
     void run_invokes();
     void destroy_pending();
     void release_object(Object& object);
@@ -129,7 +146,14 @@ private:
     std::string pending_scene_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> fresh_;
+    // Routines in slots, each owner listing its own: a frame looks only at those whose wait is over (the timed
+    // ones in two queues by time), and an object that goes ends its own without a look at the others.
     std::vector<RoutineEntry> routines_;
+    std::vector<std::uint32_t> free_slots_;
+    std::vector<Due> game_due_, real_due_; // min-heaps
+    std::vector<Waiting> waiting_;         // next frame or a callback, in start order
+    std::vector<Waiting> ready_, pending_; // scratch lists of a pass
+    std::uint64_t next_seq_ = 1;
     std::vector<Invoke> invokes_;
     std::vector<Object*> doomed_;
     // Scratch lists of the destroy pass, kept so that a frame allocates none; and the mark of the last pass.
