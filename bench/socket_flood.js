@@ -4,6 +4,13 @@
 // messages, the rate, the peak resident memory, and the ratios. With --at-table our client sits at a table and
 // animates every event; it also gets a tenth more after the count, and the cost of those against the cost of the
 // tenth after the first tenth says whether the cost per message stays flat.
+// At a table part of a message's work comes after a delay: a thrown card lands 0.5 s later, a coin after 0.5 s,
+// a result after 1.5 s, a chat line hides after 2 s. A flood of 10,000 takes about 0.1 s, so a reading that
+// stopped at its last message would leave most of that work to the next reading and compare unlike things. So
+// at a table each flood is followed by the same fixed settle time, longer than the longest delay, and the CPU of
+// that wait is counted with the flood it follows (it includes the idle frames of the wait, the same for every
+// reading and small against a flood's cost; the own result's hiding, a flag set 4.5 s on, is left out). The rate
+// leaves the settle times out. The home figure has no delayed work and is measured as before.
 //   node bench/socket_flood.js [--client PATH] [--count N] [--runs N] [--at-table] [--json]
 'use strict';
 const { spawn } = require('node:child_process');
@@ -23,6 +30,7 @@ const count = Number(opt('--count', 100000));
 const runs = Number(opt('--runs', 3));
 const atTable = args.includes('--at-table');
 const TICK = 100; // USER_HZ: /proc times are in 1/100 s
+const SETTLE_MS = 2500; // at a table: longer than the longest delayed work a message starts (2 s)
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -131,27 +139,36 @@ async function runOurs(base) {
     }, 300, 'our client to take the flood');
     await answer;
   };
+  let settled = 0; // the rate leaves the settle times out
+  const settle = async () => {
+    await sleep(SETTLE_MS);
+    settled += SETTLE_MS / 1000;
+  };
   const start = procStats(proc.pid);
   const t0 = process.hrtime.bigint();
   let early = null;
   if (atTable) {
-    // A tenth, then the tenth after it measured, then the rest of the count.
+    // A tenth, then the tenth after it measured, then the rest of the count; each with its delayed work.
     const tenth = Math.round(count / 10);
     await flood(tenth);
+    await settle();
     const a = cpuSeconds(proc.pid);
     await flood(tenth);
+    await settle();
     early = (cpuSeconds(proc.pid) - a) / tenth;
     await flood(count - 2 * tenth);
+    await settle();
   } else {
     await flood(count);
   }
-  const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
+  const seconds = Number(process.hrtime.bigint() - t0) / 1e9 - settled;
   const end = procStats(proc.pid);
   let flat = null;
   if (atTable) {
     const tenth = Math.round(count / 10);
     const b = cpuSeconds(proc.pid);
     await flood(tenth);
+    await settle();
     flat = (cpuSeconds(proc.pid) - b) / tenth / early;
   }
   proc.stdin.write('quit\n');

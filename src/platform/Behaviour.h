@@ -11,6 +11,7 @@ namespace eng {
 // frame while its object is shown, on_destroy() when its object goes.
 class Behaviour : public Component {
 public:
+    Behaviour() { behaviour_ = true; }
     ~Behaviour() override;
 
     virtual void awake() {}

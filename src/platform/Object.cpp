@@ -144,9 +144,8 @@ void Object::attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     components_.push_back(std::move(component));
     // A controller added to a live object wakes at once; one added while a template is built wakes with the tree.
-    if (awoken_ && world_)
-        if (auto* b = dynamic_cast<Behaviour*>(raw))
-            world_->wake(*b);
+    if (awoken_ && world_ && raw->behaviour_)
+        world_->wake(*static_cast<Behaviour*>(raw));
 }
 
 } // namespace eng

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@ namespace eng {
 
 class World;
 class Object;
+class ObjectPool;
+class Tweens;
 
 // A template: builds the content of a new object (its components and children). Instantiated under a parent.
 using Template = std::function<void(Object& root)>;
@@ -79,8 +82,18 @@ public:
 
 private:
     friend class World;
+    friend class Tweens;
+    friend class ObjectPool;
     void attach(std::unique_ptr<Component> component);
 
+    // The world's pass marks (which batch or subtree an object was last counted in), so that a pass needs no set.
+    std::uint64_t mark_ = 0;
+    // Where this object's move, scale and rotate tweens are in the tween list; -1 when none.
+    int tween_slot_[3] = {-1, -1, -1};
+    // The world's slots of the routines this object owns.
+    std::vector<std::uint32_t> routine_slots_;
+    // The pool this object goes back to when it is destroyed; none for objects built once.
+    std::shared_ptr<ObjectPool> pool_;
     bool active_ = true;
     bool destroy_pending_ = false;
     bool awoken_ = false;

@@ -21,14 +21,18 @@ public:
         WaitKind wait = WaitKind::None;
         double wake_at = 0;
         bool external_ready = false;
-        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+        // Made when the routine first awaits a callback: a timed wait needs none.
+        std::shared_ptr<bool> alive;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
-        ~promise_type() { *alive = false; }
+        ~promise_type() {
+            if (alive)
+                *alive = false;
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -90,6 +94,8 @@ public:
         auto& promise = h.promise();
         promise.wait = WaitKind::External;
         promise.external_ready = false;
+        if (!promise.alive)
+            promise.alive = std::make_shared<bool>(true);
         std::weak_ptr<bool> alive = promise.alive;
         auto slot = slot_;
         auto* p = &promise;

@@ -36,15 +36,52 @@ Vec3& channel(Object& o, TweenKind kind) {
 } // namespace
 
 void Tweens::to(Object& target, TweenKind kind, Vec3 end, float duration, Ease e, Callback on_complete) {
-    const Key key{&target, kind};
-    Tween t{{}, end, duration, 0, false, e, std::move(on_complete), false};
-    if (!stepping_) {
-        tweens_.insert_or_assign(key, std::move(t));
+    Tween t{&target, kind, {}, end, duration, 0, false, e, std::move(on_complete), false};
+    int& slot = target.tween_slot_[static_cast<int>(kind)];
+    if (!stepping_ && slot >= 0) {
+        tweens_[static_cast<size_t>(slot)] = std::move(t); // the replaced one never completes
         return;
     }
-    if (auto it = tweens_.find(key); it != tweens_.end())
-        it->second.dead = true;
-    incoming_.emplace_back(key, std::move(t));
+    if (slot >= 0)
+        kill(slot);
+    if (stepping_) {
+        std::erase_if(incoming_, [&](const Tween& i) { return i.target == &target && i.kind == kind; });
+        incoming_.push_back(std::move(t));
+        return;
+    }
+    add(std::move(t));
+}
+
+void Tweens::add(Tween t) {
+    t.target->tween_slot_[static_cast<int>(t.kind)] = static_cast<int>(tweens_.size());
+    tweens_.push_back(std::move(t));
+}
+
+void Tweens::kill(int slot) {
+    Tween& t = tweens_[static_cast<size_t>(slot)];
+    if (t.dead)
+        return;
+    t.dead = true;
+    t.target->tween_slot_[static_cast<int>(t.kind)] = -1;
+    t.on_complete = {};
+    ++dead_;
+}
+
+void Tweens::compact() {
+    if (dead_ == 0)
+        return;
+    // A dead one's object may be gone: only the living are touched.
+    size_t out = 0;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i].dead)
+            continue;
+        if (out != i)
+            tweens_[out] = std::move(tweens_[i]);
+        tweens_[out].target->tween_slot_[static_cast<int>(tweens_[out].kind)] = static_cast<int>(out);
+        ++out;
+    }
+    tweens_.resize(out);
+    dead_ = 0;
 }
 
 void Tweens::value(Object& owner, Vec2 from, Vec2 end, float speed, float delay, Update update, Callback on_complete,
@@ -93,11 +130,13 @@ void Tweens::drop_value(std::map<std::uint64_t, ValueTween>::iterator it) {
 }
 
 void Tweens::step(float dt) {
+    compact();
     stepping_ = true;
-    for (auto& [key, t] : tweens_) {
+    for (size_t i = 0, n = tweens_.size(); i < n; ++i) {
+        Tween& t = tweens_[i];
         if (t.dead)
             continue;
-        Vec3& value = channel(*key.target, key.kind);
+        Vec3& value = channel(*t.target, t.kind);
         if (!t.started) {
             t.started = true;
             t.from = value;
@@ -106,17 +145,16 @@ void Tweens::step(float dt) {
         const float progress = t.duration <= 0 ? 1.0f : std::min(1.0f, t.elapsed / t.duration);
         value = lerp(t.from, t.end, ease(t.ease, progress));
         if (progress >= 1.0f) {
-            t.dead = true;
-            if (t.on_complete) {
-                auto done = std::move(t.on_complete);
+            auto done = std::move(t.on_complete);
+            kill(static_cast<int>(i));
+            if (done)
                 done(); // new tweens it starts wait in incoming_
-            }
         }
     }
     stepping_ = false;
-    std::erase_if(tweens_, [](const auto& entry) { return entry.second.dead; });
-    for (auto& [key, t] : incoming_)
-        tweens_.insert_or_assign(key, std::move(t));
+    compact();
+    for (Tween& t : incoming_)
+        add(std::move(t));
     incoming_.clear();
     // Value tweens started by a callback wait for the next step.
     const std::uint64_t stop = next_value_;
@@ -153,15 +191,11 @@ void Tweens::step(float dt) {
 }
 
 void Tweens::forget_one(const Object* target) {
-    for (TweenKind kind : {TweenKind::Move, TweenKind::Scale, TweenKind::Rotate}) {
-        auto it = tweens_.find(Key{const_cast<Object*>(target), kind});
-        if (it == tweens_.end())
-            continue;
-        if (stepping_)
-            it->second.dead = true; // the step is walking the table, so only mark
-        else
-            tweens_.erase(it);
-    }
+    for (int slot : target->tween_slot_)
+        if (slot >= 0)
+            kill(slot); // the step may be walking the list: it goes at the next sweep
+    if (values_by_owner_.empty())
+        return;
     auto ids = values_by_owner_.find(target);
     if (ids == values_by_owner_.end())
         return;
@@ -179,19 +213,19 @@ void Tweens::forget_one(const Object* target) {
 void Tweens::forget(const Object& target) {
     forget_one(&target);
     if (stepping_)
-        std::erase_if(incoming_, [&](const auto& entry) { return entry.first.target == &target; });
+        std::erase_if(incoming_, [&](const Tween& t) { return t.target == &target; });
 }
 
-void Tweens::forget(const std::unordered_set<const Object*>& targets) {
+void Tweens::forget(const std::vector<Object*>& targets) {
     for (const Object* target : targets)
         forget_one(target);
-    if (stepping_)
-        std::erase_if(incoming_, [&](const auto& entry) { return targets.count(entry.first.target) > 0; });
+    if (stepping_ && !incoming_.empty())
+        for (const Object* target : targets)
+            std::erase_if(incoming_, [&](const Tween& t) { return t.target == target; });
 }
 
 bool Tweens::running(const Object& target, TweenKind kind) const {
-    auto it = tweens_.find(Key{const_cast<Object*>(&target), kind});
-    return it != tweens_.end() && !it->second.dead;
+    return target.tween_slot_[static_cast<int>(kind)] >= 0;
 }
 
 } // namespace eng

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Vec.h"
@@ -40,24 +39,16 @@ public:
 
     void step(float dt);
     // Drops every tween bound to these objects; costs what they hold, not what the table holds.
-    void forget(const std::unordered_set<const Object*>& targets);
+    void forget(const std::vector<Object*>& targets);
     void forget(const Object& target);
     bool running(const Object& target, TweenKind kind) const;
     bool running_value(const Object& owner, std::string_view key) const;
-    size_t size() const { return tweens_.size() + values_.size(); }
+    size_t size() const { return tweens_.size() - dead_ + values_.size(); }
 
 private:
-    struct Key {
+    struct Tween {
         Object* target;
         TweenKind kind;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<const void*>()(k.target) * 3 + static_cast<size_t>(k.kind);
-        }
-    };
-    struct Tween {
         Vec3 from;
         Vec3 end;
         float duration;
@@ -79,10 +70,12 @@ private:
         Callback on_complete;
         bool dead;
     };
-    // One tween of a kind per object, found at once: a busy table runs hundreds.
-    std::unordered_map<Key, Tween, KeyHash> tweens_;
+    // In the order they were started; each object keeps where its tween of each kind is, so a busy table's
+    // thousands are found at once and stepped in one sweep of memory. A dead one no object points at.
+    std::vector<Tween> tweens_;
+    size_t dead_ = 0;
     // Started by a callback while stepping; merged after the step.
-    std::vector<std::pair<Key, Tween>> incoming_;
+    std::vector<Tween> incoming_;
     bool stepping_ = false;
     bool stepping_values_ = false;
     // In the order they were started, which is the order they step in.
@@ -92,6 +85,9 @@ private:
     std::uint64_t next_value_ = 0;
 
     void forget_one(const Object* target);
+    void kill(int slot);
+    void add(Tween t);
+    void compact();
     void drop_value(std::map<std::uint64_t, ValueTween>::iterator it);
     std::optional<std::uint64_t> find_value(const Object& owner, std::string_view key) const;
 };

@@ -12,6 +12,15 @@ namespace eng {
 
 enum class Align { Left, Center, Right };
 
+// The widgets that are plain values reset by copying a freshly built one of their kind.
+template <class W> bool assign_same(W& self, const Component& fresh) {
+    auto* same = dynamic_cast<const W*>(&fresh);
+    if (!same)
+        return false;
+    self = *same;
+    return true;
+}
+
 // A text; rich-text colour tags ("<color=yellow>...</color>") stay in the text and are drawn by the backend,
 // unless the text is plain (what another player wrote is shown as written, never read as tags).
 class Text : public Component {
@@ -23,6 +32,7 @@ public:
     Align align = Align::Center; // default centred
     bool bold = false;           // default regular
     bool rich = true;            // default: tags are read
+    bool reset_from(const Component& fresh) override { return assign_same(*this, fresh); }
 };
 
 enum class FillMethod { None, Horizontal, Radial };
@@ -38,6 +48,7 @@ public:
     FillMethod fill_method = FillMethod::None;
     bool enabled = true; // drawn at all (default true)
     bool round = false;  // drawn as a circle (seat pictures, coins)
+    bool reset_from(const Component& fresh) override { return assign_same(*this, fresh); }
 };
 
 // A button: clicks run its handlers in order while it is interactable.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/Behaviour.h"
 #include "platform/Log.h"
@@ -28,7 +26,8 @@ World::~World() {
     release_object(*scene_root_);
     release_object(*persistent_root_);
     for (auto& r : routines_)
-        r.handle.destroy();
+        if (r.handle)
+            r.handle.destroy();
     routines_.clear();
     scene_root_.reset();
     persistent_root_.reset();
@@ -74,6 +73,21 @@ Object& World::instantiate(const Template& tmpl, Object& parent, const std::stri
     return root;
 }
 
+Object& World::instantiate(ObjectPool& pool, Object& parent, const std::string& name) {
+    if (auto tree = pool.take()) {
+        tree->name = name;
+        tree->parent_ = &parent;
+        tree->world_ = this;
+        tree->pool_ = pool.shared_from_this();
+        parent.children_.push_back(std::move(tree));
+        return *parent.children_.back();
+    }
+    Object& root = instantiate(pool.templ(), parent, name);
+    if (pool.keeps())
+        root.pool_ = pool.shared_from_this();
+    return root;
+}
+
 Object* World::find_by_name(const std::string& name) const {
     Object* hidden = nullptr;
     Object* shown = nullptr;
@@ -103,19 +117,20 @@ void World::each_object(const std::function<void(Object&)>& fn) const {
 }
 
 void World::wake_tree(Object& root) {
-    std::vector<Object*> stack{&root};
     std::vector<Behaviour*> woken;
     // Set world pointers and collect controllers depth first, then wake them in that order.
-    std::function<void(Object&)> walk = [&](Object& o) {
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object& o = *stack.back();
+        stack.pop_back();
         o.world_ = this;
         o.awoken_ = true;
         for (auto& c : o.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                woken.push_back(b);
-        for (auto& c : o.children())
-            walk(*c);
-    };
-    walk(root);
+            if (c->behaviour_)
+                woken.push_back(static_cast<Behaviour*>(c.get()));
+        for (auto it = o.children_.rbegin(); it != o.children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
     for (Behaviour* b : woken)
         wake(*b);
 }
@@ -204,43 +219,120 @@ void World::start_routine(Object& owner, Routine routine) {
         handle.destroy();
         return;
     }
-    routines_.push_back({&owner, handle});
+    std::uint32_t slot;
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(routines_.size());
+        routines_.emplace_back();
+    }
+    auto& p = handle.promise();
+    routines_[slot] = {&owner,    handle,      p.wait,
+                       p.wake_at, next_seq_++, static_cast<std::uint32_t>(owner.routine_slots_.size())};
+    owner.routine_slots_.push_back(slot);
+    place(slot);
+}
+
+bool World::current(std::uint64_t seq, std::uint32_t slot) const {
+    return slot < routines_.size() && routines_[slot].handle && routines_[slot].seq == seq;
+}
+
+void World::place(std::uint32_t slot) {
+    const RoutineEntry& r = routines_[slot];
+    auto later = std::greater<Due>();
+    switch (r.wait) {
+    case WaitKind::GameTime:
+        game_due_.push_back({r.wake_at, r.seq, slot});
+        std::push_heap(game_due_.begin(), game_due_.end(), later);
+        break;
+    case WaitKind::RealTime:
+        real_due_.push_back({r.wake_at, r.seq, slot});
+        std::push_heap(real_due_.begin(), real_due_.end(), later);
+        break;
+    default:
+        waiting_.push_back({r.seq, slot});
+        break;
+    }
+}
+
+void World::end_routine(std::uint32_t slot) {
+    RoutineEntry& r = routines_[slot];
+    r.handle.destroy();
+    r.handle = {};
+    // The owner is alive: its routines end with it, before it goes.
+    auto& own = r.owner->routine_slots_;
+    const std::uint32_t last = own.back();
+    own[r.owner_pos] = last;
+    routines_[last].owner_pos = r.owner_pos;
+    own.pop_back();
+    free_slots_.push_back(slot);
+}
+
+void World::resume(std::uint32_t slot) {
+    auto h = routines_[slot].handle;
+    auto& p = h.promise();
+    p.wait = WaitKind::None;
+    h.resume();
+    // Slots may have moved meanwhile (a routine started one): the entry is looked up again.
+    if (h.done()) {
+        end_routine(slot);
+        return;
+    }
+    RoutineEntry& r = routines_[slot];
+    r.wait = p.wait;
+    r.wake_at = p.wake_at;
+    place(slot);
 }
 
 void World::run_routines() {
-    // Resumed routines may start others: only those present now run this frame.
-    const size_t count = routines_.size();
-    for (size_t i = 0; i < count; ++i) {
-        auto h = routines_[i].handle;
-        if (!h)
-            continue;
-        auto& p = h.promise();
-        bool ready = false;
-        switch (p.wait) {
-        case WaitKind::None:
-        case WaitKind::NextFrame:
-            ready = true;
-            break;
-        case WaitKind::GameTime:
-            ready = game_time_ >= p.wake_at;
-            break;
-        case WaitKind::RealTime:
-            ready = real_time_ >= p.wake_at;
-            break;
-        case WaitKind::External:
-            ready = p.external_ready;
-            break;
-        }
-        if (!ready)
-            continue;
-        p.wait = WaitKind::None;
-        h.resume();
-        if (h.done()) {
-            h.destroy();
-            routines_[i].handle = {};
+    // Those whose time has come, and those waiting for a frame or a callback, in the order they were started;
+    // resumed routines may start others, and only those present now run this frame.
+    auto later = std::greater<Due>();
+    ready_.clear();
+    for (auto* due : {&game_due_, &real_due_}) {
+        const double now = due == &game_due_ ? game_time_ : real_time_;
+        const WaitKind kind = due == &game_due_ ? WaitKind::GameTime : WaitKind::RealTime;
+        while (!due->empty() && due->front().at <= now) {
+            const Due d = due->front();
+            std::pop_heap(due->begin(), due->end(), later);
+            due->pop_back();
+            if (current(d.seq, d.slot) && routines_[d.slot].wait == kind && routines_[d.slot].wake_at == d.at)
+                ready_.push_back({d.seq, d.slot});
         }
     }
-    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+    std::sort(ready_.begin(), ready_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
+    pending_.clear();
+    pending_.swap(waiting_);
+    // Two lists in start order, walked as one; a routine waiting for a callback is asked at its turn, so one
+    // that an earlier routine released this frame runs in this frame, as it would in one list.
+    std::vector<Waiting> ready, pending;
+    ready.swap(ready_);
+    pending.swap(pending_);
+    size_t i = 0, j = 0;
+    while (i < ready.size() || j < pending.size()) {
+        if (j >= pending.size() || (i < ready.size() && ready[i].seq < pending[j].seq)) {
+            resume(ready[i++].slot);
+            continue;
+        }
+        const Waiting w = pending[j++];
+        if (!current(w.seq, w.slot))
+            continue;
+        const RoutineEntry& r = routines_[w.slot];
+        const bool go = r.wait != WaitKind::External || r.handle.promise().external_ready;
+        if (go)
+            resume(w.slot);
+        else
+            waiting_.push_back(w);
+    }
+    // Kept ones, those that came back to wait for a frame, and new ones: back in start order.
+    if (!std::is_sorted(waiting_.begin(), waiting_.end(),
+                        [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; }))
+        std::sort(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
+    ready.clear();
+    pending.clear();
+    ready_.swap(ready);
+    pending_.swap(pending);
 }
 
 void World::invoke(Object& owner, double delay, std::function<void()> fn, std::string name) {
@@ -294,72 +386,115 @@ void World::release_object(Object& object) {
 
 void World::release_objects(const std::vector<Object*>& roots) {
     // Everything bound to the subtrees ends before the objects go: on_destroy, routines, delayed calls, tweens.
-    std::unordered_set<const Object*> subtree;
+    // The objects of this pass carry its mark, so that each list is checked in one pass with no set built.
+    const std::uint64_t mark = ++mark_;
     std::vector<Object*> order;
-    std::function<void(Object&)> walk = [&](Object& o) {
-        if (!subtree.insert(&o).second)
-            return;
-        o.destroy_pending_ = true; // a later destroy() of something inside is a no-op
-        order.push_back(&o);
-        for (auto& c : o.children())
-            walk(*c);
-    };
-    for (Object* root : roots)
-        walk(*root);
+    order.swap(subtree_); // reused; a release from inside on_destroy gets a list of its own
+    order.clear();
+    std::vector<Object*> stack;
+    for (Object* root : roots) {
+        stack.push_back(root);
+        while (!stack.empty()) {
+            Object* o = stack.back();
+            stack.pop_back();
+            if (o->mark_ == mark)
+                continue;
+            o->mark_ = mark;
+            o->destroy_pending_ = true; // a later destroy() of something inside is a no-op
+            order.push_back(o);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+                stack.push_back(it->get());
+        }
+    }
     bool any = false;
     for (Object* o : order)
         for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->live_) {
-                b->on_destroy();
-                b->live_ = false;
-                any = true;
-            }
+            if (c->behaviour_)
+                if (auto* b = static_cast<Behaviour*>(c.get()); b->live_) {
+                    b->on_destroy();
+                    b->live_ = false;
+                    any = true;
+                }
     if (any) {
         auto gone = [](Behaviour* b) { return !b || !b->live_; };
         std::erase_if(behaviours_, gone);
         std::erase_if(fresh_, gone);
     }
-    // One pass over each list, however many objects go.
-    for (auto& r : routines_)
-        if (r.handle && subtree.count(r.owner)) {
-            r.handle.destroy();
-            r.handle = {};
+    // Each object ends its own routines. The queues forget them by their slot's new start number.
+    for (Object* o : order) {
+        for (std::uint32_t slot : o->routine_slots_) {
+            routines_[slot].handle.destroy();
+            routines_[slot].handle = {};
+            free_slots_.push_back(slot);
         }
-    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+        o->routine_slots_.clear();
+    }
+    // The owner of a live delayed call is alive (they end with it), so its mark can be read.
     for (auto& i : invokes_)
-        if (subtree.count(i.owner))
+        if (!i.dead && i.owner->mark_ == mark)
             i.dead = true;
-    tweens_.forget(subtree);
+    tweens_.forget(order);
+    order.clear();
+    if (subtree_.capacity() < order.capacity())
+        subtree_.swap(order);
 }
 
 void World::destroy_pending() {
     // on_destroy may destroy more: those go in the next round.
     while (!doomed_.empty()) {
         std::vector<Object*> batch;
+        batch.swap(batch_);
+        batch.clear();
         batch.swap(doomed_);
-        std::unordered_set<const Object*> marked(batch.begin(), batch.end());
         // Only the outermost of each nested group is released and removed; the rest goes with it.
+        const std::uint64_t in_batch = ++mark_;
+        const std::uint64_t counted = ++mark_;
+        for (Object* o : batch)
+            if (o)
+                o->mark_ = in_batch;
         std::vector<Object*> roots;
-        std::unordered_set<const Object*> seen;
+        roots.swap(roots_);
+        roots.clear();
         for (Object* o : batch) {
-            if (!o || !seen.insert(o).second)
-                continue;
+            if (!o || o->mark_ == counted)
+                continue; // a second entry of the same object
             bool nested = false;
             for (const Object* p = o->parent(); p && !nested; p = p->parent())
-                nested = marked.count(p) > 0;
+                nested = p->mark_ == in_batch || p->mark_ == counted;
+            o->mark_ = counted;
             if (!nested)
                 roots.push_back(o);
         }
         release_objects(roots);
-        // One pass over each parent's children, however many of them go: a row of cards empties in linear time.
-        std::unordered_map<Object*, std::unordered_set<const Object*>> by_parent;
-        for (Object* o : roots)
-            if (Object* parent = o->parent())
-                by_parent[parent].insert(o);
-        for (auto& entry : by_parent) {
-            const auto& gone = entry.second;
-            std::erase_if(entry.first->children_, [&gone](const auto& c) { return gone.count(c.get()) > 0; });
+        free_roots(roots);
+        roots.clear();
+        roots_.swap(roots);
+        batch.clear();
+        batch_.swap(batch);
+    }
+}
+
+void World::free_roots(const std::vector<Object*>& roots) {
+    // One pass over each parent's children, however many of them go: a row of cards empties in linear time. A
+    // root from a pool goes back to it instead of being freed.
+    const std::uint64_t gone = ++mark_;
+    const std::uint64_t listed = ++mark_;
+    for (Object* o : roots)
+        o->mark_ = gone;
+    // The parents first: a sweep frees roots that a later step would still read.
+    std::vector<Object*> parents;
+    for (Object* o : roots)
+        if (Object* parent = o->parent(); parent && parent->mark_ != listed) {
+            parent->mark_ = listed;
+            parents.push_back(parent);
         }
+    for (Object* parent : parents) {
+        for (auto& c : parent->children_)
+            if (c->mark_ == gone && c->pool_) {
+                auto pool = std::move(c->pool_); // held here: the tree may have been its last holder
+                pool->give_back(c);
+            }
+        std::erase_if(parent->children_, [gone](const auto& c) { return !c || c->mark_ == gone; });
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "platform/Json.h"
 #include "platform/MainQueue.h"
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/Tweens.h"
@@ -50,6 +52,8 @@ public:
 
     // A new object under `parent` built by `tmpl`; its controllers wake at once.
     Object& instantiate(const Template& tmpl, Object& parent, const std::string& name);
+    // The same from a pool: a tree given back is taken again, reset as built; destroy() gives it back.
+    Object& instantiate(ObjectPool& pool, Object& parent, const std::string& name);
     // An object named `name` anywhere in the scene or among the persistent objects, shown ones first.
     Object* find_by_name(const std::string& name) const;
     // The tree walk used by lookups and the automation driver: persistent roots, then the scene.
@@ -70,7 +74,7 @@ public:
     void invoke(Object& owner, double delay, std::function<void()> fn, std::string name = {});
     void cancel_invoke(Object& owner, const std::string& name);
     bool is_invoking(const Object& owner, const std::string& name) const;
-    size_t routine_count() const { return routines_.size(); }
+    size_t routine_count() const { return routines_.size() - free_slots_.size(); }
 
     // Application notices, passed on to every live controller.
     void notify_pause(bool paused);
@@ -89,9 +93,25 @@ public:
     void forget(Behaviour& behaviour);
 
 private:
+    // A routine in its slot, with what it waits for; `seq` is its start order, the order routines run in.
     struct RoutineEntry {
         Object* owner;
         Routine::Handle handle;
+        WaitKind wait;
+        double wake_at;
+        std::uint64_t seq;
+        std::uint32_t owner_pos; // where its slot is in its owner's list
+    };
+    // A routine waiting for a time, or for a frame or a callback: (seq, slot), and the time for the first.
+    struct Due {
+        double at;
+        std::uint64_t seq;
+        std::uint32_t slot;
+        bool operator>(const Due& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+    };
+    struct Waiting {
+        std::uint64_t seq;
+        std::uint32_t slot;
     };
     struct Invoke {
         Object* owner;
@@ -103,10 +123,15 @@ private:
 
     void wake_tree(Object& root);
     void run_routines();
+    bool current(std::uint64_t seq, std::uint32_t slot) const;
+    void place(std::uint32_t slot);
+    void resume(std::uint32_t slot);
+    void end_routine(std::uint32_t slot);
     void run_invokes();
     void destroy_pending();
     void release_object(Object& object);
     void release_objects(const std::vector<Object*>& roots);
+    void free_roots(const std::vector<Object*>& roots);
     void swap_scene();
     void start_fresh();
 
@@ -121,9 +146,19 @@ private:
     std::string pending_scene_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> fresh_;
+    // Routines in slots, each owner listing its own: a frame looks only at those whose wait is over (the timed
+    // ones in two queues by time), and an object that goes ends its own without a look at the others.
     std::vector<RoutineEntry> routines_;
+    std::vector<std::uint32_t> free_slots_;
+    std::vector<Due> game_due_, real_due_; // min-heaps
+    std::vector<Waiting> waiting_;         // next frame or a callback, in start order
+    std::vector<Waiting> ready_, pending_; // scratch lists of a pass
+    std::uint64_t next_seq_ = 1;
     std::vector<Invoke> invokes_;
     std::vector<Object*> doomed_;
+    // Scratch lists of the destroy pass, kept so that a frame allocates none; and the mark of the last pass.
+    std::vector<Object*> batch_, roots_, subtree_;
+    std::uint64_t mark_ = 0;
     double game_time_ = 0;
     double real_time_ = 0;
     float delta_ = 0;

@@ -35,8 +35,8 @@ void Anim_Maker::MoveBallTitle(eng::Vec2 position) {
 
 eng::Routine Anim_Maker::Wait_(int n) {
     co_await eng::wait(0.5);
-    if (Parent)
-        CardFlight::Land(*Parent, Card_Template, Positions_Cards, n);
+    if (Parent && Card_Pool)
+        CardFlight::Land(*Parent, *Card_Pool, Positions_Cards, n);
     if (Main_Card)
         Main_Card->set_active(false);
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/Routine.h"
 #include "platform/Vec.h"
 
@@ -10,7 +12,7 @@
 class Anim_Maker : public eng::Behaviour {
 public:
     eng::Object* Main_Card = nullptr; // the flying card; keeps its own picture
-    eng::Template Card_Template;
+    std::shared_ptr<eng::ObjectPool> Card_Pool;
     eng::Object* Parent = nullptr; // the one row
     std::vector<float> Positions_Cards;
     eng::Object* Andar_Scroll = nullptr; // not used by the behaviour

@@ -43,14 +43,14 @@ void CardFlight::Slide(eng::Object& row, int k, float speed, std::function<void(
                  std::move(step), {}, "shift");
 }
 
-eng::Object& CardFlight::Land(eng::Object& row, const eng::Template& card, const std::vector<float>& places, int n) {
-    eng::Object& made = eng::world().instantiate(card, row, "Card");
+eng::Object& CardFlight::Land(eng::Object& row, eng::ObjectPool& cards, const std::vector<float>& places, int n) {
+    eng::Object& made = eng::world().instantiate(cards, row, "Card");
     made.position = {place_x(places, n), 0, 0};
     // From the newest back: the cards that went this frame are the oldest, so the walk ends at the first of
     // them once the row holds what it shows; a burst of landings between two frames stays linear.
-    const auto& cards = row.children();
+    const auto& shown = row.children();
     size_t live = 0;
-    for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         eng::Object& c = **it;
         if (c.destroy_pending()) {
             if (live >= kept(places.size()))
@@ -63,14 +63,14 @@ eng::Object& CardFlight::Land(eng::Object& row, const eng::Template& card, const
     return made;
 }
 
-int CardFlight::Rebuild(eng::Object& row, const eng::Template& card, const std::vector<float>& places,
+int CardFlight::Rebuild(eng::Object& row, eng::ObjectPool& cards, const std::vector<float>& places,
                         const std::vector<std::string>& pictures) {
     const int count = static_cast<int>(pictures.size());
     const int k = Shift(count, places.size());
     eng::world().tweens().forget(row);
     row.position = {-kPitch * static_cast<float>(k), 0, 0};
     for (int n = std::max(0, count - static_cast<int>(places.size())); n < count; ++n) {
-        eng::Object& made = eng::world().instantiate(card, row, "Card");
+        eng::Object& made = eng::world().instantiate(cards, row, "Card");
         made.position = {place_x(places, n), 0, 0};
         if (auto* image = made.get<eng::Image>()) {
             image->sprite = pictures[static_cast<size_t>(n)];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/Vec.h"
 
 // One dealt card's way from the dealer to its row, shared by the table's two card throws. A row's places are
@@ -20,9 +21,9 @@ public:
     // Slides a row to shift k, from where it is, at `speed` units a second after 0.1 s; `step` applies each value.
     static void Slide(eng::Object& row, int k, float speed, std::function<void(eng::Vec2)> step);
     // Card n of the row, made from the template at its place; the row's oldest cards past what it shows go.
-    static eng::Object& Land(eng::Object& row, const eng::Template& card, const std::vector<float>& places, int n);
+    static eng::Object& Land(eng::Object& row, eng::ObjectPool& cards, const std::vector<float>& places, int n);
     // A row rebuilt at rest from the pictures of its cards in deal order, in one pass: only the cards that show
     // are made. Returns the row's shift.
-    static int Rebuild(eng::Object& row, const eng::Template& card, const std::vector<float>& places,
+    static int Rebuild(eng::Object& row, eng::ObjectPool& cards, const std::vector<float>& places,
                        const std::vector<std::string>& pictures);
 };

@@ -80,7 +80,8 @@ Chat_Bubble& bubble(Object& holder, Vec2 size, Color color, Align align) {
 }
 
 template <class Widget>
-Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler, Object& board) {
+Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler, Object& board,
+             const std::shared_ptr<ObjectPool>& coins) {
     IMGLoader& picture = IMGLoader::Build(players, name, pos.x, pos.y, 100);
     Object& o = picture.object();
     picture.PP->sprite = "invite";
@@ -98,7 +99,7 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
     Object& sit = ui::image(o, "Sit_here_Anim", {}, {100, 100}, ui::kWhite, "sit_here");
     sit.set_active(false);
     widget.Sit_here_Anim = &sit;
-    widget.Coin_Template = coin_template;
+    widget.Coins = coins;
     widget.Andar_Bid_Sprite = "coin_andar";
     widget.Bahar_Bid_Sprite = "coin_bahar";
 
@@ -142,7 +143,7 @@ void build_cards(Object& table, Game_Controller& gc) {
     gc.Selected_Clubs = faces("c", "_hl");
     gc.Selected_Hearts = faces("h", "_hl");
     gc.Selected_Diomonds = faces("d", "_hl");
-    gc.Card_Template = card_template;
+    gc.Card_Pool = ObjectPool::make(card_template);
     gc.Positions_Cards = card_places();
 
     const float lane_width = Game_Controller::kCardPitch * 6;
@@ -174,9 +175,11 @@ void build_seats(Object& table, Object& scaler, Object& board) {
     auto& manager = node.add<Player_Manager>();
     for (int slot = 0; slot < 10; ++slot)
         manager.Positions_List.push_back(slot);
-    manager.Players.push_back(&seat<Player_Profile_Img>(node, "0", kSeats[0], scaler, board).object());
+    // The seats' coins come from one pool: a coin that lands is the next bet's coin.
+    const auto coins = ObjectPool::make(coin_template);
+    manager.Players.push_back(&seat<Player_Profile_Img>(node, "0", kSeats[0], scaler, board, coins).object());
     for (int i = 1; i < 5; ++i) {
-        auto& opp = seat<Opp_Profile_Img>(node, std::to_string(i), kSeats[i], scaler, board);
+        auto& opp = seat<Opp_Profile_Img>(node, std::to_string(i), kSeats[i], scaler, board, coins);
         opp.Invite_Frnd = "invite";
         manager.Players.push_back(&opp.object());
     }
@@ -332,7 +335,7 @@ void build_anim_maker(Object& table) {
     // The spare single-row animator, bound to a control of its own and kept out of sight.
     Object& node = ui::node(table, "Anim_Maker", {0, -40}, {400, 100});
     auto& maker = node.add<Anim_Maker>();
-    maker.Card_Template = card_template;
+    maker.Card_Pool = ObjectPool::make(card_template);
     maker.Parent = &ui::node(node, "Anim_Row", {}, {330, 86});
     Object& flying = ui::image(node, "Anim_Card", {0, 201}, kCardSize, kCardBack, "card_back");
     flying.set_active(false);

@@ -158,8 +158,8 @@ eng::Routine Game_Controller::Card_Throw_Anim(bool isAndar, std::string picture)
     }
     const int index = n++;
     co_await eng::wait(0.5);
-    if (row) {
-        eng::Object& card = CardFlight::Land(*row, Card_Template, Positions_Cards, index);
+    if (row && Card_Pool) {
+        eng::Object& card = CardFlight::Land(*row, *Card_Pool, Positions_Cards, index);
         if (auto* image = card.get<eng::Image>()) {
             image->sprite = picture;
             image->enabled = !picture.empty();
@@ -196,14 +196,14 @@ void Game_Controller::Set_Cards_After_Started() {
         return;
     // Each row in one pass at its resting place, its counters agreeing with where it rests.
     auto rebuild = [this](const std::vector<std::string>& codes, eng::Object* row, int& n, int& k) {
-        if (!row)
+        if (!row || !Card_Pool)
             return;
         const size_t shown = std::min(codes.size(), Positions_Cards.size());
         std::vector<std::string> pictures(codes.size());
         for (size_t i = codes.size() - shown; i < codes.size(); ++i)
             pictures[i] = Row_Picture(codes[i]);
         n = static_cast<int>(codes.size());
-        k = CardFlight::Rebuild(*row, Card_Template, Positions_Cards, pictures);
+        k = CardFlight::Rebuild(*row, *Card_Pool, Positions_Cards, pictures);
     };
     rebuild(config->Andar_card_List, Andar, Andar_Cards_Counter, Rotate_Counter_A);
     rebuild(config->Bahar_card_List, Bahar, Bahar_Cards_Counter, Rotate_Counter_B);
@@ -219,7 +219,9 @@ void Game_Controller::Get_Cards_(const std::string& suit, const std::string& ran
     // One card per code, so that the rows match their counters; a rank without a picture shows an empty place.
     const auto pictures = Pictures_Of(Faces(suit, false), rank);
     int& n = &row == Andar ? Andar_Cards_Counter : Bahar_Cards_Counter;
-    eng::Object& card = CardFlight::Land(row, Card_Template, Positions_Cards, n++);
+    if (!Card_Pool)
+        return;
+    eng::Object& card = CardFlight::Land(row, *Card_Pool, Positions_Cards, n++);
     if (auto* image = card.get<eng::Image>()) {
         image->sprite = pictures.empty() ? std::string() : pictures.back();
         image->enabled = !image->sprite.empty();

@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/Routine.h"
 #include "platform/Vec.h"
 #include "table/CardFlight.h"
@@ -24,8 +26,8 @@ public:
     std::vector<CardPicture> Selected_Spades, Selected_Clubs, Selected_Hearts, Selected_Diomonds;
     eng::Object* Andar = nullptr; // the rows; each lays its cards out left to right at the card pitch
     eng::Object* Bahar = nullptr;
-    eng::Object* For_card_anim = nullptr; // the one flying card
-    eng::Template Card_Template;          // one dealt card: a picture
+    eng::Object* For_card_anim = nullptr;       // the one flying card
+    std::shared_ptr<eng::ObjectPool> Card_Pool; // one dealt card: a picture; kept for the next card
     int Andar_Cards_Counter = 0;
     int Bahar_Cards_Counter = 0;
     int Rotate_Counter_A = 0; // how many pitches each row has slid left: the row rests at -55 times it

@@ -19,17 +19,34 @@ void Player_Manager::start() {
     Rotation_Indexes();
 }
 
-SeatWidget* Player_Manager::Widget(size_t seat) const {
+const Player_Manager::Found* Player_Manager::Lookup(size_t seat) const {
     if (seat >= Players.size() || !Players[seat])
         return nullptr;
+    if (found_.size() != Players.size())
+        found_.assign(Players.size(), Found{});
+    Found& f = found_[seat];
     eng::Object& o = *Players[seat];
-    if (o.name == "0")
-        return o.get<Player_Profile_Img>();
-    return o.get<Opp_Profile_Img>();
+    // Found again when the seat list changed, or what a seat holds or is named did.
+    const bool own = o.name == "0";
+    if (f.seat != &o || o.components().size() != f.components || own != f.own) {
+        f.seat = &o;
+        f.components = o.components().size();
+        f.own = own;
+        f.widget = own ? static_cast<SeatWidget*>(o.get<Player_Profile_Img>())
+                       : static_cast<SeatWidget*>(o.get<Opp_Profile_Img>());
+        f.timer = o.get<Time_Manager>();
+    }
+    return &f;
+}
+
+SeatWidget* Player_Manager::Widget(size_t seat) const {
+    const Found* f = Lookup(seat);
+    return f ? f->widget : nullptr;
 }
 
 Time_Manager* Player_Manager::Timer(size_t seat) const {
-    return seat < Players.size() && Players[seat] ? Players[seat]->get<Time_Manager>() : nullptr;
+    const Found* f = Lookup(seat);
+    return f ? f->timer : nullptr;
 }
 
 int Player_Manager::Seat_Of_Slot(int slot) const {

@@ -54,4 +54,16 @@ public:
     Time_Manager* Timer(size_t seat) const;
     // The seat showing `slot`, or -1 when the slot or its seat does not exist.
     int Seat_Of_Slot(int slot) const;
+
+private:
+    // Each seat's widget and timer as found on it: a bet or a chat line asks for them on every seat.
+    struct Found {
+        const eng::Object* seat = nullptr;
+        size_t components = 0;
+        bool own = false;
+        SeatWidget* widget = nullptr;
+        Time_Manager* timer = nullptr;
+    };
+    mutable std::vector<Found> found_;
+    const Found* Lookup(size_t seat) const;
 };

@@ -123,7 +123,9 @@ eng::Routine SeatWidget::Bet_Coin_Anim(std::string type, int amount) {
     if (Own_Seat())
         SoundManager::Play(SoundClip::Bet_Coins_Fly);
     auto& w = eng::world();
-    eng::Object& coin = w.instantiate(Coin_Template, object(), "Coin");
+    if (!Coins)
+        co_return;
+    eng::Object& coin = w.instantiate(*Coins, object(), "Coin");
     coin.position = {0, 90, 0};
     if (auto* picture = coin.get<eng::Image>())
         picture->sprite = type == "A" ? Andar_Bid_Sprite : Bahar_Bid_Sprite;

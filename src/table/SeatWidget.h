@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/Behaviour.h"
 #include "platform/Object.h"
+#include "platform/ObjectPool.h"
 #include "platform/Routine.h"
 
 namespace eng {
@@ -30,7 +32,7 @@ public:
     eng::Object* Andar_Bid = nullptr; // badges, each with a numeric label child "Amount"
     eng::Object* Bahar_Bid = nullptr;
     eng::Object* Sit_here_Anim = nullptr;
-    eng::Template Coin_Template; // a coin: a picture with a numeric label child "Amount"
+    std::shared_ptr<eng::ObjectPool> Coins; // a coin: a picture with a numeric label child "Amount"
     std::string Andar_Bid_Sprite;
     std::string Bahar_Bid_Sprite;
 

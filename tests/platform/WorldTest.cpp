@@ -1,5 +1,10 @@
 #include "platform/World.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/Behaviour.h"
@@ -96,6 +101,53 @@ TEST_F(WorldTest, RoutinesEndWithTheirOwner) {
     EXPECT_EQ(w.routine_count(), 0u);
     t.run(2);
     EXPECT_EQ(ticks, 2);
+}
+
+Routine log_after(std::vector<std::string>& log, std::string name, double seconds) {
+    co_await wait(seconds);
+    log.push_back(name);
+}
+
+Routine log_next_frame(std::vector<std::string>& log, std::string name) {
+    co_await next_frame();
+    log.push_back(name);
+}
+
+Routine log_when_told(std::vector<std::string>& log, std::string name, std::function<void()>& tell) {
+    co_await Await<int>([&tell](Await<int>::Done done) { tell = [done] { done(1); }; });
+    log.push_back(name);
+}
+
+Routine tell_then_log(std::vector<std::string>& log, std::function<void()>& tell) {
+    co_await next_frame();
+    tell();
+    log.push_back("teller");
+}
+
+// Routines that wait for a time, a frame or a callback run in the order they were started, whatever they wait
+// for; one released by an earlier routine of the same frame runs in that frame; the owners' lists end only
+// their own.
+TEST_F(WorldTest, RoutinesRunInStartOrderWhateverTheyWaitFor) {
+    std::vector<std::string> log;
+    std::function<void()> tell;
+    Object& a = w.scene_root().add_child("A");
+    Object& b = w.scene_root().add_child("B");
+    w.start_routine(a, log_after(log, "timed late", 0.05));
+    w.start_routine(b, tell_then_log(log, tell));
+    w.start_routine(a, log_when_told(log, "told", tell));
+    w.start_routine(b, log_after(log, "timed early", 0.01));
+    w.start_routine(a, log_next_frame(log, "next frame"));
+    t.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"teller", "told", "timed early", "next frame"}));
+    for (int i = 0; i < 10; ++i)
+        w.start_routine(i % 2 ? a : b, log_after(log, "never", 1.0));
+    a.destroy();
+    t.frames(1);
+    EXPECT_EQ(w.routine_count(), 5u) << "B's own stay";
+    t.run(1.5);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "never"), 5);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "timed late"), 0) << "it went with A";
+    EXPECT_EQ(w.routine_count(), 0u);
 }
 
 TEST_F(WorldTest, DelayedCallsEndWithTheirOwnerAndCanBeCancelled) {
