@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 #include "core/BasicStuff.h"
 #include "platform/socketio/JsonScan.h"
@@ -64,7 +65,17 @@ bool has(const eng::Json& root, std::string_view path) {
 std::string text_of(const eng::Json& value) {
     if (value.is_string())
         return BasicStuff::trim(value.get_ref<const std::string&>());
-    return BasicStuff::trim(value.dump());
+    // Whole numbers are written as dump() writes them, without its locale-aware serializer: most values read
+    // at a table are whole numbers.
+    char digits[24];
+    std::to_chars_result written{};
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        written = std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
+    else if (value.is_number_unsigned())
+        written = std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>());
+    else
+        return BasicStuff::trim(value.dump());
+    return std::string(digits, written.ptr);
 }
 
 std::string text(const eng::Json& root, std::string_view path) {

@@ -45,6 +45,22 @@ TEST_F(Deal, TheCountdownShowsEverySecondDownToZero) {
         EXPECT_TRUE(p.Is_Active);
 }
 
+TEST_F(Deal, ANewCountdownTakesOverFromOneStillRunning) {
+    Receive("GST", {{"time", 5000}});
+    t.run(2.2);
+    const size_t one = t.world->routine_count();
+    Receive("GST", {{"time", 4000}});
+    EXPECT_EQ(Text("Game_Controller/Countdown/Timer_Txt"), "Game will start in 4 Sec");
+    t.run(1.05);
+    EXPECT_EQ(t.world->routine_count(), one) << "the first countdown has ended";
+    EXPECT_EQ(Text("Game_Controller/Countdown/Timer_Txt"), "Game will start in 3 Sec");
+    t.run(2.0); // when the first would have ended
+    EXPECT_TRUE(Object("Game_Controller/Countdown").active());
+    EXPECT_EQ(Text("Game_Controller/Countdown/Timer_Txt"), "Game will start in 1 Sec");
+    t.run(2.0);
+    EXPECT_FALSE(Object("Game_Controller/Countdown").active());
+}
+
 TEST_F(Deal, TheBidCardHidesTheBannerAndFliesInHighlighted) {
     Receive("GST", {{"time", 5000}});
     Receive("BIDCARD", {{"card", "10s"}});

@@ -50,6 +50,10 @@ constexpr std::chrono::milliseconds kDestructorGrace{250};
 // in one go. It sleeps rather than waits for a timer: waiting, it would be woken by every segment all the same.
 // The main thread takes events once a frame (16 ms), so nobody sees the delay; a lone message is read at once.
 constexpr std::chrono::milliseconds kReadPause{8};
+// While this many events wait for the main thread, the next read waits too (up to kBacklogWait), so that a server
+// that sends faster than the game takes it is held back by the connection itself instead of filling memory.
+constexpr std::size_t kMaxBacklog = 16384;
+constexpr std::chrono::milliseconds kBacklogWait{2000};
 // A read takes up to this much at once, and every whole frame in it is handled before the next read.
 constexpr std::size_t kReadBuffer = 64 * 1024;
 // The largest message taken (the WebSocket library's default before): a longer one ends the connection.
@@ -90,6 +94,8 @@ public:
     virtual void session_event(SessionBase& session, std::string&& name, JsonText&& data) = 0;
     // After the frames of one read: the events they brought go to the main thread together.
     virtual void session_read_done(SessionBase& session) = 0;
+    // Events handed to the main thread and not yet delivered.
+    virtual std::size_t events_waiting() const = 0;
     // Once per connection, unless it was closed on purpose. broken: an I/O error or the ping timeout, not a close.
     virtual void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) = 0;
 
@@ -416,6 +422,9 @@ private:
         if constexpr (Secure)
             full = full || SSL_pending(stream_->native_handle()) > 0;
         if (!full)
+            std::this_thread::sleep_for(kReadPause);
+        for (auto waited = kReadPause; owner_.events_waiting() > kMaxBacklog && waited < kBacklogWait;
+             waited += kReadPause)
             std::this_thread::sleep_for(kReadPause);
         if (phase_ != Phase::Done)
             read();
@@ -771,6 +780,8 @@ private:
         if (&session == session_.get())
             hand_over_burst();
     }
+
+    std::size_t events_waiting() const override { return handlers_->undelivered; }
 
     // Network thread: the events of the read so far, before anything raised after them.
     void hand_over_burst() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -31,6 +33,8 @@ struct EventHandlers {
     // delivered lists, emptied, whose room the next bursts use.
     std::vector<std::vector<Event>> waiting;
     std::vector<std::vector<Event>> spare;
+    // Events handed over and not yet delivered: the network thread reads no more while too many wait.
+    std::atomic<std::size_t> undelivered{0};
 
     // Main thread: the handler of one name, replaced or (when empty) removed.
     void set(const std::string& name, SocketIoClient::Handler handler) {
@@ -48,6 +52,7 @@ struct EventHandlers {
         if (was_empty)
             waiting.emplace_back();
         waiting.back().push_back(std::move(event));
+        ++undelivered;
         return was_empty;
     }
     // The same for the events of one read, taken from `events` (left empty, with room): one lock a burst.
@@ -56,6 +61,7 @@ struct EventHandlers {
             return false;
         std::lock_guard lock(mutex);
         const bool was_empty = waiting.empty();
+        undelivered += events.size();
         waiting.push_back(std::move(events));
         events.clear();
         if (!spare.empty()) {
@@ -72,9 +78,13 @@ struct EventHandlers {
             std::lock_guard lock(mutex);
             batch.swap(waiting);
         }
+        std::size_t taken = 0;
+        for (const auto& burst : batch)
+            taken += burst.size();
         for (auto& burst : batch)
             if (!deliver(burst))
                 break;
+        undelivered -= taken;
         // A few lists are kept for their room, unless a long burst made one large.
         constexpr size_t kKeptLists = 4, kKeptRoom = 4096;
         for (auto& burst : batch)
@@ -104,6 +114,8 @@ private:
             }
             if (handler)
                 (*handler)(e.data);
+            // Its text and tree go now, not with the burst: a long burst would hold every message's tree at once.
+            e.data = JsonText();
         }
         return alive;
     }
