@@ -653,6 +653,9 @@ public:
         });
     }
 
+    // Any thread.
+    std::size_t events_waiting() const override { return handlers_->undelivered; }
+
     void close() {
         if (closed_)
             return;
@@ -781,8 +784,6 @@ private:
             hand_over_burst();
     }
 
-    std::size_t events_waiting() const override { return handlers_->undelivered; }
-
     // Network thread: the events of the read so far, before anything raised after them.
     void hand_over_burst() {
         if (handlers_->add_all(burst_))
@@ -860,6 +861,10 @@ void BeastSocketIo::emit(const std::string& event, const Json& argument) {
 
 void BeastSocketIo::close() {
     impl_->close();
+}
+
+std::size_t BeastSocketIo::events_waiting() const {
+    return impl_->events_waiting();
 }
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ public:
     void on(const std::string& event, Handler handler) override;
     void emit(const std::string& event, const Json& argument) override;
     void close() override;
+    // Events received and not yet delivered on the main thread: bounded, as reading waits while many wait.
+    std::size_t events_waiting() const;
 
 private:
     class Impl; // the network side; keeps Boost out of this header

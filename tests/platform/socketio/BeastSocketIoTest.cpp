@@ -1,5 +1,6 @@
 #include "platform/socketio/BeastSocketIo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -132,6 +133,29 @@ TEST_F(BeastSocketIoTest, ConnectsEmitsAndReceivesInOrder) {
     for (int i = 0; i < 500; ++i)
         EXPECT_EQ(res[i], "{\"i\":" + std::to_string(i) + "}");
     EXPECT_EQ(events.back(), R"(pong {"ack":true})");
+}
+
+TEST_F(BeastSocketIoTest, AServerFasterThanTheGameIsHeldBackAndNothingIsLost) {
+    PeerProcess server("sio_peer.js");
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    events.clear();
+    constexpr int kSent = 60000;
+    server.send("burst " + std::to_string(kSent));
+    // The game takes nothing for a while: what waits for it stays within the bound and one read more.
+    size_t most = 0;
+    for (int i = 0; i < 100; ++i) {
+        most = std::max(most, socket->events_waiting());
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GT(most, 1000u);
+    EXPECT_LE(most, 16384u + 8192u);
+    ASSERT_TRUE(pump_until([&] { return count("res") == kSent; }, 30s)) << count("res");
+    const auto res = res_events();
+    for (int i = 0; i < kSent; i += 997)
+        EXPECT_EQ(res[static_cast<size_t>(i)], "{\"i\":" + std::to_string(i) + "}");
+    EXPECT_EQ(socket->events_waiting(), 0u);
 }
 
 TEST_F(BeastSocketIoTest, AnswersTheServersPingsAndStaysConnected) {
