@@ -24,6 +24,7 @@
 
 #include "platform/Log.h"
 #include "platform/desktop/PictureDecoder.h"
+#include "platform/socketio/ClientTls.h"
 #include "platform/socketio/SocketUrl.h"
 
 namespace eng {
@@ -680,20 +681,9 @@ private:
         });
     }
 
-    // Made on the first https request: a session over plain http never sets up the TLS library.
     ssl::context& tls() {
-        if (!tls_) {
-            tls_.emplace(ssl::context::tls_client);
-            error_code ec;
-            tls_->set_default_verify_paths(ec);
-            if (ec)
-                log("no system certificates: " + ec.message());
-            if (!options_.ca_file.empty()) {
-                tls_->load_verify_file(options_.ca_file, ec);
-                if (ec)
-                    log("cannot load certificates from " + options_.ca_file + ": " + ec.message());
-            }
-        }
+        if (!tls_)
+            tls_.emplace(client_tls(options_.ca_file, log));
         return *tls_;
     }
 

@@ -24,6 +24,7 @@
 #include <sys/random.h>
 
 #include "platform/Log.h"
+#include "platform/socketio/ClientTls.h"
 #include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/EventHandlers.h"
 #include "platform/socketio/ReconnectBackoff.h"
@@ -706,20 +707,9 @@ private:
         session_->start();
     }
 
-    // Made on the first wss:// attempt: a plain connection never loads the TLS library's tables.
     ssl::context& tls() {
-        if (!tls_) {
-            tls_.emplace(ssl::context::tls_client);
-            error_code ec;
-            tls_->set_default_verify_paths(ec);
-            if (ec)
-                log("no system certificates: " + ec.message());
-            if (!options_.ca_file.empty()) {
-                tls_->load_verify_file(options_.ca_file, ec);
-                if (ec)
-                    log("cannot load certificates from " + options_.ca_file + ": " + ec.message());
-            }
-        }
+        if (!tls_)
+            tls_.emplace(client_tls(options_.ca_file, log));
         return *tls_;
     }
 
