@@ -76,12 +76,13 @@ void Chat_Bubble::Set_Data() {
         Display_Message += (i ? "\n" : "") + New_List[i];
     if (Msg)
         Msg->text = Display_Message;
-    eng::world().start_routine(object(), Set_False(kShowSeconds));
+    eng::world().start_routine(object(), Set_False(kShowSeconds, ++fills_));
 }
 
-eng::Routine Chat_Bubble::Set_False(double seconds) {
+eng::Routine Chat_Bubble::Set_False(double seconds, unsigned fill) {
     co_await eng::wait(seconds);
-    object().set_active(false);
+    if (fill == fills_)
+        object().set_active(false);
 }
 
 void Chat_Bubble::update() {

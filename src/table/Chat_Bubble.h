@@ -26,7 +26,9 @@ public:
     void update() override;
 
     void Set_Data();
-    eng::Routine Set_False(double seconds);
+    // Hides the bubble `seconds` after the fill it was started for, unless a newer fill came meanwhile: each
+    // message is shown for the whole time.
+    eng::Routine Set_False(double seconds, unsigned fill);
 
     // Consecutive pieces of `count` characters (UTF-8 code points, never a split one), the rest last.
     static std::vector<std::string> Cut(const std::string& text, size_t count);
@@ -36,4 +38,5 @@ public:
 private:
     std::string sized_text_; // the text the rectangles were last sized for
     bool sized_ = false;
+    unsigned fills_ = 0; // counts Set_Data calls
 };

@@ -160,6 +160,18 @@ TEST_F(Menu, ABurstOfChatKeepsOnlyTheLinesTheCanvasCanShow) {
     EXPECT_EQ(log.back()->Message, "Robot1... : line 499") << "the newest stay";
 }
 
+TEST_F(Menu, EachMessageInASeatBubbleIsShownItsWholeTwoSeconds) {
+    auto bubble = [&] { return Seat(2)->Chat_Indi; };
+    Receive("GSM", {{"type", "1"}, {"sender_name", "Robot2"}, {"msg", "first"}});
+    t.run(1.5);
+    Receive("GSM", {{"type", "1"}, {"sender_name", "Robot2"}, {"msg", "second"}});
+    t.run(1.0); // the first message's time is over
+    ASSERT_TRUE(bubble()->object().active());
+    EXPECT_EQ(bubble()->Msg->text, "second");
+    t.run(1.1);
+    EXPECT_FALSE(bubble()->object().active());
+}
+
 TEST_F(Menu, APersonalMessageShowsOnlyTheSeatBubble) {
     Receive("GSM", {{"type", "1"}, {"sender_name", "Robot2"}, {"msg", "psst"}});
     EXPECT_TRUE(Log().empty());
