@@ -330,8 +330,10 @@ private:
         if (phase_ == Phase::Done)
             return;
         in_.consume(at);
-        if (in_.size() > 0)
+        if (in_.size() > 0) {
+            hold_back();
             return read(); // a frame has begun: the rest is on its way
+        }
         if (in_.capacity() > 4 * kReadBuffer)
             in_.shrink_to_fit(); // a long message is not kept room for
         read_soon(n == kReadBuffer);
@@ -424,11 +426,16 @@ private:
             full = full || SSL_pending(stream_->native_handle()) > 0;
         if (!full)
             std::this_thread::sleep_for(kReadPause);
-        for (auto waited = kReadPause; owner_.events_waiting() > kMaxBacklog && waited < kBacklogWait;
-             waited += kReadPause)
-            std::this_thread::sleep_for(kReadPause);
+        hold_back();
         if (phase_ != Phase::Done)
             read();
+    }
+
+    // While too many events wait for the main thread, nothing more is read: the connection holds the server back.
+    void hold_back() {
+        for (auto waited = std::chrono::milliseconds(0); owner_.events_waiting() > kMaxBacklog && waited < kBacklogWait;
+             waited += kReadPause)
+            std::this_thread::sleep_for(kReadPause);
     }
 
     void on_read_error(error_code ec) {

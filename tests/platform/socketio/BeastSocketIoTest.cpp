@@ -150,7 +150,7 @@ TEST_F(BeastSocketIoTest, AServerFasterThanTheGameIsHeldBackAndNothingIsLost) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_GT(most, 1000u);
-    EXPECT_LE(most, 16384u + 8192u);
+    EXPECT_LE(most, 16384u + 8192u); // one read of 64 KiB holds fewer than 3,000 of these
     ASSERT_TRUE(pump_until([&] { return count("res") == kSent; }, 30s)) << count("res");
     const auto res = res_events();
     for (int i = 0; i < kSent; i += 997)
