@@ -1,6 +1,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/Behaviour.h"
@@ -210,7 +211,20 @@ void World::start_fresh() {
     }
 }
 
+void World::start_routine(Object& owner, Routine routine, const char* key) {
+    for (std::uint32_t slot : owner.routine_slots_)
+        if (const char* k = routines_[slot].key; k && std::strcmp(k, key) == 0) {
+            end_routine(slot);
+            break; // one at most: each start ended the one before
+        }
+    begin_routine(owner, std::move(routine), key);
+}
+
 void World::start_routine(Object& owner, Routine routine) {
+    begin_routine(owner, std::move(routine), nullptr);
+}
+
+void World::begin_routine(Object& owner, Routine routine, const char* key) {
     auto handle = routine.release();
     if (!handle)
         return;
@@ -228,8 +242,8 @@ void World::start_routine(Object& owner, Routine routine) {
         routines_.emplace_back();
     }
     auto& p = handle.promise();
-    routines_[slot] = {&owner,    handle,      p.wait,
-                       p.wake_at, next_seq_++, static_cast<std::uint32_t>(owner.routine_slots_.size())};
+    routines_[slot] = {
+        &owner, handle, p.wait, p.wake_at, next_seq_++, static_cast<std::uint32_t>(owner.routine_slots_.size()), key};
     owner.routine_slots_.push_back(slot);
     place(slot);
 }

@@ -71,6 +71,9 @@ public:
 
     // Routines and delayed calls, owned by an object and ended with it.
     void start_routine(Object& owner, Routine routine);
+    // The same, ending first the owner's routine started with the same key, if one still runs: a new countdown
+    // takes over from the old. The key is a literal; a routine never restarts its own key.
+    void start_routine(Object& owner, Routine routine, const char* key);
     void invoke(Object& owner, double delay, std::function<void()> fn, std::string name = {});
     void cancel_invoke(Object& owner, const std::string& name);
     bool is_invoking(const Object& owner, const std::string& name) const;
@@ -101,6 +104,7 @@ private:
         double wake_at;
         std::uint64_t seq;
         std::uint32_t owner_pos; // where its slot is in its owner's list
+        const char* key;         // null, or the key it was started with
     };
     // A routine waiting for a time, or for a frame or a callback: (seq, slot), and the time for the first.
     struct Due {
@@ -122,6 +126,7 @@ private:
     };
 
     void wake_tree(Object& root);
+    void begin_routine(Object& owner, Routine routine, const char* key);
     void run_routines();
     bool current(std::uint64_t seq, std::uint32_t slot) const;
     void place(std::uint32_t slot);

@@ -76,13 +76,12 @@ void Chat_Bubble::Set_Data() {
         Display_Message += (i ? "\n" : "") + New_List[i];
     if (Msg)
         Msg->text = Display_Message;
-    eng::world().start_routine(object(), Set_False(kShowSeconds, ++fills_));
+    eng::world().start_routine(object(), Set_False(kShowSeconds), "hide");
 }
 
-eng::Routine Chat_Bubble::Set_False(double seconds, unsigned fill) {
+eng::Routine Chat_Bubble::Set_False(double seconds) {
     co_await eng::wait(seconds);
-    if (fill == fills_)
-        object().set_active(false);
+    object().set_active(false);
 }
 
 void Chat_Bubble::update() {

@@ -26,9 +26,9 @@ public:
     void update() override;
 
     void Set_Data();
-    // Hides the bubble `seconds` after the fill it was started for, unless a newer fill came meanwhile: each
+    // Started under a key of its own by each fill, so that a newer message ends an older one's timer: each
     // message is shown for the whole time.
-    eng::Routine Set_False(double seconds, unsigned fill);
+    eng::Routine Set_False(double seconds);
 
     // Consecutive pieces of `count` characters (UTF-8 code points, never a split one), the rest last.
     static std::vector<std::string> Cut(const std::string& text, size_t count);
@@ -38,5 +38,4 @@ public:
 private:
     std::string sized_text_; // the text the rectangles were last sized for
     bool sized_ = false;
-    unsigned fills_ = 0; // counts Set_Data calls
 };

@@ -26,7 +26,7 @@ eng::Object& receiver_object() {
 void DealAnswers::StartTimer(const eng::Json& e) {
     Live(Bet_Handler::Inst, "Bet_Handler").Hard_Reset();
     const int t = Seconds(Inbound::integer(e, "data.time"));
-    eng::world().start_routine(receiver_object(), Game_Controller::Game_Start_Timer(t));
+    eng::world().start_routine(receiver_object(), Game_Controller::Game_Start_Timer(t), Game_Controller::kCountdown);
     Live(Player_Manager::Inst, "Player_Manager").Hard_Reset();
 }
 

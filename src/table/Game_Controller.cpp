@@ -247,7 +247,6 @@ void Game_Controller::Clear_Card_Area() {
 }
 
 eng::Routine Game_Controller::Game_Start_Timer(int time) {
-    const unsigned mine = ++Countdowns;
     if (auto* b = banner())
         b->set_active(true);
     if (auto* config = Game_Config::Instance)
@@ -257,8 +256,6 @@ eng::Routine Game_Controller::Game_Start_Timer(int time) {
         if (Inst && Inst->Timer_Txt)
             Inst->Timer_Txt->text = "Game will start in " + std::to_string(i) + " Sec";
         co_await eng::wait(1.0);
-        if (Countdowns != mine)
-            co_return;
     }
     if (auto* b = banner())
         b->set_active(false);

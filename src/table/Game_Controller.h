@@ -69,10 +69,10 @@ public:
     void Clear_Card_Area();
 
     // The start countdown; runs on the event receiver and writes to whichever table is live.
-    // A new countdown takes over from one still running, which ends at its next second without touching the
-    // banner: two would write over each other's text, and the first to end would hide the second's banner.
+    // Started under kCountdown: a new countdown takes over from one still running, as two would write over each
+    // other's text and the first to end would hide the second's banner.
     static eng::Routine Game_Start_Timer(int time);
-    static inline unsigned Countdowns = 0;
+    static constexpr const char* kCountdown = "countdown";
 
     void Open_Close_Anim(float x);
     void OnClkPause_Options(const std::string& s);

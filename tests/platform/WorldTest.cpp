@@ -103,6 +103,23 @@ TEST_F(WorldTest, RoutinesEndWithTheirOwner) {
     EXPECT_EQ(ticks, 2);
 }
 
+Routine log_after(std::vector<std::string>& log, std::string name, double seconds);
+
+// A keyed start ends the same owner's routine of that key, and no other: another key, no key, another owner.
+TEST_F(WorldTest, AKeyedRoutineTakesOverFromTheOwnersRoutineOfThatKeyOnly) {
+    std::vector<std::string> log;
+    Object& a = w.scene_root().add_child("A");
+    Object& b = w.scene_root().add_child("B");
+    w.start_routine(a, log_after(log, "a timer 1", 1), "timer");
+    w.start_routine(a, log_after(log, "a other", 1), "other");
+    w.start_routine(a, log_after(log, "a plain", 1));
+    w.start_routine(b, log_after(log, "b timer", 1), "timer");
+    w.start_routine(a, log_after(log, "a timer 2", 1), "timer");
+    EXPECT_EQ(w.routine_count(), 4u);
+    t.run(1.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a other", "a plain", "b timer", "a timer 2"}));
+}
+
 Routine log_after(std::vector<std::string>& log, std::string name, double seconds) {
     co_await wait(seconds);
     log.push_back(name);
