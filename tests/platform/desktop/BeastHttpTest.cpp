@@ -55,6 +55,15 @@ protected:
         http.get(url(path), decode_image, [&](const HttpResponse& r) { slot = r; });
         return wait(slot);
     }
+    // The peer's lines come through a pipe and can lag its answers: a request of a path of its own, waited for
+    // in the output, puts every earlier line in before counting.
+    int count_logged(const std::string& prefix) {
+        static int marks = 0;
+        const std::string mark = "/mark-" + std::to_string(++marks);
+        get(mark);
+        EXPECT_TRUE(peer_->wait_for("GET " + mark)) << "the peer printed no " << mark;
+        return peer_->count(prefix);
+    }
 
     static inline PeerProcess* peer_ = nullptr;
     eng::MainQueue queue;
@@ -173,15 +182,14 @@ TEST_F(BeastHttpTest, AKeptConnectionTheServerEndedIsReplacedUnnoticed) {
     EXPECT_EQ(after_bye.body, "hello");
 
     // Closed when the request arrives: sent once more on a fresh connection.
-    const int dropped = peer_->count("dropped");
-    const int texts = peer_->count("GET /text");
+    const int dropped = count_logged("dropped");
+    const int texts = count_logged("GET /text");
     ASSERT_TRUE(get("/drop-next").ok());
     HttpResponse after_drop = get("/text");
     EXPECT_TRUE(after_drop.ok()) << after_drop.error;
     EXPECT_EQ(after_drop.body, "hello");
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(peer_->count("dropped") - dropped, 1);
-    EXPECT_EQ(peer_->count("GET /text") - texts, 2) << "dropped once, then answered";
+    EXPECT_EQ(count_logged("dropped") - dropped, 1);
+    EXPECT_EQ(count_logged("GET /text") - texts, 2) << "dropped once, then answered";
 }
 
 TEST_F(BeastHttpTest, PostsMultipartFieldsAndFiles) {
@@ -262,19 +270,17 @@ TEST_F(BeastHttpTest, PicturesOtherThanWholePngOrJpegAreRefusedAndTheWorkerGoesO
 }
 
 TEST_F(BeastHttpTest, APictureDecodedLatelyIsHandedOutAgainAndAFailureIsAskedAgain) {
-    const int pictures = peer_->count("GET /picture/png");
+    const int pictures = count_logged("GET /picture/png");
     HttpResponse first = get("/picture/png", true);
     HttpResponse again = get("/picture/png", true);
     ASSERT_TRUE(first.image && again.image) << first.error << again.error;
     EXPECT_EQ(again.image, first.image) << "the same decoded picture";
-    std::this_thread::sleep_for(200ms); // the peer's request lines come in on their own
-    EXPECT_EQ(peer_->count("GET /picture/png") - pictures, 1);
+    EXPECT_EQ(count_logged("GET /picture/png") - pictures, 1);
 
-    const int failures = peer_->count("GET /picture/gif");
+    const int failures = count_logged("GET /picture/gif");
     EXPECT_FALSE(get("/picture/gif", true).image);
     EXPECT_FALSE(get("/picture/gif", true).image);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(peer_->count("GET /picture/gif") - failures, 2) << "only pictures that decoded are kept";
+    EXPECT_EQ(count_logged("GET /picture/gif") - failures, 2) << "only pictures that decoded are kept";
 
     eng::BeastHttpOptions none;
     none.recent_picture_bytes = 0;
@@ -284,8 +290,7 @@ TEST_F(BeastHttpTest, APictureDecodedLatelyIsHandedOutAgainAndAFailureIsAskedAga
         fresh.get(url("/picture/png"), true, [&](const HttpResponse& r) { slot = r; });
         EXPECT_TRUE(wait(slot).image);
     }
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(peer_->count("GET /picture/png") - pictures, 3) << "none kept when no room is given";
+    EXPECT_EQ(count_logged("GET /picture/png") - pictures, 3) << "none kept when no room is given";
 }
 
 TEST_F(BeastHttpTest, PicturesGoAFewAtATimeOncePerAddressAndNeverHoldUpOtherRequests) {
