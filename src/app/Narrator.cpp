@@ -73,14 +73,14 @@ void Narrator::finish() {
 
 void Narrator::tell(const eng::JsonText& message) {
     try {
-        tell_unchecked(message.tree());
+        tell_unchecked(message);
     } catch (const std::exception& err) {
         // Narration only reads; a message it cannot tell is the game's to handle.
         eng::Log::write(std::string("narration skipped a message: ") + err.what());
     }
 }
 
-void Narrator::tell_unchecked(const eng::Json& e) {
+void Narrator::tell_unchecked(const eng::JsonText& e) {
     const std::string code = Inbound::text(e, "en");
     if (code == "JT") {
         if (Inbound::has(e, "Message")) {

@@ -33,7 +33,7 @@ public:
     static std::string chips(long long amount);
 
 private:
-    void tell_unchecked(const eng::Json& message);
+    void tell_unchecked(const eng::JsonText& message);
     std::string seat(int slot) const;
     bool own(int slot) const;
 

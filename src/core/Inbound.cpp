@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "core/BasicStuff.h"
 #include "platform/socketio/JsonScan.h"
@@ -49,12 +50,72 @@ std::string_view strip_spaces(std::string_view s) {
     return s;
 }
 
+// Where a path leads in a message's text, when only objects are on the way.
+struct Found {
+    enum { Value, Absent, AskTheTree } kind;
+    std::string_view value;
+};
+
+Found find(const eng::JsonText& root, std::string_view path) {
+    // A tree made in code is read as it is: its text is only a copy.
+    if (root.has_tree())
+        return {Found::AskTheTree, {}};
+    std::string_view at = root.text();
+    while (!at.empty() && (at.front() == ' ' || at.front() == '\t' || at.front() == '\r' || at.front() == '\n'))
+        at.remove_prefix(1);
+    bool top = true;
+    while (true) {
+        if (at.empty() || at.front() == '[')
+            return {Found::AskTheTree, {}}; // an index step, or a text that is not JSON after all
+        if (at.front() != '{')
+            return {Found::Absent, {}}; // no member inside a scalar
+        const auto dot = path.find('.');
+        const auto name = path.substr(0, dot);
+        // The top level's usual members were found when the message was checked.
+        auto next = top ? root.member_text(name) : eng::JsonScan::member(at, name);
+        if (!next)
+            return {Found::Absent, {}};
+        if (dot == std::string_view::npos)
+            return {Found::Value, *next};
+        at = *next;
+        path.remove_prefix(dot + 1);
+        top = false;
+    }
+}
+
+// A value's text as text_of gives it, when it can be told from the text alone.
+std::optional<std::string> scalar_text(std::string_view raw) {
+    if (raw.front() == '"') {
+        const std::string_view body = raw.substr(1, raw.size() - 2);
+        if (body.find('\\') == std::string_view::npos)
+            return BasicStuff::trim(body);
+        if (auto decoded = eng::JsonScan::string_value(raw))
+            return BasicStuff::trim(*decoded);
+        return std::nullopt;
+    }
+    if (raw == "true" || raw == "false" || raw == "null")
+        return std::string(raw);
+    // A whole number the tree would write back the same: no sign of zero, no fraction or exponent, and within
+    // 64 bits.
+    std::string_view digits = raw.front() == '-' ? raw.substr(1) : raw;
+    if (digits.empty() || digits.size() > 18 || (digits.front() == '0' && raw.size() != 1))
+        return std::nullopt;
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    return std::string(raw);
+}
+
+[[noreturn]] void missing(std::string_view path) {
+    throw InboundError("missing member \"" + std::string(path) + "\"");
+}
+
 } // namespace
 
 const eng::Json& member(const eng::Json& root, std::string_view path) {
     const eng::Json* found = lookup(root, path);
     if (!found)
-        throw InboundError("missing member \"" + std::string(path) + "\"");
+        missing(path);
     return *found;
 }
 
@@ -80,19 +141,6 @@ std::string text_of(const eng::Json& value) {
 
 std::string text(const eng::Json& root, std::string_view path) {
     return text_of(member(root, path));
-}
-
-std::string text(const eng::JsonText& root, std::string_view path) {
-    if (path.find('.') == std::string_view::npos)
-        if (auto raw = root.member_text(path); raw && raw->front() == '"') {
-            // The usual code is plain text: taken as it stands, without a decoded copy to trim.
-            const std::string_view body = raw->substr(1, raw->size() - 2);
-            if (body.find('\\') == std::string_view::npos)
-                return std::string(body);
-            if (auto decoded = eng::JsonScan::string_value(*raw))
-                return BasicStuff::trim(*decoded);
-        }
-    return text(root.tree(), path);
 }
 
 int parse_integer(const std::string& text, std::string_view what) {
@@ -130,6 +178,37 @@ const eng::Json& array(const eng::Json& root, std::string_view path) {
     if (!value.is_array())
         throw InboundError("\"" + std::string(path) + "\" is not an array");
     return value;
+}
+
+bool has(const eng::JsonText& root, std::string_view path) {
+    const Found f = find(root, path);
+    return f.kind == Found::AskTheTree ? has(root.tree(), path) : f.kind == Found::Value;
+}
+
+std::string text(const eng::JsonText& root, std::string_view path) {
+    const Found f = find(root, path);
+    if (f.kind == Found::Absent)
+        missing(path);
+    if (f.kind == Found::Value)
+        if (auto t = scalar_text(f.value))
+            return std::move(*t);
+    return text(root.tree(), path);
+}
+
+int integer(const eng::JsonText& root, std::string_view path) {
+    return parse_integer(text(root, path), path);
+}
+
+bool boolean(const eng::JsonText& root, std::string_view path) {
+    return parse_boolean(text(root, path), path);
+}
+
+const eng::Json& member(const eng::JsonText& root, std::string_view path) {
+    return member(root.tree(), path);
+}
+
+const eng::Json& array(const eng::JsonText& root, std::string_view path) {
+    return array(root.tree(), path);
 }
 
 } // namespace Inbound

@@ -22,8 +22,6 @@ bool has(const eng::Json& root, std::string_view path);
 // The trimmed JSON text of a value.
 std::string text_of(const eng::Json& value);
 std::string text(const eng::Json& root, std::string_view path);
-// The same on a message as received: a top-level string member is read off its text without building the tree.
-std::string text(const eng::JsonText& root, std::string_view path);
 // A 32-bit signed decimal integer; out of range, a fraction or anything else is a failure.
 int integer(const eng::Json& root, std::string_view path);
 // "true" or "false" in any letter case.
@@ -32,5 +30,15 @@ int parse_integer(const std::string& text, std::string_view what);
 bool parse_boolean(const std::string& text, std::string_view what);
 // The elements of an array member (a missing member or a non-array is a failure).
 const eng::Json& array(const eng::Json& root, std::string_view path);
+
+// The same on a message as received. A member reached through objects only, whose value is a string, a plain
+// whole number, true, false or null, is read off the text, and so is a member's absence; anything else is read
+// from the tree, built then. The results are those of the tree in every case.
+bool has(const eng::JsonText& root, std::string_view path);
+std::string text(const eng::JsonText& root, std::string_view path);
+int integer(const eng::JsonText& root, std::string_view path);
+bool boolean(const eng::JsonText& root, std::string_view path);
+const eng::Json& member(const eng::JsonText& root, std::string_view path);
+const eng::Json& array(const eng::JsonText& root, std::string_view path);
 
 } // namespace Inbound

@@ -8,7 +8,7 @@
 #include "platform/World.h"
 
 namespace BalanceAnswer {
-void Handle(const eng::Json& e) {
+void Handle(const eng::JsonText& e) {
     const int chips = Inbound::integer(e, "chips");
     auto& config = Live(Game_Config::Instance, "Game_Config");
     const long long credited = static_cast<long long>(chips) - config.Chips;

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 // The shared answer of "URC" (reward chips) and "DBC" (daily bonus collected): the server's new balance.
 namespace BalanceAnswer {
-void Handle(const eng::Json& e);
+void Handle(const eng::JsonText& e);
 } // namespace BalanceAnswer

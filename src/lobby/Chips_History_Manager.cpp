@@ -93,7 +93,7 @@ void Chips_History_Manager::Open_Close(bool open) {
         Screen->set_active(true);
 }
 
-void Chips_History_Manager::Answer(const eng::Json& e) {
+void Chips_History_Manager::Answer(const eng::JsonText& e) {
     auto& m = Live(Inst, "Chips_History_Manager");
     m.Chips_History_List.clear();
     for (const auto& d : Inbound::array(e, "data"))

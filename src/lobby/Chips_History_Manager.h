@@ -5,7 +5,7 @@
 
 #include "lobby/Chips_History_Data.h"
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 #include "platform/Object.h"
 
 // The chips history screen: the server's record of chip movements, newest first as sent.
@@ -26,7 +26,7 @@ public:
     void Set_data();
 
     // The "CH" answer.
-    static void Answer(const eng::Json& e);
+    static void Answer(const eng::JsonText& e);
     // A date-time with its offset ("2026-12-23T10:00:00.000+05:30", "...Z") in the local time zone, written in the
     // locale's date and time form; nullopt when it is not such a date.
     static std::optional<std::string> Local_Date(const std::string& stamp);

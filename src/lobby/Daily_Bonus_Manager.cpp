@@ -21,10 +21,10 @@ void Daily_Bonus_Manager::start() {
     SocketHandler::Send(Envelope::make("DB", {{"user_id", c._id}}));
 }
 
-void Daily_Bonus_Manager::Answer(const eng::Json& e) {
+void Daily_Bonus_Manager::Answer(const eng::JsonText& e) {
     auto& m = Live(Inst, "Daily_Bonus_Manager");
     m.Daily_Bonus_List.clear();
-    if (e.contains("Message")) {
+    if (Inbound::has(e, "Message")) {
         eng::Log::write("Collected");
         return;
     }

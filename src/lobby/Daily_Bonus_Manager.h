@@ -4,7 +4,7 @@
 
 #include "lobby/Daily_Bonus_.h"
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 namespace eng {
 class Image;
@@ -31,5 +31,5 @@ public:
     void Options(const std::string& s);
 
     // The "DB" answer.
-    static void Answer(const eng::Json& e);
+    static void Answer(const eng::JsonText& e);
 };

@@ -136,7 +136,7 @@ void Leaderboard_manager::On_Clk_Options(const std::string& s) {
     }
 }
 
-void Leaderboard_manager::Answer(const eng::Json& e) {
+void Leaderboard_manager::Answer(const eng::JsonText& e) {
     auto& m = Live(Inst, "Leaderboard_manager");
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     loader(false);

@@ -4,7 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Facebook.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 namespace eng {
 class Object;
@@ -40,7 +40,7 @@ public:
     static void Send_All(int time_counter);
 
     // The "LB" answer.
-    static void Answer(const eng::Json& e);
+    static void Answer(const eng::JsonText& e);
 
 private:
     void not_signed_in();

@@ -51,6 +51,6 @@ void Player_Profile_Menu::On_Clk_Edit_Save_CLose(const std::string& choice) {
     }
 }
 
-void Player_Profile_Menu::Answer(const eng::Json& e) {
+void Player_Profile_Menu::Answer(const eng::JsonText& e) {
     Live(Game_Config::Instance, "Game_Config").userName = Inbound::text(e, "name");
 }

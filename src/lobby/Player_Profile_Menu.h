@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 namespace eng {
 class Text;
@@ -32,5 +32,5 @@ public:
     void On_Clk_Edit_Save_CLose(const std::string& choice);
 
     // The "EUN" answer: the new name is at the top level.
-    static void Answer(const eng::Json& e);
+    static void Answer(const eng::JsonText& e);
 };

@@ -9,7 +9,7 @@
 #include "platform/World.h"
 #include "platform/desktop/SettingsStore.h"
 
-void SignInAnswer::Handle(const eng::Json& e) {
+void SignInAnswer::Handle(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     c.Tables_.clear();
     for (auto& t : Inbound::array(e, "gameTableInfo"))
@@ -36,7 +36,7 @@ void SignInAnswer::Handle(const eng::Json& e) {
     Game_Config::LoadNextScene("Home");
 }
 
-void SignInAnswer::HandleLogout(const eng::Json&) {
+void SignInAnswer::HandleLogout(const eng::JsonText&) {
     auto& settings = *eng::world().services().settings;
     settings.remove("isLoginWithSaved");
     settings.save();

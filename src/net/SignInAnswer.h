@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 // The server's sign-in answers ("GSP", "TPSP") and the forced logout.
 class SignInAnswer {
 public:
-    static void Handle(const eng::Json& e);
-    static void HandleLogout(const eng::Json& e);
+    static void Handle(const eng::JsonText& e);
+    static void HandleLogout(const eng::JsonText& e);
 };

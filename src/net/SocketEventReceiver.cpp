@@ -83,7 +83,7 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         code = Inbound::text(e, "en");
         eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd, e.text()});
         if (code == "GSP" || code == "TPSP")
-            Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e.tree(), "IR");
+            Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");
         const Code* entry = find_code(code);
         if (!entry || !entry->handler) {
             note_unhandled(code);
@@ -91,8 +91,8 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         }
         if (!entry->scene.empty() && eng::world().active_scene() != entry->scene)
             return;
-        // The tree is built only here, for a message a handler reads.
-        entry->handler(e.tree());
+        // The handler reads off the text what it can; a tree is built only for what needs one.
+        entry->handler(e);
     } catch (const InboundError& err) {
         eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + eng::log_lines::kStopped +
                         err.what());

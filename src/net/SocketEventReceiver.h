@@ -26,7 +26,7 @@ public:
     bool isPaused = false;
     bool isPrivateTable = false;
 
-    using Handler = void (*)(const eng::Json& e);
+    using Handler = void (*)(const eng::JsonText& e);
     enum class Direction { Out, In, Both };
     struct Code {
         std::string_view code;

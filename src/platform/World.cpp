@@ -265,7 +265,8 @@ void World::place(std::uint32_t slot) {
         std::push_heap(real_due_.begin(), real_due_.end(), later);
         break;
     default:
-        waiting_.push_back({r.seq, slot});
+        // One started during a pass goes after the pass's own: started last, it is last in start order too.
+        (pass_seq_ && r.seq >= pass_seq_ ? born_ : waiting_).push_back({r.seq, slot});
         break;
     }
 }
@@ -318,6 +319,7 @@ void World::run_routines() {
     std::sort(ready_.begin(), ready_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
     pending_.clear();
     pending_.swap(waiting_);
+    pass_seq_ = next_seq_;
     // Two lists in start order, walked as one; a routine waiting for a callback is asked at its turn, so one
     // that an earlier routine released this frame runs in this frame, as it would in one list.
     std::vector<Waiting> ready, pending;
@@ -339,10 +341,11 @@ void World::run_routines() {
         else
             waiting_.push_back(w);
     }
-    // Kept ones, those that came back to wait for a frame, and new ones: back in start order.
-    if (!std::is_sorted(waiting_.begin(), waiting_.end(),
-                        [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; }))
-        std::sort(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
+    // Kept ones and those that came back to wait for a frame went in in the walk's order, which is start order;
+    // the ones started meanwhile follow them.
+    pass_seq_ = 0;
+    waiting_.insert(waiting_.end(), born_.begin(), born_.end());
+    born_.clear();
     ready.clear();
     pending.clear();
     ready_.swap(ready);

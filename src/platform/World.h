@@ -158,6 +158,8 @@ private:
     std::vector<Due> game_due_, real_due_; // min-heaps
     std::vector<Waiting> waiting_;         // next frame or a callback, in start order
     std::vector<Waiting> ready_, pending_; // scratch lists of a pass
+    std::vector<Waiting> born_;            // started during a pass, to follow its own
+    std::uint64_t pass_seq_ = 0;           // during a pass: the first seq started in it
     std::uint64_t next_seq_ = 1;
     std::vector<Invoke> invokes_;
     std::vector<Object*> doomed_;

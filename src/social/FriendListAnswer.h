@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 // "FL": the friends screen's at home, the invitation list's at a table, ignored elsewhere.
 namespace FriendListAnswer {
-void Handle(const eng::Json& e);
+void Handle(const eng::JsonText& e);
 } // namespace FriendListAnswer

@@ -14,7 +14,7 @@ void Friend_Data_Game::Read(const eng::Json& e) {
     Is_Block = false;
 }
 
-void Mark_Blocked(const eng::Json& message, std::vector<Friend_Data_Game*> records) {
+void Mark_Blocked(const eng::JsonText& message, std::vector<Friend_Data_Game*> records) {
     for (const auto& uid : Inbound::array(message, "block")) {
         const std::string blocked = Inbound::text_of(uid);
         for (auto* r : records)

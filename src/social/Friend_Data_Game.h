@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 // One friend of the table's invitation list, as the last "FL" answer reported it.
 struct Friend_Data_Game {
@@ -21,12 +22,12 @@ struct Friend_Data_Game {
     // Fills the fields read by both friend lists, in the answer's order; a missing member throws.
     void Read(const eng::Json& e);
     // Marks every record whose Unique_ID is listed in the message's top-level "block" array.
-    template <class Record> static void Apply_Blocks(const eng::Json& message, std::vector<Record>& list);
+    template <class Record> static void Apply_Blocks(const eng::JsonText& message, std::vector<Record>& list);
 };
 
-void Mark_Blocked(const eng::Json& message, std::vector<Friend_Data_Game*> records);
+void Mark_Blocked(const eng::JsonText& message, std::vector<Friend_Data_Game*> records);
 
-template <class Record> void Friend_Data_Game::Apply_Blocks(const eng::Json& message, std::vector<Record>& list) {
+template <class Record> void Friend_Data_Game::Apply_Blocks(const eng::JsonText& message, std::vector<Record>& list) {
     std::vector<Friend_Data_Game*> records;
     for (auto& r : list)
         records.push_back(&r);

@@ -165,7 +165,7 @@ void Friend_List_Manager::update() {
     }
 }
 
-void Friend_List_Manager::On_Friend_List(const eng::Json& e) {
+void Friend_List_Manager::On_Friend_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Friend_List_Manager");
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     manager.Friend_List.clear();
@@ -185,7 +185,7 @@ void Friend_List_Manager::On_Friend_List(const eng::Json& e) {
     manager.Set_Row_List("Facebook");
 }
 
-void Friend_List_Manager::On_Request_List(const eng::Json& e) {
+void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Friend_List_Manager");
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     if (!menu.Friend_List_Parent || !manager.Request_Row)

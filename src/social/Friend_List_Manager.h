@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 #include "platform/Object.h"
 #include "social/Friend_Data.h"
 
@@ -43,8 +43,8 @@ public:
     void On_add_Block_users(const std::string& id, const std::string& choice);
 
     // "FL" on the home screen and "LFR".
-    static void On_Friend_List(const eng::Json& e);
-    static void On_Request_List(const eng::Json& e);
+    static void On_Friend_List(const eng::JsonText& e);
+    static void On_Request_List(const eng::JsonText& e);
 
     // The "FL" request; `flt` 1 for a guest, 2 after a Facebook sign-in.
     static void Send_FrindList(eng::Json ids, int flt);

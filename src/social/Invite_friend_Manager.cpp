@@ -107,7 +107,7 @@ void Invite_friend_Manager::update() {
     Tab_Highlight(Offline, Left_Counter == 3);
 }
 
-void Invite_friend_Manager::On_Friend_List(const eng::Json& e) {
+void Invite_friend_Manager::On_Friend_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Invite_friend_Manager");
     manager.Friend_List.clear();
     manager.Left_Counter = 1;

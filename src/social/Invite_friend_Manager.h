@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 #include "platform/Object.h"
 #include "social/Friend_Data_Game.h"
 
@@ -33,7 +33,7 @@ public:
     void Set_Online_Data();
 
     // "FL" at the table.
-    static void On_Friend_List(const eng::Json& e);
+    static void On_Friend_List(const eng::JsonText& e);
     // The table's "FL" request: no "user_uid", and "flt" 2 for guests too.
     static void Friend_List1(eng::Json ids);
 

@@ -21,7 +21,7 @@ void Invited_Popup::On_Clk_Accept_reject(const std::string& choice) {
     }
 }
 
-void Invited_Popup::On_Invite(const eng::Json& e) {
+void Invited_Popup::On_Invite(const eng::JsonText& e) {
     auto& popup = Live(Inst, "Invited_Popup");
     popup.object().set_active(true);
     const std::string name = Inbound::text(e, "un");

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 namespace eng {
 class Object;
@@ -25,7 +25,7 @@ public:
     void On_Clk_Accept_reject(const std::string& choice);
 
     // "IF": the invitation's fields sit at the top level of the message.
-    static void On_Invite(const eng::Json& e);
+    static void On_Invite(const eng::JsonText& e);
 
     // The popup's widgets, built into the connection object's invitation popup.
     static void Build(eng::Object& popup);

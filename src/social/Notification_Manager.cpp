@@ -35,7 +35,7 @@ void Notification_Manager::Open_Close(bool open) {
     }
 }
 
-void Notification_Manager::On_List(const eng::Json& e) {
+void Notification_Manager::On_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Notification_Manager");
     manager.Notification_List.clear();
     for (const auto& element : Inbound::array(e, "data")) {
@@ -73,7 +73,7 @@ void Notification_Manager::On_List(const eng::Json& e) {
         Menu_UI::Inst->Loader->set_active(false);
 }
 
-void Notification_Manager::On_Count(const eng::Json& e) {
+void Notification_Manager::On_Count(const eng::JsonText& e) {
     const int count = Inbound::integer(e, "urmsg");
     if (eng::world().active_scene() != "Home") {
         Live(SocketEventReceiver::Inst, "SocketEventReceiver").Notification_Counter = count;

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 #include "platform/Object.h"
 #include "social/Notification_Data.h"
 
@@ -25,6 +25,6 @@ public:
     void Open_Close(bool open);
 
     // "NL" on the home screen; "NC" in every scene.
-    static void On_List(const eng::Json& e);
-    static void On_Count(const eng::Json& e);
+    static void On_List(const eng::JsonText& e);
+    static void On_Count(const eng::JsonText& e);
 };

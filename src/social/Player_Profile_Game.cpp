@@ -166,7 +166,7 @@ void Player_Profile_Game::Reset() {
     show(Chat, true);
 }
 
-void Player_Profile_Game::On_Profile(const eng::Json& e) {
+void Player_Profile_Game::On_Profile(const eng::JsonText& e) {
     LoaderOff loader_off;
     auto& p = Live(Inst, "Player_Profile_Game");
     p.Reset();

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 namespace eng {
 class Button;
@@ -46,7 +46,7 @@ public:
     void Reset();
 
     // The "UP" answer.
-    static void On_Profile(const eng::Json& e);
+    static void On_Profile(const eng::JsonText& e);
 
     // The popup's widgets, built into the table's profile popup.
     static void Build(eng::Object& popup);

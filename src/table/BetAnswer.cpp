@@ -12,7 +12,7 @@
 #include "table/SlotRule.h"
 #include "table/Time_Manager.h"
 
-void BetAnswer::Handle(const eng::Json& e) {
+void BetAnswer::Handle(const eng::JsonText& e) {
     auto& bets = Live(Bet_Handler::Inst, "Bet_Handler");
     // A refusal names no slot: the server never took the stake, so it comes back.
     if (Inbound::has(e, "Message") && !Inbound::has(e, "data")) {

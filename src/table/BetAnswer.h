@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 // "SB" from the server: a bet placed at the table, the player's own included.
 class BetAnswer {
 public:
-    static void Handle(const eng::Json& e);
+    static void Handle(const eng::JsonText& e);
 };

@@ -10,7 +10,7 @@
 #include "table/SeatWidget.h"
 #include "table/Table_Chat_Manager.h"
 
-void ChatAnswer::Handle(const eng::Json& e) {
+void ChatAnswer::Handle(const eng::JsonText& e) {
     const auto& c = Live(Game_Config::Instance, "Game_Config");
     const std::string type = Inbound::text(e, "data.type");
     if (type == "2") {

@@ -23,14 +23,14 @@ eng::Object& receiver_object() {
 }
 } // namespace
 
-void DealAnswers::StartTimer(const eng::Json& e) {
+void DealAnswers::StartTimer(const eng::JsonText& e) {
     Live(Bet_Handler::Inst, "Bet_Handler").Hard_Reset();
     const int t = Seconds(Inbound::integer(e, "data.time"));
     eng::world().start_routine(receiver_object(), Game_Controller::Game_Start_Timer(t), Game_Controller::kCountdown);
     Live(Player_Manager::Inst, "Player_Manager").Hard_Reset();
 }
 
-void DealAnswers::BidCard(const eng::Json& e) {
+void DealAnswers::BidCard(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     c.Bid_Card = Inbound::text(e, "data.card");
     // The card is kept for the deal's dealt cards; it is shown only at the table.
@@ -40,7 +40,7 @@ void DealAnswers::BidCard(const eng::Json& e) {
     }
 }
 
-void DealAnswers::BettingWindow(const eng::Json& e) {
+void DealAnswers::BettingWindow(const eng::JsonText& e) {
     const int t_ms = Inbound::integer(e, "data.time");
     auto& c = Live(Game_Config::Instance, "Game_Config");
     auto& players = Live(Player_Manager::Inst, "Player_Manager");
@@ -66,7 +66,7 @@ void DealAnswers::BettingWindow(const eng::Json& e) {
     }
 }
 
-void DealAnswers::DealtCard(const eng::Json& e) {
+void DealAnswers::DealtCard(const eng::JsonText& e) {
     const CardCode card = CardCode::Split(Inbound::text(e, "data.card"));
     const int side = Inbound::integer(e, "data.type");
     const auto& c = Live(Game_Config::Instance, "Game_Config");
@@ -81,7 +81,7 @@ void DealAnswers::DealtCard(const eng::Json& e) {
     table.Throw_Cards1(card.suit, card.rank, side);
 }
 
-void DealAnswers::Result(const eng::Json& e) {
+void DealAnswers::Result(const eng::JsonText& e) {
     auto& players = Live(Player_Manager::Inst, "Player_Manager");
     std::vector<For_Win> lines;
     for (auto& line : Inbound::array(e, "data.winnerInfo")) {

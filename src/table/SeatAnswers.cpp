@@ -100,7 +100,7 @@ void empty_table_rule(Game_Config& c) {
 
 } // namespace
 
-void SeatAnswers::JoinTable(const eng::Json& e) {
+void SeatAnswers::JoinTable(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     // The answer to a rejoin carries the server's balance, which counts whatever this client missed meanwhile.
     bool rejoin = false;
@@ -153,7 +153,7 @@ void SeatAnswers::JoinTable(const eng::Json& e) {
     Game_Config::LoadNextScene("Game");
 }
 
-void SeatAnswers::NewUser(const eng::Json& e) {
+void SeatAnswers::NewUser(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     PLaying_Players_Info record = seat_record(Inbound::member(e, "data"), false);
     // One player a slot: a newcomer replaces whoever was kept there, so what is kept stays a table's worth.
@@ -163,7 +163,7 @@ void SeatAnswers::NewUser(const eng::Json& e) {
         players->Set_New_User_Join_Data();
 }
 
-void SeatAnswers::RoomLeave(const eng::Json& e) {
+void SeatAnswers::RoomLeave(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     const std::string slot = Inbound::text(e, "data.slot");
     const std::string type = Inbound::text(e, "data.type");
@@ -199,7 +199,7 @@ void SeatAnswers::RoomLeave(const eng::Json& e) {
     empty_table_rule(c);
 }
 
-void SeatAnswers::StandUp(const eng::Json& e) {
+void SeatAnswers::StandUp(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     const int s = SlotRule::Read(e, "data.slot");
     if (s == c.Slot_Number) {

@@ -11,3 +11,7 @@ int SlotRule::Of(const std::string& text, std::string_view what) {
 int SlotRule::Read(const eng::Json& root, std::string_view path) {
     return Of(Inbound::text(root, path), path);
 }
+
+int SlotRule::Read(const eng::JsonText& root, std::string_view path) {
+    return Of(Inbound::text(root, path), path);
+}

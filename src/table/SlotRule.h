@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/Json.h"
+#include "platform/socketio/JsonText.h"
 
 // Slots arrive as text and only their last character counts, as a decimal digit: "12" is slot 2.
 class SlotRule {
@@ -13,4 +14,5 @@ public:
     // Throws InboundError when the text is empty or its last character is not a digit.
     static int Of(const std::string& text, std::string_view what = "slot");
     static int Read(const eng::Json& root, std::string_view path);
+    static int Read(const eng::JsonText& root, std::string_view path);
 };

@@ -1,6 +1,13 @@
 #include "core/Inbound.h"
 
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "platform/socketio/JsonScan.h"
 
 using eng::Json;
 
@@ -68,27 +75,78 @@ TEST(Inbound, ObjectsReadAsTheirCompactText) {
     EXPECT_THROW(Inbound::array(doc, "o"), InboundError);
 }
 
-// Read off a message's text, a top-level member gives what the tree gives, a missing one fails the same way.
-TEST(Inbound, TextOfAMessageAsReceivedEqualsTheTreesReading) {
-    const char* cases[] = {R"({"en":"TC"})",
-                           R"({"en":"\"TC\""})",
-                           R"({"en":" \u0054C ","x":1})",
-                           R"({"en":5})",
-                           R"({"en":true})",
-                           R"({"en":{"a":[1, 2]}})",
-                           R"({"en":"A","en":"B"})",
-                           R"({"data":{"en":"inner"}})",
-                           R"(["en"])",
-                           R"({"en":"caf\u00e9\n"})",
-                           R"({"en":null})"};
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
-        const Json tree = Json::parse(text);
-        const auto message = eng::JsonText::from_checked(text);
-        if (Inbound::has(tree, "en")) {
-            EXPECT_EQ(Inbound::text(message, "en"), Inbound::text(tree, "en"));
-        } else {
-            EXPECT_THROW(Inbound::text(message, "en"), InboundError);
+namespace {
+// What each reader makes of a path: the text, or why it failed, then the integer and boolean readings.
+template <class Root> std::string reading(const Root& root, const char* path) {
+    auto attempt = [](auto read) -> std::string {
+        try {
+            return read();
+        } catch (const InboundError& e) {
+            return std::string("error: ") + e.what();
         }
+    };
+    return (Inbound::has(root, path) ? "has " : "lacks ") +
+           attempt([&] { return "text " + Inbound::text(root, path); }) + " | " +
+           attempt([&] { return "integer " + std::to_string(Inbound::integer(root, path)); }) + " | " +
+           attempt([&] { return Inbound::boolean(root, path) ? std::string("true") : std::string("false"); });
+}
+} // namespace
+
+// Read off a message's text, every member gives what the tree gives, and a missing one fails the same way; the
+// top level's usual members, found when the frame was checked, read the same as those found later.
+TEST(Inbound, AMessageAsReceivedReadsAsItsTreeDoes) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"en":"TC"})", "en"},
+        {R"({"en":" \u0054C ","x":1})", "en"},
+        {R"({"en":{"a":[1, 2]}})", "en"},
+        {R"({"en":"A","en":"B"})", "en"},
+        {R"({"data":{"en":"inner"}})", "en"},
+        {R"(["en"])", "en"},
+        {R"(["a", {"b": 1}])", "1.b"},
+        {R"({"en":"caf\u00e9\n"})", "en"},
+        {R"({"data":{"card":"AS","type":1}})", "data.card"},
+        {R"({"data":{"card":"AS","type":1}})", "data.type"},
+        {R"({"data":{"card":"AS","card":"KH"}})", "data.card"},
+        {R"( { "data" : { "slot" : "12" , "bid" : 400 } } )", "data.slot"},
+        {R"({"data":{"slot":"12"}})", "data.slot.x"},
+        {R"({"data":"text"})", "data.slot"},
+        {R"({"data":{"2":"named"}})", "data.2"},
+        {R"({"data":{"v":-0}})", "data.v"},
+        {R"({"data":{"v":-7}})", "data.v"},
+        {R"({"data":{"v":1e2}})", "data.v"},
+        {R"({"data":{"v":1.0}})", "data.v"},
+        {R"({"data":{"v":123456789012345678}})", "data.v"},
+        {R"({"data":{"v":1234567890123456789}})", "data.v"},
+        {R"({"data":{"v":12345678901234567890123}})", "data.v"},
+        {R"({"data":{"v":{"x" : [1, 2]}}})", "data.v"},
+        {R"({"data":{"v":"\"quoted\""}})", "data.v"},
+    };
+    for (const char* json : {R"({"v": 42})", R"({"v": "\"42\""})", R"({"v": 2147483648})", R"({"v": 1.5})",
+                             R"({"v": true})", R"({"v": "FALSE"})", R"({"v": null})", R"({"v": "tab\there"})"})
+        cases.emplace_back(json, "v");
+    cases.emplace_back(R"({"a": {"b": [10, {"c": "7"}]}})", "a.b.1.c");
+    cases.emplace_back(R"({"a": {"b": [10]}})", "a.b.3");
+    for (const auto& [text, path] : cases) {
+        SCOPED_TRACE(text + " @ " + path);
+        const std::string expected = reading(Json::parse(text), path.c_str());
+        EXPECT_EQ(reading(eng::JsonText::from_checked(text), path.c_str()), expected);
+        const std::array<std::string_view, 2> names = {"en", "data"};
+        std::vector<eng::JsonText::Known> known;
+        for (auto name : names)
+            known.push_back({name, eng::JsonScan::member(text, name)});
+        EXPECT_EQ(reading(eng::JsonText::from_checked(text, known), path.c_str()), expected);
     }
+}
+
+// The usual reads of a table message need no tree; a step into an array does.
+TEST(Inbound, AMessageAsReceivedBuildsATreeOnlyForWhatNeedsOne) {
+    const auto card = eng::JsonText::from_checked(R"({"en":"TC","data":{"card":"AS","type":1}})");
+    EXPECT_EQ(Inbound::text(card, "data.card"), "AS");
+    EXPECT_EQ(Inbound::integer(card, "data.type"), 1);
+    EXPECT_FALSE(Inbound::has(card, "Message"));
+    EXPECT_FALSE(card.has_tree());
+
+    const auto result = eng::JsonText::from_checked(R"({"en":"WIN","data":{"winnerInfo":[{"slot":"3"}]}})");
+    EXPECT_EQ(Inbound::text(result, "data.winnerInfo.0.slot"), "3");
+    EXPECT_TRUE(result.has_tree());
 }

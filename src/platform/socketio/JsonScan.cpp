@@ -765,15 +765,95 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Walks of a text already checked: they only find where things end, and stop at the text's end whatever it holds.
+
+size_t past_space(const char* d, size_t i, size_t n) {
+    while (i < n && is_space(d[i]))
+        ++i;
+    return i;
+}
+
+// From the opening quote at i to past the closing one (n when there is none).
+size_t past_string(const char* d, size_t i, size_t n) {
+    for (++i; i < n;) {
+        const void* quote = std::memchr(d + i, '"', n - i);
+        if (!quote)
+            return n;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(quote) - d);
+        // Escaped when an odd run of backslashes comes before it; the opening quote ends the run.
+        size_t slashes = 0;
+        while (d[at - slashes - 1] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            return at + 1;
+        i = at + 1;
+    }
+    return n;
+}
+
+size_t past_value(const char* d, size_t i, size_t n) {
+    if (d[i] == '"')
+        return past_string(d, i, n);
+    if (d[i] == '{' || d[i] == '[') {
+        int depth = 0;
+        while (i < n) {
+            const char c = d[i];
+            if (c == '"') {
+                i = past_string(d, i, n);
+                continue;
+            }
+            if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return i + 1;
+            ++i;
+        }
+        return n;
+    }
+    while (i < n && d[i] != ',' && d[i] != '}' && d[i] != ']' && !is_space(d[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
 std::optional<std::string_view> member(std::string_view text, std::string_view name) {
+    // The text was checked when it came in: a second check for every member read cost more than the read.
     text = trimmed(text);
-    Scanner<> sc(text);
+    const char* d = text.data();
+    const size_t n = text.size();
+    if (n == 0 || d[0] != '{')
+        return std::nullopt;
     std::optional<std::string_view> found;
-    const bool ok = walk_object(sc, text, 1, [&](std::string_view key, bool escaped, std::string_view value) {
-        if (name_is(key, escaped, name))
-            found = value;
-    });
-    return ok ? found : std::nullopt;
+    for (size_t i = 1;;) {
+        i = past_space(d, i, n);
+        if (i < n && d[i] == '}')
+            return found;
+        if (i >= n || d[i] != '"')
+            return std::nullopt;
+        const size_t key_start = i;
+        i = past_string(d, i, n);
+        const std::string_view key = text.substr(key_start, i - key_start);
+        i = past_space(d, i, n);
+        if (i >= n || d[i] != ':')
+            return std::nullopt;
+        i = past_space(d, i + 1, n);
+        if (i >= n)
+            return std::nullopt;
+        const size_t value_start = i;
+        i = past_value(d, i, n);
+        if (name_is(key, key.find('\\') != std::string_view::npos, name))
+            found = text.substr(value_start, i - value_start);
+        i = past_space(d, i, n);
+        if (i < n && d[i] == ',')
+            ++i;
+        else if (i < n && d[i] == '}')
+            return found;
+        else
+            return std::nullopt;
+    }
 }
 
 std::optional<std::string> string_value(std::string_view text) {

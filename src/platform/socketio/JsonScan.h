@@ -29,7 +29,8 @@ std::optional<size_t> elements(std::string_view text, std::span<std::string_view
                                std::span<std::optional<std::string_view>> found);
 
 // The text of a checked object's member, the last one when a name repeats (as a parsed tree keeps it);
-// nullopt when the text is not an object or has no such member.
+// nullopt when the text is not an object or has no such member. The text is not checked again: it must be a
+// value that passed check(), or a part of one.
 std::optional<std::string_view> member(std::string_view text, std::string_view name);
 
 // The decoded contents of a checked string value ("\u00e9" -> UTF-8); nullopt when the text is not a string.

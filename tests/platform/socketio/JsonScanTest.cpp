@@ -117,6 +117,30 @@ TEST(JsonScan, RepeatedNamesKeepWhatTheTreeParserKeeps) {
     }
 }
 
+// A member is found by where values end, without a second check: quotes, backslashes and brackets inside strings,
+// nesting and white space end nothing early.
+TEST(JsonScan, AMemberIsTheValueTheTreeHolds) {
+    const char* objects[] = {
+        R"({"a":"x\"}","b":1})",
+        R"({"a":"\\","b":"\\\"","c":"\\\\"})",
+        R"({"a":"[{\"k\":\"]\"}","b":[1,["}",{"c":"{"}]],"d":{"e":{"f":[]}}})",
+        R"( { "a" : -1.5e3 , "b" : true ,"c":null,"d" :"caf\u00e9 \ud83d\ude00" } )",
+        R"({"a\"b":1,"a\\":2,"a":3})",
+        R"({})",
+    };
+    for (const char* text : objects) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(scan::check(text));
+        const Json tree = Json::parse(text);
+        for (const auto& [name, value] : tree.items()) {
+            const auto found = scan::member(text, name);
+            ASSERT_TRUE(found) << name;
+            EXPECT_EQ(Json::parse(*found), value) << name;
+        }
+        EXPECT_EQ(scan::member(text, "absent"), std::nullopt);
+    }
+}
+
 // The members found while an event is checked are the ones a later scan of its argument finds.
 TEST(JsonScan, MembersFoundWhileCheckingAnEventAreThoseAScanFinds) {
     const char* frames[] = {R"(42["res",{"en":"TC","data":{"card":"Ks"}}])",
