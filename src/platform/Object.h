@@ -92,6 +92,8 @@ private:
     int tween_slot_[3] = {-1, -1, -1};
     // The world's slots of the routines this object owns.
     std::vector<std::uint32_t> routine_slots_;
+    // Those of them started under a key, few: a new one of a key looks only here, not among all its routines.
+    std::vector<std::uint32_t> keyed_slots_;
     // The pool this object goes back to when it is destroyed; none for objects built once.
     std::shared_ptr<ObjectPool> pool_;
     bool active_ = true;

@@ -212,8 +212,8 @@ void World::start_fresh() {
 }
 
 void World::start_routine(Object& owner, Routine routine, const char* key) {
-    for (std::uint32_t slot : owner.routine_slots_)
-        if (const char* k = routines_[slot].key; k && std::strcmp(k, key) == 0) {
+    for (std::uint32_t slot : owner.keyed_slots_)
+        if (std::strcmp(routines_[slot].key, key) == 0) {
             end_routine(slot);
             break; // one at most: each start ended the one before
         }
@@ -245,6 +245,8 @@ void World::begin_routine(Object& owner, Routine routine, const char* key) {
     routines_[slot] = {
         &owner, handle, p.wait, p.wake_at, next_seq_++, static_cast<std::uint32_t>(owner.routine_slots_.size()), key};
     owner.routine_slots_.push_back(slot);
+    if (key)
+        owner.keyed_slots_.push_back(slot);
     place(slot);
 }
 
@@ -281,6 +283,8 @@ void World::end_routine(std::uint32_t slot) {
     own[r.owner_pos] = last;
     routines_[last].owner_pos = r.owner_pos;
     own.pop_back();
+    if (r.key)
+        std::erase(r.owner->keyed_slots_, slot);
     free_slots_.push_back(slot);
 }
 
@@ -445,6 +449,7 @@ void World::release_objects(const std::vector<Object*>& roots) {
             free_slots_.push_back(slot);
         }
         o->routine_slots_.clear();
+        o->keyed_slots_.clear();
     }
     // The owner of a live delayed call is alive (they end with it), so its mark can be read.
     for (auto& i : invokes_)

@@ -126,6 +126,12 @@ TEST(Inbound, AMessageAsReceivedReadsAsItsTreeDoes) {
         cases.emplace_back(json, "v");
     cases.emplace_back(R"({"a": {"b": [10, {"c": "7"}]}})", "a.b.1.c");
     cases.emplace_back(R"({"a": {"b": [10]}})", "a.b.3");
+    std::string many = R"({"data":{)";
+    for (int i = 0; i < 20; ++i)
+        many += "\"m" + std::to_string(i % 18) + "\":" + std::to_string(i) + ",";
+    many += R"("m\u0031":"escaped"}})";
+    for (const char* path : {"data.m0", "data.m1", "data.m17", "data.m19"})
+        cases.emplace_back(many, path); // many members, repeated and escaped names
     for (const auto& [text, path] : cases) {
         SCOPED_TRACE(text + " @ " + path);
         const std::string expected = reading(Json::parse(text), path.c_str());
@@ -145,6 +151,14 @@ TEST(Inbound, AMessageAsReceivedBuildsATreeOnlyForWhatNeedsOne) {
     EXPECT_EQ(Inbound::integer(card, "data.type"), 1);
     EXPECT_FALSE(Inbound::has(card, "Message"));
     EXPECT_FALSE(card.has_tree());
+
+    // Reads may go back and forth between objects, and a copy reads the same.
+    auto nested = eng::JsonText::from_checked(R"({"d":{"a":{"x":1},"b":2}})");
+    EXPECT_EQ(Inbound::integer(nested, "d.a.x"), 1);
+    EXPECT_EQ(Inbound::integer(nested, "d.b"), 2);
+    const eng::JsonText copied = nested;
+    EXPECT_EQ(Inbound::integer(copied, "d.a.x"), 1);
+    EXPECT_FALSE(copied.has_tree());
 
     const auto result = eng::JsonText::from_checked(R"({"en":"WIN","data":{"winnerInfo":[{"slot":"3"}]}})");
     EXPECT_EQ(Inbound::text(result, "data.winnerInfo.0.slot"), "3");
