@@ -125,16 +125,23 @@ eng::Routine SeatWidget::Bet_Coin_Anim(std::string type, int amount) {
     auto& w = eng::world();
     if (!Coins)
         co_return;
-    eng::Object& coin = w.instantiate(*Coins, object(), "Coin");
-    coin.position = {0, 90, 0};
-    if (auto* picture = coin.get<eng::Image>())
-        picture->sprite = type == "A" ? Andar_Bid_Sprite : Bahar_Bid_Sprite;
-    if (auto* label = Badge_Label(&coin))
-        label->text = std::to_string(amount);
-    w.tweens().to(coin, eng::TweenKind::Move, {coin.position.x, Own_Seat() ? 260.0f : -30.0f, 0}, 0.5f,
-                  eng::Ease::InOutExpo);
+    eng::Object* coin = nullptr;
+    if (coins_in_flight_ < kMaxCoinsInFlight) {
+        ++coins_in_flight_;
+        coin = &w.instantiate(*Coins, object(), "Coin");
+        coin->position = {0, 90, 0};
+        if (auto* picture = coin->get<eng::Image>())
+            picture->sprite = type == "A" ? Andar_Bid_Sprite : Bahar_Bid_Sprite;
+        if (auto* label = Badge_Label(coin))
+            label->text = std::to_string(amount);
+        w.tweens().to(*coin, eng::TweenKind::Move, {coin->position.x, Own_Seat() ? 260.0f : -30.0f, 0}, 0.5f,
+                      eng::Ease::InOutExpo);
+    }
     co_await eng::wait(0.5);
-    coin.destroy();
+    if (coin) {
+        coin->destroy();
+        --coins_in_flight_;
+    }
     eng::Object* badge = type == "A" ? Andar_Bid : Bahar_Bid;
     if (!badge)
         co_return;

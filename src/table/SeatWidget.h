@@ -35,6 +35,9 @@ public:
     std::shared_ptr<eng::ObjectPool> Coins; // a coin: a picture with a numeric label child "Amount"
     std::string Andar_Bid_Sprite;
     std::string Bahar_Bid_Sprite;
+    // Coins of one seat fly the same path and cover each other: past this many in the air, a bet adds to its
+    // badge at the same moment without one of its own.
+    static constexpr int kMaxCoinsInFlight = 8;
 
     void start() override;
 
@@ -53,5 +56,6 @@ public:
 
 protected:
     virtual bool Own_Seat() const = 0;
+    int coins_in_flight_ = 0;
     virtual std::string Empty_Seat_Picture() const = 0;
 };

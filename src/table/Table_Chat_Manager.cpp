@@ -38,6 +38,7 @@ void Table_Chat_Manager::update() {
         Send->interactable = !Enter_Message->text.empty();
     if (!Chat_Parent)
         return;
+    build_pending();
     // A line hides itself 2 s after it is filled and is never shown again: it is released then, so that a long
     // evening of chat costs neither memory nor frame time. The visible lines stack up from the bottom, newest
     // lowest; those pushed off the canvas by newer ones go at once.
@@ -92,10 +93,19 @@ void Table_Chat_Manager::Set_Text(const std::string& s) {
 void Table_Chat_Manager::Add_Line(bool own, const std::string& message) {
     if (!Chat_Parent)
         return;
-    eng::Object& line = eng::world().instantiate(own ? Own_Line_Template : Other_Line_Template, *Chat_Parent,
-                                                 own ? "Own_Line" : "Line");
-    if (auto* bubble = line.get<Chat_Bubble>()) {
-        bubble->Message = message;
-        bubble->Set_Data();
+    pending_.push_back({own, message});
+    if (pending_.size() > static_cast<size_t>(kMaxLines))
+        pending_.pop_front();
+}
+
+void Table_Chat_Manager::build_pending() {
+    for (const Pending& p : pending_) {
+        eng::Object& line = eng::world().instantiate(p.own ? Own_Line_Template : Other_Line_Template, *Chat_Parent,
+                                                     p.own ? "Own_Line" : "Line");
+        if (auto* bubble = line.get<Chat_Bubble>()) {
+            bubble->Message = p.message;
+            bubble->Set_Data();
+        }
     }
+    pending_.clear();
 }

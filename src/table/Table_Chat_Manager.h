@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ public:
     void On_Clk_Send();
     void Set_Text(const std::string& s);
 
-    // A new log line with `message`, filled (it hides itself 2 s later).
+    // A new log line with `message`, built and filled at the next frame (it hides itself 2 s later).
     void Add_Line(bool own, const std::string& message);
+
+private:
+    // Lines received since the last frame, the newest that the log shows: a burst builds only those.
+    struct Pending {
+        bool own;
+        std::string message;
+    };
+    std::deque<Pending> pending_;
+    void build_pending();
 };

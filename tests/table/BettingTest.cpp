@@ -114,6 +114,23 @@ TEST_F(Betting, ReportedBetsStopTheRingAndAddUpOnTheSeatBadge) {
     EXPECT_EQ(Badge(Seat(1)->Andar_Bid), "");
 }
 
+// Coins of one seat cover each other on their way: a burst flies a few, and every bet still counts.
+TEST_F(Betting, ABurstOfBetsFliesAFewCoinsAndCountsEveryBet) {
+    for (int i = 0; i < 30; ++i)
+        Receive("SB", {{"slot", 1}, {"bidType", 0}, {"bid", 10}});
+    t.frames(1);
+    size_t flying = 0;
+    for (auto& child : Seat(1)->object().children())
+        flying += child->name == "Coin" && !child->destroy_pending();
+    EXPECT_EQ(flying, static_cast<size_t>(SeatWidget::kMaxCoinsInFlight));
+    t.run(0.6);
+    EXPECT_EQ(Badge(Seat(1)->Andar_Bid), "300");
+    EXPECT_EQ(t.find("Game_Controller/Player_Manager/1/Coin"), nullptr);
+    Receive("SB", {{"slot", 1}, {"bidType", 0}, {"bid", 10}});
+    t.frames(1);
+    EXPECT_NE(t.find("Game_Controller/Player_Manager/1/Coin"), nullptr) << "the count of coins in the air went down";
+}
+
 TEST_F(Betting, TheFullResetKeepsThePanelWhereItIs) {
     t.press("Andar_Plus");
     config().Is_Game_Started = true;

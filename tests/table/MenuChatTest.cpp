@@ -15,7 +15,9 @@ struct Menu : TableFixture {
     bool Open(int i) { return popups().PopUp_List[static_cast<size_t>(i)]->scale == eng::Vec3{1, 1, 1}; }
     bool Closed(int i) { return popups().PopUp_List[static_cast<size_t>(i)]->scale == eng::Vec3{0, 0, 0}; }
     eng::Object& Menu_Popup() { return *Game_Controller::Inst->Menu_Popup; }
+    // The log as the next frame shows it: lines received are built at a frame.
     std::vector<Chat_Bubble*> Log() {
+        t.frames(1);
         std::vector<Chat_Bubble*> lines;
         for (auto& c : Table_Chat_Manager::Inst->Chat_Parent->children())
             lines.push_back(c->get<Chat_Bubble>());
