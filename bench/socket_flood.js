@@ -2,8 +2,10 @@
 // Receive-path benchmark: the local server floods 100,000 "res" table events to (a) our headless client and
 // (b) the socket.io-client package in Node, alternating, three runs each. Prints CPU seconds per 1,000
 // messages, the rate, the peak resident memory, and the ratios. With --at-table our client sits at a table and
-// animates every event; it also gets a tenth more after the count, and the cost of those against the cost of the
-// tenth after the first tenth says whether the cost per message stays flat.
+// animates every event; it also gets three tenths more after the count, and their cost against the cost of the
+// three tenths after the first tenth says whether the cost per message stays flat. Each side is the median of its
+// three: one tenth is about 50 ms of CPU, and on a shared machine a single reading that short swings by a quarter
+// on its own, more than the bound it is held to.
 // At a table part of a message's work comes after a delay: a thrown card lands 0.5 s later, a coin after 0.5 s,
 // a result after 1.5 s, a chat line hides after 2 s. A flood of 10,000 takes about 0.1 s, so a reading that
 // stopped at its last message would leave most of that work to the next reading and compare unlike things. So
@@ -61,6 +63,10 @@ function post(base, p, body) {
     req.on('error', reject);
     req.end(JSON.stringify(body));
   });
+}
+
+function median(xs) {
+  return xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 }
 
 // CPU seconds of every thread, to the nanosecond (the scheduler's own account); the tick count of /proc/PID/stat
@@ -144,19 +150,23 @@ async function runOurs(base) {
     await sleep(SETTLE_MS);
     settled += SETTLE_MS / 1000;
   };
+  // At a table: the CPU per message of one tenth of the count and its delayed work.
+  const tenth = Math.round(count / 10);
+  const tenthCost = async () => {
+    const a = cpuSeconds(proc.pid);
+    await flood(tenth);
+    await settle();
+    return (cpuSeconds(proc.pid) - a) / tenth;
+  };
   const start = procStats(proc.pid);
   const t0 = process.hrtime.bigint();
   let early = null;
   if (atTable) {
-    // A tenth, then the tenth after it measured, then the rest of the count; each with its delayed work.
-    const tenth = Math.round(count / 10);
+    // A tenth, then three tenths measured, then the rest of the count; each with its delayed work.
     await flood(tenth);
     await settle();
-    const a = cpuSeconds(proc.pid);
-    await flood(tenth);
-    await settle();
-    early = (cpuSeconds(proc.pid) - a) / tenth;
-    await flood(count - 2 * tenth);
+    early = median([await tenthCost(), await tenthCost(), await tenthCost()]);
+    await flood(count - 4 * tenth);
     await settle();
   } else {
     await flood(count);
@@ -164,13 +174,7 @@ async function runOurs(base) {
   const seconds = Number(process.hrtime.bigint() - t0) / 1e9 - settled;
   const end = procStats(proc.pid);
   let flat = null;
-  if (atTable) {
-    const tenth = Math.round(count / 10);
-    const b = cpuSeconds(proc.pid);
-    await flood(tenth);
-    await settle();
-    flat = (cpuSeconds(proc.pid) - b) / tenth / early;
-  }
+  if (atTable) flat = median([await tenthCost(), await tenthCost(), await tenthCost()]) / early;
   proc.stdin.write('quit\n');
   await new Promise((r) => proc.on('exit', r));
   fs.rmSync(profile, { recursive: true, force: true });
@@ -250,7 +254,6 @@ async function startServerInfo(base) {
   } finally {
     server.kill();
   }
-  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const row = (name, rs) => {
     const cpu = median(rs.map((r) => (r.cpu / count) * 1000));
     const rate = median(rs.map((r) => count / r.seconds));
@@ -267,7 +270,7 @@ async function startServerInfo(base) {
   const line = `ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= ${target}), peak RSS ${(a.rss / b.rss).toFixed(3)} (${atTable ? "no target at a table" : "target <= 0.15"})`;
   if (atTable) {
     const flats = results.ours.map((r) => r.flat.toFixed(2));
-    console.log(`cost per message after ${count} against after ${Math.round(count / 10)}: ${flats.join(', ')} (target <= 1.2)`);
+    console.log(`cost per message after ${count} against after ${Math.round(count / 10)} (medians of three tenths): ${flats.join(', ')} (target <= 1.2)`);
   }
   if (args.includes('--json'))
     console.log(JSON.stringify({ ours: results.ours, js: results.js, count, atTable }));
