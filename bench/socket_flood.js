@@ -3,9 +3,11 @@
 // (b) the socket.io-client package in Node, alternating, three runs each. Prints CPU seconds per 1,000
 // messages, the rate, the peak resident memory, and the ratios. With --at-table our client sits at a table and
 // animates every event; it also gets three tenths more after the count, and their cost against the cost of the
-// three tenths after the first tenth says whether the cost per message stays flat. Each side is the median of its
+// three tenths after the first tenth says whether the cost per message stays flat. Each side is the least of its
 // three: one tenth is about 50 ms of CPU, and on a shared machine a single reading that short swings by a quarter
-// on its own, more than the bound it is held to.
+// on its own, more than the bound it is held to. Other work on the machine only ever adds to a reading, so the
+// least is the one closest to the client's own cost (it agrees with instruction counts, which load does not
+// change; medians still swung by a third).
 // At a table part of a message's work comes after a delay: a thrown card lands 0.5 s later, a coin after 0.5 s,
 // a result after 1.5 s, a chat line hides after 2 s. A flood of 10,000 takes about 0.1 s, so a reading that
 // stopped at its last message would leave most of that work to the next reading and compare unlike things. So
@@ -165,7 +167,7 @@ async function runOurs(base) {
     // A tenth, then three tenths measured, then the rest of the count; each with its delayed work.
     await flood(tenth);
     await settle();
-    early = median([await tenthCost(), await tenthCost(), await tenthCost()]);
+    early = Math.min(await tenthCost(), await tenthCost(), await tenthCost());
     await flood(count - 4 * tenth);
     await settle();
   } else {
@@ -174,7 +176,7 @@ async function runOurs(base) {
   const seconds = Number(process.hrtime.bigint() - t0) / 1e9 - settled;
   const end = procStats(proc.pid);
   let flat = null;
-  if (atTable) flat = median([await tenthCost(), await tenthCost(), await tenthCost()]) / early;
+  if (atTable) flat = Math.min(await tenthCost(), await tenthCost(), await tenthCost()) / early;
   proc.stdin.write('quit\n');
   await new Promise((r) => proc.on('exit', r));
   fs.rmSync(profile, { recursive: true, force: true });
@@ -270,7 +272,7 @@ async function startServerInfo(base) {
   const line = `ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= ${target}), peak RSS ${(a.rss / b.rss).toFixed(3)} (${atTable ? "no target at a table" : "target <= 0.15"})`;
   if (atTable) {
     const flats = results.ours.map((r) => r.flat.toFixed(2));
-    console.log(`cost per message after ${count} against after ${Math.round(count / 10)} (medians of three tenths): ${flats.join(', ')} (target <= 1.2)`);
+    console.log(`cost per message after ${count} against after ${Math.round(count / 10)} (least of three tenths each): ${flats.join(', ')} (target <= 1.2)`);
   }
   if (args.includes('--json'))
     console.log(JSON.stringify({ ours: results.ours, js: results.js, count, atTable }));
