@@ -2,12 +2,14 @@
 // Receive-path benchmark: the local server floods 100,000 "res" table events to (a) our headless client and
 // (b) the socket.io-client package in Node, alternating, three runs each. Prints CPU seconds per 1,000
 // messages, the rate, the peak resident memory, and the ratios. With --at-table our client sits at a table and
-// animates every event; it also gets three tenths more after the count, and their cost against the cost of the
-// three tenths after the first tenth says whether the cost per message stays flat. Each side is the least of its
-// three: one tenth is about 50 ms of CPU, and on a shared machine a single reading that short swings by a quarter
-// on its own, more than the bound it is held to. Other work on the machine only ever adds to a reading, so the
-// least is the one closest to the client's own cost (it agrees with instruction counts, which load does not
-// change; medians still swung by a third).
+// animates every event, and a second check says whether the cost per message stays flat: after the count, a
+// second client of ours joins and gets one tenth, and then the two take five tenths each, in turn; the least
+// cost per message of the first (after the count) against the least of the second (after one tenth). In turn,
+// because on this shared machine the speed of the same work drifts by a quarter over some seconds: all the
+// readings of one side before those of the other, as before, put a slow spell on one side only. The
+// least, because other work on the machine only ever adds to a reading (one tenth is about 50 ms of CPU).
+// The first client's connection is older, and there the server's TCP sends about one message a segment where a
+// young connection packs several: the kernel's cost of receiving them is part of the first side's reading.
 // At a table part of a message's work comes after a delay: a thrown card lands 0.5 s later, a coin after 0.5 s,
 // a result after 1.5 s, a chat line hides after 2 s. A flood of 10,000 takes about 0.1 s, so a reading that
 // stopped at its last message would leave most of that work to the next reading and compare unlike things. So
@@ -34,6 +36,7 @@ const count = Number(opt('--count', 100000));
 const runs = Number(opt('--runs', 3));
 const atTable = args.includes('--at-table');
 const TICK = 100; // USER_HZ: /proc times are in 1/100 s
+const PAIRS = 5; // at a table: readings of each side for the flatness figure
 const SETTLE_MS = 2500; // at a table: longer than the longest delayed work a message starts (2 s)
 
 function startServer() {
@@ -104,8 +107,9 @@ async function until(pred, seconds, what) {
   throw new Error('timed out waiting for ' + what);
 }
 
-// Our client: signed in as a remembered guest, at home, every inbound message decoded and dispatched.
-async function runOurs(base) {
+// One of our clients: signed in as a remembered guest, at home (or at a table with --at-table), every inbound
+// message decoded and dispatched.
+async function startOurs(base) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-bench-'));
   fs.writeFileSync(path.join(profile, 'settings.json'), JSON.stringify({ isLoginWithSaved: 'GSP' }));
   const log = path.join(profile, 'client.log');
@@ -147,39 +151,49 @@ async function runOurs(base) {
     }, 300, 'our client to take the flood');
     await answer;
   };
-  let settled = 0; // the rate leaves the settle times out
-  const settle = async () => {
-    await sleep(SETTLE_MS);
-    settled += SETTLE_MS / 1000;
-  };
-  // At a table: the CPU per message of one tenth of the count and its delayed work.
-  const tenth = Math.round(count / 10);
-  const tenthCost = async () => {
+  // At a table: the CPU per message of a flood and its delayed work.
+  const cost = async (n) => {
     const a = cpuSeconds(proc.pid);
-    await flood(tenth);
-    await settle();
-    return (cpuSeconds(proc.pid) - a) / tenth;
+    await flood(n);
+    await sleep(SETTLE_MS);
+    return (cpuSeconds(proc.pid) - a) / n;
   };
-  const start = procStats(proc.pid);
+  const quit = async () => {
+    proc.stdin.write('quit\n');
+    await new Promise((r) => proc.on('exit', r));
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { pid: proc.pid, flood, cost, quit };
+}
+
+async function runOurs(base) {
+  const ours = await startOurs(base);
+  const tenth = Math.round(count / 10);
+  const start = procStats(ours.pid);
   const t0 = process.hrtime.bigint();
-  let early = null;
   if (atTable) {
-    // A tenth, then three tenths measured, then the rest of the count; each with its delayed work.
-    await flood(tenth);
-    await settle();
-    early = Math.min(await tenthCost(), await tenthCost(), await tenthCost());
-    await flood(count - 4 * tenth);
-    await settle();
+    await ours.flood(count);
+    await sleep(SETTLE_MS);
   } else {
-    await flood(count);
+    await ours.flood(count);
   }
-  const seconds = Number(process.hrtime.bigint() - t0) / 1e9 - settled;
-  const end = procStats(proc.pid);
+  const seconds = Number(process.hrtime.bigint() - t0) / 1e9 - (atTable ? SETTLE_MS / 1000 : 0);
+  const end = procStats(ours.pid);
   let flat = null;
-  if (atTable) flat = Math.min(await tenthCost(), await tenthCost(), await tenthCost()) / early;
-  proc.stdin.write('quit\n');
-  await new Promise((r) => proc.on('exit', r));
-  fs.rmSync(profile, { recursive: true, force: true });
+  if (atTable) {
+    // The same readings of a second client that has had one tenth, alternating with those of the first, so
+    // that a slow spell of the machine falls on both sides alike.
+    const fresh = await startOurs(base);
+    await fresh.cost(tenth);
+    const late = [], early = [];
+    for (let i = 0; i < PAIRS; i++) {
+      late.push(await ours.cost(tenth));
+      early.push(await fresh.cost(tenth));
+    }
+    flat = Math.min(...late) / Math.min(...early);
+    await fresh.quit();
+  }
+  await ours.quit();
   return { cpu: end.cpu - start.cpu, seconds, hwm: end.hwm, flat };
 }
 
@@ -272,7 +286,7 @@ async function startServerInfo(base) {
   const line = `ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= ${target}), peak RSS ${(a.rss / b.rss).toFixed(3)} (${atTable ? "no target at a table" : "target <= 0.15"})`;
   if (atTable) {
     const flats = results.ours.map((r) => r.flat.toFixed(2));
-    console.log(`cost per message after ${count} against after ${Math.round(count / 10)} (least of three tenths each): ${flats.join(', ')} (target <= 1.2)`);
+    console.log(`cost per message after ${count} against after ${Math.round(count / 10)} (least of ${PAIRS} tenths each, in turn): ${flats.join(', ')} (target <= 1.2)`);
   }
   if (args.includes('--json'))
     console.log(JSON.stringify({ ours: results.ours, js: results.js, count, atTable }));

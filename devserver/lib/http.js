@@ -364,10 +364,23 @@ class HttpRoutes {
     const socket = acct.socket;
     if (!this.floodPool) this.floodPool = floodMessages();
     const pool = this.floodPool;
+    // Nagle's algorithm on while flooding, so that the writes leave in full segments however old the connection
+    // is. Without it an old connection (a wide congestion window) sends a message a segment where a young one
+    // packs several, and the client's cost of receiving changes with the age of the connection.
+    const tcp = socket.conn && socket.conn.transport && socket.conn.transport.socket && socket.conn.transport.socket._socket;
+    const nagle = tcp && typeof tcp.setNoDelay === 'function';
+    if (nagle) {
+      tcp.ktFloods = (tcp.ktFloods || 0) + 1;
+      tcp.setNoDelay(false);
+    }
+    const restore = () => {
+      if (nagle && --tcp.ktFloods === 0 && !tcp.destroyed) tcp.setNoDelay(true);
+    };
     return new Promise((resolve) => {
       let sent = 0;
       const step = () => {
         if (!socket.connected) {
+          restore();
           sendJson(res, 409, { error: 'the socket went away', sent });
           return resolve();
         }
@@ -377,6 +390,8 @@ class HttpRoutes {
         for (; sent < end; sent++) socket.emit('res', pool[sent % pool.length]);
         if (sent === count) {
           socket.emit('res', { en: 'FLOOD_END' });
+          if (socket.conn.writeBuffer.length === 0) restore();
+          else socket.conn.once('drain', restore);
           sendJson(res, 200, { sent });
           return resolve();
         }

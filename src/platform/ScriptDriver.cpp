@@ -17,6 +17,7 @@
 #include "platform/Object.h"
 #include "platform/Person.h"
 #include "platform/Services.h"
+#include "platform/ThreadName.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -364,6 +365,7 @@ bool ScriptDriver::open(const std::string& source) {
     if (fd < 0)
         return false;
     reader_ = std::thread([lines = lines_, fd] {
+        name_this_thread("kt-script");
         lines->read(fd);
         if (fd != STDIN_FILENO)
             ::close(fd);

@@ -1,6 +1,7 @@
 #include "table/Chat_Bubble.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/Object.h"
 #include "platform/Widgets.h"
@@ -30,6 +31,13 @@ std::vector<size_t> character_starts(const std::string& text) {
     return starts;
 }
 
+size_t character_count(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++n)
+        i += sequence_length(static_cast<unsigned char>(text[i]));
+    return n;
+}
+
 // The frame size of a text: no font metrics headless, so an even estimate per character.
 eng::Vec2 preferred_size(const eng::Text& text) {
     size_t longest = 0, lines = 0;
@@ -38,7 +46,7 @@ eng::Vec2 preferred_size(const eng::Text& text) {
         size_t end = text.text.find('\n', start);
         if (end == std::string::npos)
             end = text.text.size();
-        longest = std::max(longest, character_starts(text.text.substr(start, end - start)).size() - 1);
+        longest = std::max(longest, character_count(std::string_view(text.text).substr(start, end - start)));
         ++lines;
         start = end + 1;
     }

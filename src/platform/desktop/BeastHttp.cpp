@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 
 #include "platform/Log.h"
+#include "platform/ThreadName.h"
 #include "platform/desktop/PictureDecoder.h"
 #include "platform/socketio/ClientTls.h"
 #include "platform/socketio/SocketUrl.h"
@@ -251,6 +252,7 @@ public:
 
 private:
     void run() {
+        name_this_thread("kt-http");
         for (;;) {
             try {
                 io_.run();

@@ -24,6 +24,7 @@
 #include <sys/random.h>
 
 #include "platform/Log.h"
+#include "platform/ThreadName.h"
 #include "platform/socketio/ClientTls.h"
 #include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/EventHandlers.h"
@@ -97,6 +98,8 @@ public:
     virtual void session_read_done(SessionBase& session) = 0;
     // Events handed to the main thread and not yet delivered.
     virtual std::size_t events_waiting() const = 0;
+    // A spent text buffer for the next event's text, or an empty string.
+    virtual std::string text_room() = 0;
     // Once per connection, unless it was closed on purpose. broken: an I/O error or the ping timeout, not a close.
     virtual void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) = 0;
 
@@ -448,7 +451,7 @@ private:
     }
 
     void handle(std::string_view frame) {
-        EioPacket packet = EngineIoCodec::decode(frame);
+        EioPacket packet = EngineIoCodec::decode(frame, owner_.text_room());
         using Kind = EioPacket::Kind;
         if (!got_open_ && packet.kind != Kind::Open) {
             std::string why = packet.kind == Kind::Invalid ? packet.error : "no open packet first";
@@ -664,6 +667,15 @@ public:
     // Any thread.
     std::size_t events_waiting() const override { return handlers_->undelivered; }
 
+    // Network thread.
+    std::string text_room() override {
+        if (text_rooms_.empty())
+            return {};
+        std::string room = std::move(text_rooms_.back());
+        text_rooms_.pop_back();
+        return room;
+    }
+
     void close() {
         if (closed_)
             return;
@@ -674,6 +686,7 @@ public:
 
 private:
     void run() {
+        name_this_thread("kt-socket");
         for (;;) {
             try {
                 io_.run();
@@ -783,7 +796,7 @@ private:
 
     // Network thread: the events of the read so far, before anything raised after them.
     void hand_over_burst() {
-        if (handlers_->add_all(burst_))
+        if (handlers_->add_all(burst_, &text_rooms_))
             queue_.post([handlers = handlers_] { handlers->deliver_waiting(); });
     }
 
@@ -832,6 +845,7 @@ private:
     std::optional<SocketUrl> url_;
     bool shut_down_ = false;
     std::vector<EventHandlers::Event> burst_; // the events of the read being handled
+    std::vector<std::string> text_rooms_;     // spent text buffers from the main thread, for the next events
     std::shared_ptr<SessionBase> session_;
 
     std::promise<void> finished_;

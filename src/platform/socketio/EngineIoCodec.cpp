@@ -60,7 +60,7 @@ EioPacket decode_open(std::string_view payload) {
 }
 
 // Socket.IO v5: <type>[<namespace>,][<ack id>][<JSON>]
-void decode_socket_io(std::string_view s, EioPacket& p) {
+void decode_socket_io(std::string_view s, EioPacket& p, std::string room) {
     if (s.empty())
         return set_invalid(p, "empty message");
     char type = s[0];
@@ -127,7 +127,7 @@ void decode_socket_io(std::string_view s, EioPacket& p) {
             std::array<JsonText::Known, kMarked.size()> known;
             for (size_t i = 0; i < kMarked.size(); ++i)
                 known[i] = {kMarked[i], marked[i]};
-            p.data = JsonText::from_checked(head[1], known);
+            p.data = JsonText::from_checked(head[1], known, std::move(room));
         }
         return;
     }
@@ -147,7 +147,7 @@ void decode_socket_io(std::string_view s, EioPacket& p) {
 
 } // namespace
 
-EioPacket decode(std::string_view frame) {
+EioPacket decode(std::string_view frame, std::string room) {
     EioPacket p;
     if (frame.empty()) {
         set_invalid(p, "empty frame");
@@ -168,7 +168,7 @@ EioPacket decode(std::string_view frame) {
         p.kind = Kind::Pong;
         break;
     case '4':
-        decode_socket_io(rest, p);
+        decode_socket_io(rest, p, std::move(room));
         break;
     case '5':
     case '6':

@@ -38,8 +38,8 @@ struct EioPacket {
 
 namespace EngineIoCodec {
 
-// Never throws; malformed input gives Kind::Invalid.
-EioPacket decode(std::string_view frame);
+// Never throws; malformed input gives Kind::Invalid. room: a spent buffer for an event's text (JsonText::release).
+EioPacket decode(std::string_view frame, std::string room = {});
 // 42["name",argument]; invalid UTF-8 is replaced rather than thrown on.
 std::string encode_event(std::string_view name, const Json& argument);
 inline std::string encode_pong() {

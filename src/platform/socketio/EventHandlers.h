@@ -33,6 +33,9 @@ struct EventHandlers {
     // delivered lists, emptied, whose room the next bursts use.
     std::vector<std::vector<Event>> waiting;
     std::vector<std::vector<Event>> spare;
+    // Guarded by mutex: the buffers of delivered texts, for the network thread's next ones. Otherwise every
+    // message's text is allocated on one thread and freed on the other, which glibc's arenas take badly.
+    std::vector<std::string> spare_texts;
     // Events handed over and not yet delivered: the network thread reads no more while too many wait.
     std::atomic<std::size_t> undelivered{0};
 
@@ -55,11 +58,14 @@ struct EventHandlers {
         ++undelivered;
         return was_empty;
     }
-    // The same for the events of one read, taken from `events` (left empty, with room): one lock a burst.
-    bool add_all(std::vector<Event>& events) {
+    // The same for the events of one read, taken from `events` (left empty, with room): one lock a burst. An
+    // empty `texts` takes the spare text buffers.
+    bool add_all(std::vector<Event>& events, std::vector<std::string>* texts = nullptr) {
         if (events.empty())
             return false;
         std::lock_guard lock(mutex);
+        if (texts && texts->empty())
+            texts->swap(spare_texts);
         const bool was_empty = waiting.empty();
         undelivered += events.size();
         waiting.push_back(std::move(events));
@@ -86,13 +92,17 @@ struct EventHandlers {
                 break;
         undelivered -= taken;
         // A few lists are kept for their room, unless a long burst made one large.
-        constexpr size_t kKeptLists = 4, kKeptRoom = 4096;
+        constexpr size_t kKeptLists = 4, kKeptRoom = 4096, kKeptTexts = 4096;
         for (auto& burst : batch)
             burst.clear(); // unlocked: the network thread may hand over meanwhile
         std::lock_guard lock(mutex);
         for (auto& burst : batch)
             if (spare.size() < kKeptLists && burst.capacity() <= kKeptRoom)
                 spare.push_back(std::move(burst));
+        for (auto& text : spent_)
+            if (spare_texts.size() < kKeptTexts)
+                spare_texts.push_back(std::move(text));
+        spent_.clear();
     }
 
 private:
@@ -114,11 +124,17 @@ private:
             }
             if (handler)
                 (*handler)(e.data);
-            // Its text and tree go now, not with the burst: a long burst would hold every message's tree at once.
-            e.data = JsonText();
+            // Its tree goes now, not with the burst: a long burst would hold every message's tree at once.
+            std::string text = e.data.release();
+            if (text.capacity() <= kKeptTextRoom)
+                spent_.push_back(std::move(text));
         }
         return alive;
     }
+
+    // A text buffer larger than this is freed rather than kept (a rare long list would hold its room).
+    static constexpr size_t kKeptTextRoom = 1024;
+    std::vector<std::string> spent_; // main thread: released by this delivery
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/socketio/JsonText.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/socketio/JsonScan.h"
 
@@ -15,9 +16,10 @@ JsonText JsonText::from_checked(std::string text) {
     return t;
 }
 
-JsonText JsonText::from_checked(std::string_view text, std::span<const Known> known) {
+JsonText JsonText::from_checked(std::string_view text, std::span<const Known> known, std::string room) {
     JsonText t;
-    t.text_ = std::string(text);
+    room.assign(text);
+    t.text_ = std::move(room);
     const char* base = text.data();
     for (const Known& k : known) {
         if (t.known_count_ == t.known_.size())
@@ -31,6 +33,13 @@ JsonText JsonText::from_checked(std::string_view text, std::span<const Known> kn
         }
     }
     return t;
+}
+
+std::string JsonText::release() {
+    std::string room = std::exchange(text_, "null");
+    tree_.reset();
+    known_count_ = 0;
+    return room;
 }
 
 const Json& JsonText::tree() const {

@@ -26,7 +26,8 @@ public:
         std::string_view name;
         std::optional<std::string_view> value;
     };
-    static JsonText from_checked(std::string_view text, std::span<const Known> known);
+    // room: the buffer of a spent text (release()), whose capacity the copy reuses.
+    static JsonText from_checked(std::string_view text, std::span<const Known> known, std::string room = {});
 
     const std::string& text() const { return text_; }
     // The tree, built on first use; throws std::invalid_argument if the text was not checked JSON after all.
@@ -34,6 +35,9 @@ public:
     bool has_tree() const { return tree_.has_value(); }
     // The text of a top-level member (the last one when a name repeats); nullopt when not an object or absent.
     std::optional<std::string_view> member_text(std::string_view name) const;
+
+    // Gives up the text's buffer for a later from_checked to reuse, and the tree; leaves null.
+    std::string release();
 
 private:
     std::string text_;

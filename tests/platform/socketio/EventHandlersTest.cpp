@@ -1,6 +1,7 @@
 #include "platform/socketio/EventHandlers.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,33 @@ TEST(EventHandlers, ReadsHandedOverWholeKeepArrivalOrder) {
     EXPECT_TRUE(h.add_all(read)) << "after a delivery the next read asks again";
     h.deliver_waiting();
     EXPECT_EQ(seen.back(), "5");
+}
+
+// A delivered text's buffer comes back to the next read, so that a steady flood allocates no text at all; the
+// event built in it reads as its own text, and the buffer's old text is gone.
+TEST(EventHandlers, DeliveredTextBuffersComeBackForTheNextReads) {
+    EventHandlers h;
+    std::vector<std::string> seen;
+    h.set("res", [&](const JsonText& data) { seen.push_back(data.text()); });
+    const std::string first = R"({"en":"GSM","data":{"msg":"a line long enough to live on the heap"}})";
+    std::vector<EventHandlers::Event> read;
+    read.push_back({"res", JsonText::from_checked(first, {})});
+    const char* buffer = read.back().data.text().data();
+    std::vector<std::string> rooms;
+    h.add_all(read, &rooms);
+    EXPECT_TRUE(rooms.empty()) << "nothing was delivered yet";
+    h.deliver_waiting();
+
+    read.push_back({"res", JsonText(Json(1))});
+    h.add_all(read, &rooms);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0].data(), buffer) << "the same buffer, not a copy";
+    const JsonText next = JsonText::from_checked(R"({"en":"TC"})", {}, std::move(rooms[0]));
+    EXPECT_EQ(next.text(), R"({"en":"TC"})");
+    EXPECT_EQ(next.text().data(), buffer);
+    EXPECT_EQ(next.member_text("en"), std::optional<std::string_view>(R"("TC")"));
+    h.deliver_waiting();
+    EXPECT_EQ(seen, (std::vector<std::string>{first, "1"}));
 }
 
 TEST(EventHandlers, AHandlerMayReplaceItselfAndNothingRunsAfterClose) {

@@ -1,0 +1,11 @@
+#pragma once
+#include <pthread.h>
+
+namespace eng {
+
+// Names the calling thread (at most 15 characters), so that top, gdb and /proc tell the workers apart.
+inline void name_this_thread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+}
+
+} // namespace eng
