@@ -92,7 +92,7 @@ struct EventHandlers {
                 break;
         undelivered -= taken;
         // A few lists are kept for their room, unless a long burst made one large.
-        constexpr size_t kKeptLists = 4, kKeptRoom = 4096, kKeptTexts = 4096;
+        constexpr size_t kKeptLists = 4, kKeptRoom = 4096, kKeptTexts = 1024;
         for (auto& burst : batch)
             burst.clear(); // unlocked: the network thread may hand over meanwhile
         std::lock_guard lock(mutex);
@@ -133,7 +133,7 @@ private:
     }
 
     // A text buffer larger than this is freed rather than kept (a rare long list would hold its room).
-    static constexpr size_t kKeptTextRoom = 1024;
+    static constexpr size_t kKeptTextRoom = 512;
     std::vector<std::string> spent_; // main thread: released by this delivery
 };
 
