@@ -391,11 +391,29 @@ private:
                 continue;
             ConnectionPtr c = std::move(*it);
             it = idle_.erase(it);
-            if (c->still_open())
+            if (c->still_open()) {
+                error_code ignored;
+                c->socket().cancel(ignored); // the idle watch
                 return c;
+            }
             close(c);
         }
         return nullptr;
+    }
+
+    // An idle connection is watched, so that one the server closes is closed here at once instead of staying
+    // half-open until it is next wanted.
+    void watch_idle(const ConnectionPtr& c) {
+        c->socket().async_wait(tcp::socket::wait_read, [this, c](error_code ec) {
+            if (ec || c->closed)
+                return;
+            const auto it = std::find(idle_.begin(), idle_.end(), c);
+            if (it == idle_.end() || c->still_open())
+                return; // taken meanwhile, or bytes over TLS (a session ticket): looked at when next taken
+            idle_.erase(it);
+            close(c);
+            dispatch();
+        });
     }
 
     void close(const ConnectionPtr& c) {
@@ -578,6 +596,7 @@ private:
         if (p.keep_alive() && !c->closed && c->buffer.size() == 0) {
             c->buffer.shrink_to_fit();
             idle_.push_back(c);
+            watch_idle(c);
         } else {
             close(c);
         }

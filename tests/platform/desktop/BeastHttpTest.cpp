@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -190,6 +192,36 @@ TEST_F(BeastHttpTest, AKeptConnectionTheServerEndedIsReplacedUnnoticed) {
     EXPECT_EQ(after_drop.body, "hello");
     EXPECT_EQ(count_logged("dropped") - dropped, 1);
     EXPECT_EQ(count_logged("GET /text") - texts, 2) << "dropped once, then answered";
+}
+
+// The client's half-closed connections to the peer: ones the server closed and the client has not.
+int half_closed_to(int port) {
+    int n = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line)) {
+            std::istringstream row(line);
+            std::string slot, local, remote, state;
+            row >> slot >> local >> remote >> state;
+            const auto colon = remote.rfind(':');
+            if (state == "08" && colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port)
+                ++n;
+        }
+    }
+    return n;
+}
+
+TEST_F(BeastHttpTest, AnIdleConnectionTheServerClosesIsClosedAtOnce) {
+    ASSERT_TRUE(get("/bye").ok());
+    int lingering = 1;
+    for (int i = 0; i < 100 && lingering > 0; ++i) {
+        std::this_thread::sleep_for(20ms);
+        lingering = half_closed_to(peer_->port());
+    }
+    EXPECT_EQ(lingering, 0) << "left half-closed until next wanted";
+    EXPECT_TRUE(get("/text").ok());
 }
 
 TEST_F(BeastHttpTest, PostsMultipartFieldsAndFiles) {
