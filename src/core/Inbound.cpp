@@ -60,9 +60,7 @@ Found find(const eng::JsonText& root, std::string_view path) {
     // A tree made in code is read as it is: its text is only a copy.
     if (root.has_tree())
         return {Found::AskTheTree, {}};
-    std::string_view at = root.text();
-    while (!at.empty() && (at.front() == ' ' || at.front() == '\t' || at.front() == '\r' || at.front() == '\n'))
-        at.remove_prefix(1);
+    std::string_view at = strip_spaces(root.text());
     bool top = true;
     while (true) {
         if (at.empty() || at.front() == '[')
