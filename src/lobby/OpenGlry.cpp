@@ -108,10 +108,12 @@ void OpenGlry::Upload(const std::string& png) {
                                                 auto* menu = Menu_UI::Inst;
                                                 if (!menu)
                                                     return;
-                                                if (menu->img1)
-                                                    menu->img1->sprite.clear();
-                                                if (menu->img2)
-                                                    menu->img2->sprite.clear();
+                                                // Only a downloaded picture is emptied: their built-in
+                                                // sprites are the header's frame and the side menu's mark,
+                                                // which without a sprite are solid squares over the picture.
+                                                for (eng::Image* img : {menu->img1, menu->img2})
+                                                    if (img)
+                                                        img->texture.reset();
                                                 if (menu->Profile_Picture)
                                                     menu->Profile_Picture->LoadIMG(address);
                                             });

@@ -111,6 +111,7 @@ TEST_F(Profile, APickedPictureIsScaledTo512AndUploadedAndTheNewAddressShowsInThe
     t.frames(3);
     EXPECT_EQ(config().ProfilePic, "/uploads/abc.png");
     EXPECT_EQ(Menu_UI::Inst->Profile_Picture->URL, "/uploads/abc.png");
+    EXPECT_EQ(Menu_UI::Inst->img1->sprite, "avatar_frame") << "the frame stays a frame, not a square over the picture";
 
     // A drop while the profile is open is a pick too; a small picture keeps its size. Of two drops on their way,
     // the later one is uploaded.
