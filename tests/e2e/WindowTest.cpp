@@ -185,6 +185,18 @@ struct WindowSession : ::testing::Test {
         EXPECT_TRUE(c().cmd("shot " + dir + "/" + name + ".png").ok);
         return Shot(dir + "/" + name + ".png");
     }
+    // A click on Guest at the login chooser; at home the daily bonus opens on arrival and is closed with a click on
+    // its X.
+    void sign_in_as_guest(const Window& win) {
+        win.click(0, 20);
+        ASSERT_TRUE(c().cmd("until Home 20").ok) << c().log();
+        ASSERT_TRUE(c().cmd("until-shown Play_Now 5").ok);
+        ASSERT_TRUE(c().wait_object(
+            "Daily_Bonus_Manager", [](const Json& o) { return o["scale"][0].get<float>() == 1; }, 5));
+        win.click(320, 200);
+        ASSERT_TRUE(c().wait_object(
+            "Daily_Bonus_Manager", [](const Json& o) { return !o.value("shown", true); }, 5));
+    }
     // Resizes the window to `scale` of the canvas and waits until the picture has that size.
     Shot shot_at(const Window& win, float scale, const std::string& name) {
         const int w = static_cast<int>(std::lround(1280 * scale)), h = static_cast<int>(std::lround(720 * scale));
@@ -261,15 +273,7 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
     win.resize(1280, 720);
 
     // A click on Guest signs in; the home screen shows the three big choices.
-    win.click(0, 20);
-    ASSERT_TRUE(c().cmd("until Home 20").ok) << c().log();
-    ASSERT_TRUE(c().cmd("until-shown Play_Now 5").ok);
-    // The daily bonus opens over it on arrival: closed with a click on its X.
-    ASSERT_TRUE(c().wait_object(
-        "Daily_Bonus_Manager", [](const Json& o) { return o["scale"][0].get<float>() == 1; }, 5));
-    win.click(320, 200);
-    ASSERT_TRUE(c().wait_object(
-        "Daily_Bonus_Manager", [](const Json& o) { return !o.value("shown", true); }, 5));
+    ASSERT_NO_FATAL_FAILURE(sign_in_as_guest(win));
     ASSERT_TRUE(c().cmd("wait 0.5").ok);
     {
         Shot s = shot_at(win, 1.0f, "home");
@@ -370,13 +374,7 @@ TEST_F(PlainDesktopWindow, WithoutAChooserThePictureChangeSaysToDropAFileAndADro
     const std::string win_id = display.xdotool("search --name '^Kalvo-Tenri$'");
     const Window win(display, win_id);
     ASSERT_TRUE(win.ok()) << "xdotool finds no window";
-    win.click(0, 20);
-    ASSERT_TRUE(c().cmd("until Home 20").ok) << c().log();
-    ASSERT_TRUE(c().wait_object(
-        "Daily_Bonus_Manager", [](const Json& o) { return o["scale"][0].get<float>() == 1; }, 5));
-    win.click(320, 200);
-    ASSERT_TRUE(c().wait_object(
-        "Daily_Bonus_Manager", [](const Json& o) { return !o.value("shown", true); }, 5));
+    ASSERT_NO_FATAL_FAILURE(sign_in_as_guest(win));
     ASSERT_TRUE(c().cmd("press Profile_Open").ok);
     ASSERT_TRUE(c().cmd("press Change_Picture").ok);
     ASSERT_TRUE(c().cmd("until-text Toast/Text Drop 5").ok) << c().log();
