@@ -7,6 +7,7 @@ const { avatarPng, tilePng } = require('./png');
 const { AVATAR_COUNT } = require('./graph');
 const { OAuth } = require('./oauth');
 const { MAX_UPLOAD } = require('./accounts');
+const { jpegScans } = require('./jpeg');
 const { Rng } = require('./rng');
 const { isObject, int, nonEmpty } = require('./fields');
 const { RANKS, SUITS } = require('./tables');
@@ -66,6 +67,9 @@ function readJson(req) {
     req.on('error', () => finish(null));
   });
 }
+
+// As the client's decoder: a picture of more scans is refused there too.
+const MAX_JPEG_SCANS = 100;
 
 function sniffPicture(buf) {
   if (buf.length >= 8 && buf.readUInt32BE(0) === 0x89504e47 && buf.readUInt32BE(4) === 0x0d0a1a0a) return 'image/png';
@@ -266,6 +270,8 @@ class HttpRoutes {
         // The content decides, not the file name or content type the client gave.
         const type = sniffPicture(data);
         if (!type) return fail(415, 'only PNG and JPEG pictures');
+        // Every player who is shown the picture decodes it: one of endless scans would hold them all.
+        if (type === 'image/jpeg' && jpegScans(data) > MAX_JPEG_SCANS) return fail(415, `a JPEG of more than ${MAX_JPEG_SCANS} scans`);
         const imgPath = this.accounts.putUpload(acct, type, data);
         sendJson(res, 200, { img_path: imgPath });
         resolve();

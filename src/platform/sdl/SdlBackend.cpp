@@ -276,6 +276,13 @@ void SdlBackend::handle(World& world, const SDL_Event& e) {
     case SDL_KEYDOWN:
         key(world, e);
         break;
+    case SDL_DROPFILE:
+        // A file dragged from the file manager, as the driver's "drop" does.
+        if (e.drop.file) {
+            Person::drop(world, e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
     case SDL_TEXTINPUT:
         if (InputField* f = focused_field(world)) {
             f->set_text(f->text + e.text.text);
