@@ -60,6 +60,11 @@ constexpr std::chrono::milliseconds kBacklogWait{2000};
 constexpr std::size_t kReadBuffer = 64 * 1024;
 // The largest message taken (the WebSocket library's default before): a longer one ends the connection.
 constexpr std::size_t kMaxMessage = 16 * 1024 * 1024;
+// What may wait to be written to a server that reads nothing; past it the link ends. Pongs are not counted: only
+// the latest of each kind waits.
+constexpr std::size_t kMaxWriteQueue = 4 * 1024 * 1024;
+// Informational answers (1xx) skipped before the 101.
+constexpr int kMaxInterimAnswers = 8;
 
 void log(const std::string& line) {
     Log::write("socket: " + line);
@@ -124,6 +129,11 @@ protected:
     Phase phase_ = Phase::Connecting;
 };
 
+// Close codes we send (RFC 6455 7.4.1).
+constexpr std::uint16_t kProtocolError = 1002;
+constexpr std::uint16_t kInvalidText = 1007;
+constexpr std::uint16_t kTooBig = 1009;
+
 template <bool Secure> class Session final : public SessionBase {
     // The WebSocket side is our own: every whole frame a read brought is handled in one go, where a WebSocket
     // library takes a trip through the event loop (and a poll of the sockets) per message.
@@ -153,6 +163,15 @@ public:
         if (phase_ == Phase::Done || close_sent_)
             return;
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Text, frame, mask()));
+    }
+
+    // The answer to a ping: one that has not left yet is replaced, so a ping flood takes no memory.
+    void send_pong(std::optional<std::string>& slot, std::string frame) {
+        if (phase_ == Phase::Done || close_sent_)
+            return;
+        slot = std::move(frame);
+        if (!writing_)
+            write_next();
     }
 
     void close_quietly() override {
@@ -265,11 +284,15 @@ private:
                 return;
             if (ec)
                 return self->end(true, "WebSocket handshake with " + self->url_.text + " failed: " + ec.message());
-            self->parser_.emplace();
-            self->parser_->body_limit(64 * 1024);
-            http::async_read_header(*self->stream_, self->in_, *self->parser_,
-                                    [self](error_code ec, std::size_t) { self->on_upgrade(ec); });
+            self->read_upgrade();
         });
+    }
+
+    void read_upgrade() {
+        parser_.emplace();
+        parser_->body_limit(64 * 1024);
+        http::async_read_header(*stream_, in_, *parser_,
+                                [self = shared()](error_code ec, std::size_t) { self->on_upgrade(ec); });
     }
 
     void on_upgrade(error_code ec) {
@@ -279,12 +302,23 @@ private:
         if (ec)
             return end(true, failed + ec.message());
         const auto& response = parser_->get();
+        const int status = response.result_int();
+        if (status >= 100 && status < 200 && status != 101) {
+            if (++interim_answers_ > kMaxInterimAnswers)
+                return end(true, failed + "too many informational answers");
+            return read_upgrade();
+        }
         if (response.result() != http::status::switching_protocols)
             return end(true,
                        failed + "the server declined the upgrade (HTTP " + std::to_string(response.result_int()) + ")");
         if (!beast::iequals(response[http::field::upgrade], "websocket") ||
             response[http::field::sec_websocket_accept] != WebSocketCodec::accept_key(key_))
             return end(true, failed + "the answer is not a WebSocket upgrade for this request");
+        // We ask for neither: frames of an extension we do not know would be misread.
+        if (!response[http::field::sec_websocket_extensions].empty())
+            return end(true, failed + "the server chose an extension that was not requested");
+        if (!response[http::field::sec_websocket_protocol].empty())
+            return end(true, failed + "the server chose a subprotocol that was not requested");
         parser_.reset();
         request_.reset();
         ws_open_ = true;
@@ -321,8 +355,10 @@ private:
             std::size_t used = 0;
             std::string why;
             const auto got = WebSocketCodec::read(all.substr(at), kMaxMessage, frame, used, why);
-            if (got == WebSocketCodec::Read::Error)
-                return end(true, "WebSocket protocol error: " + why);
+            if (got == WebSocketCodec::Read::Error) {
+                fail_link(kProtocolError, why);
+                return;
+            }
             if (got == WebSocketCodec::Read::NeedMore)
                 break;
             at += used;
@@ -347,8 +383,7 @@ private:
         using Op = WsFrame::Opcode;
         switch (frame.opcode) {
         case Op::Ping:
-            if (!close_sent_)
-                queue_frame(WebSocketCodec::encode(Op::Pong, frame.payload, mask()));
+            send_pong(ws_pong_, WebSocketCodec::encode(Op::Pong, frame.payload, mask()));
             return true;
         case Op::Pong:
             return true;
@@ -356,11 +391,11 @@ private:
             return on_close_frame(frame.payload);
         case Op::Text:
         case Op::Binary:
-            if (in_message_) {
-                end(true, "WebSocket protocol error: a new message inside a fragmented one");
-                return false;
-            }
+            if (in_message_)
+                return fail_link(kProtocolError, "a new message inside a fragmented one");
             if (frame.fin) {
+                if (frame.opcode == Op::Text && !WebSocketCodec::valid_utf8(frame.payload))
+                    return fail_link(kInvalidText, "a text message that is not UTF-8");
                 message(frame.opcode == Op::Text, frame.payload);
                 return phase_ != Phase::Done;
             }
@@ -369,19 +404,17 @@ private:
             message_.assign(frame.payload);
             return true;
         case Op::Continuation:
-            if (!in_message_) {
-                end(true, "WebSocket protocol error: a continuation without a message");
-                return false;
-            }
-            if (message_.size() + frame.payload.size() > kMaxMessage) {
-                end(true, "WebSocket protocol error: message over the limit");
-                return false;
-            }
+            if (!in_message_)
+                return fail_link(kProtocolError, "a continuation without a message");
+            if (message_.size() + frame.payload.size() > kMaxMessage)
+                return fail_link(kTooBig, "message over the limit");
             message_.append(frame.payload);
             if (frame.fin) {
                 in_message_ = false;
                 const std::string whole = std::move(message_);
                 message_.clear();
+                if (message_text_ && !WebSocketCodec::valid_utf8(whole))
+                    return fail_link(kInvalidText, "a text message that is not UTF-8");
                 message(message_text_, whole);
             }
             return phase_ != Phase::Done;
@@ -406,6 +439,8 @@ private:
                 finish_quietly();
             return false;
         }
+        if (const std::string why = WebSocketCodec::close_payload_error(payload); !why.empty())
+            return fail_link(kProtocolError, why);
         const bool was_connected = phase_ == Phase::Connected;
         phase_ = Phase::Closing;
         arm_timer(kCloseGrace);
@@ -414,6 +449,25 @@ private:
         close_sent_ = true;
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, payload.substr(0, 2), mask()));
         owner_.session_ended(*this, was_connected, false, "closed by the server");
+        return false;
+    }
+
+    // Fails the link (RFC 6455 7.1.7): our close frame with the code, then the socket closes; false, for take().
+    bool fail_link(std::uint16_t code, const std::string& why) {
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return false;
+        const bool was_connected = phase_ == Phase::Connected;
+        phase_ = Phase::Closing;
+        arm_timer(kCloseGrace);
+        ++watchdog_generation_;
+        watchdog_.cancel();
+        if (!close_sent_) {
+            close_sent_ = true;
+            const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+            queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, std::string_view(payload, 2), mask()));
+        }
+        peer_closed_ = true; // nothing more is read: the socket closes once our close has left
+        owner_.session_ended(*this, was_connected, true, "WebSocket protocol error: " + why);
         return false;
     }
 
@@ -470,7 +524,7 @@ private:
             send(EngineIoCodec::encode_connect());
             break;
         case Kind::Ping:
-            send(EngineIoCodec::encode_pong());
+            send_pong(eio_pong_, WebSocketCodec::encode(WsFrame::Opcode::Text, EngineIoCodec::encode_pong(), mask()));
             arm_watchdog();
             break;
         case Kind::Close:
@@ -528,14 +582,29 @@ private:
     }
 
     void queue_frame(std::string frame) {
+        out_bytes_ += frame.size();
         out_.push_back(std::move(frame));
+        if (out_bytes_ > kMaxWriteQueue && phase_ != Phase::Closing)
+            return end(true, "the server reads nothing: " + std::to_string(out_bytes_) + " bytes wait to be written");
         if (!writing_)
             write_next();
     }
 
+    // Pongs go before the frames that wait: they are control frames or stand alone, and a late one is no answer.
     void write_next() {
         writing_ = true;
-        net::async_write(*stream_, net::buffer(out_.front()),
+        if (ws_pong_) {
+            writing_frame_ = std::move(*ws_pong_);
+            ws_pong_.reset();
+        } else if (eio_pong_) {
+            writing_frame_ = std::move(*eio_pong_);
+            eio_pong_.reset();
+        } else {
+            writing_frame_ = std::move(out_.front());
+            out_.pop_front();
+            out_bytes_ -= writing_frame_.size();
+        }
+        net::async_write(*stream_, net::buffer(writing_frame_),
                          [self = shared()](error_code ec, std::size_t) { self->on_write(ec); });
     }
 
@@ -547,8 +616,7 @@ private:
                 return finish_quietly();
             return end(true, "write failed: " + ec.message());
         }
-        out_.pop_front();
-        if (!out_.empty())
+        if (!out_.empty() || ws_pong_ || eio_pong_)
             return write_next();
         writing_ = false;
         if (phase_ != Phase::Closing)
@@ -608,6 +676,11 @@ private:
     bool close_sent_ = false;
     bool peer_closed_ = false;
     std::deque<std::string> out_; // Beast allows one write at a time
+    std::size_t out_bytes_ = 0;
+    std::string writing_frame_;           // the frame being written
+    std::optional<std::string> ws_pong_;  // the answer to the latest WebSocket ping, not yet written
+    std::optional<std::string> eio_pong_; // the same for Engine.IO's ping
+    int interim_answers_ = 0;
     bool writing_ = false;
     bool ws_open_ = false;
     bool got_open_ = false;
