@@ -40,9 +40,16 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
 using boost::system::error_code;
 
-constexpr const char* kTarget = "/socket.io/?EIO=4&transport=websocket";
+std::string target(int eio) {
+    return "/socket.io/?EIO=" + std::to_string(eio) + "&transport=websocket";
+}
+// A socket.io 2.x server (Engine.IO 3) joins the client to "/" by itself, right behind the open packet; a 3.x or
+// 4.x server waits for the client's CONNECT. A server whose open packet does not tell is given this long to show
+// which it is: a CONNECT sent to a 2.x server would join the client twice.
+constexpr std::chrono::milliseconds kProbeWindow{200};
 // How long a deliberate close may take (DISCONNECT, WebSocket close) before the socket is simply closed.
 constexpr std::chrono::milliseconds kCloseGrace{1000};
 // How long the destructor lets that close run before it stops the network thread outright.
@@ -107,6 +114,10 @@ public:
     virtual std::string text_room() = 0;
     // Once per connection, unless it was closed on purpose. broken: an I/O error or the ping timeout, not a close.
     virtual void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) = 0;
+    // The Engine.IO protocol the server speaks, once the session knows it.
+    virtual void session_protocol(SessionBase& session, int eio) = 0;
+    // The server refused this protocol: the session has ended quietly, and another with eio should start at once.
+    virtual void session_retry(SessionBase& session, int eio) = 0;
 
 protected:
     ~SessionOwner() = default;
@@ -123,10 +134,13 @@ public:
     // Closes the socket at once; reports nothing.
     virtual void abort() = 0;
     bool connected() const { return phase_ == Phase::Connected; }
+    int protocol() const { return eio_; }
 
 protected:
     enum class Phase { Connecting, Connected, Closing, Done };
     Phase phase_ = Phase::Connecting;
+    int eio_ = 4;          // the Engine.IO protocol asked for, then spoken
+    bool probing_ = false; // whether the server's protocol is still to be found
 };
 
 // Close codes we send (RFC 6455 7.4.1).
@@ -140,10 +154,13 @@ template <bool Secure> class Session final : public SessionBase {
     using Transport = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
 public:
+    // eio: the protocol to ask for; probing: whether the server's is still to be found.
     Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const SocketUrl& url,
-            const BeastSocketIoOptions& options)
+            const BeastSocketIoOptions& options, int eio, bool probing)
         : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
-          resolver_(io), timer_(io), watchdog_(io) {
+          resolver_(io), timer_(io), watchdog_(io), ping_timer_(io), probe_timer_(io) {
+        eio_ = eio;
+        probing_ = probing;
         if constexpr (Secure)
             stream_.emplace(io, *tls);
         else
@@ -272,7 +289,7 @@ private:
         random_bytes(nonce.data(), nonce.size());
         key_ = WebSocketCodec::base64(std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
         std::string host = url_.host.find(':') != std::string::npos ? "[" + url_.host + "]" : url_.host;
-        request_.emplace(http::verb::get, kTarget, 11);
+        request_.emplace(http::verb::get, target(eio_), 11);
         request_->set(http::field::host, host + ":" + url_.port);
         request_->set(http::field::upgrade, "websocket");
         request_->set(http::field::connection, "Upgrade");
@@ -307,6 +324,12 @@ private:
             if (++interim_answers_ > kMaxInterimAnswers)
                 return end(true, failed + "too many informational answers");
             return read_upgrade();
+        }
+        // An Engine.IO 3 server that checks the version refuses 4 as a bad request (socket.io 2.x takes either).
+        if (probing_ && eio_ == 4 && response.result() == http::status::bad_request) {
+            phase_ = Phase::Done;
+            teardown();
+            return owner_.session_retry(*this, 3);
         }
         if (response.result() != http::status::switching_protocols)
             return end(true,
@@ -518,19 +541,43 @@ private:
                 break;
             }
             got_open_ = true;
-            ping_window_ =
-                std::chrono::milliseconds(static_cast<long long>(packet.ping_interval_ms) + packet.ping_timeout_ms);
+            ping_interval_ = std::chrono::milliseconds(packet.ping_interval_ms);
+            ping_timeout_ = std::chrono::milliseconds(packet.ping_timeout_ms);
+            if (probing_ && packet.max_payload)
+                found_protocol(4);
+            if (eio_ == 3 && !probing_)
+                return start_client_pings();
+            ping_window_ = ping_interval_ + ping_timeout_;
             arm_watchdog();
-            send(EngineIoCodec::encode_connect());
+            if (!probing_)
+                send(EngineIoCodec::encode_connect());
+            else
+                arm_probe();
+            break;
+        case Kind::Pong:
+            if (eio_ == 3 && ping_sent_) {
+                const auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *ping_sent_);
+                ping_sent_.reset();
+                ++watchdog_generation_;
+                watchdog_.cancel();
+                if (phase_ == Phase::Connected)
+                    owner_.session_event(*this, "pong", JsonText(Json(rtt.count())));
+            }
             break;
         case Kind::Ping:
             send_pong(eio_pong_, WebSocketCodec::encode(WsFrame::Opcode::Text, EngineIoCodec::encode_pong(), mask()));
-            arm_watchdog();
+            if (eio_ == 4)
+                arm_watchdog();
             break;
         case Kind::Close:
             end(false, "closed by the server");
             break;
         case Kind::Connect:
+            if (probing_ && packet.nsp == std::string_view("/")) {
+                // Unasked: a socket.io 2.x server.
+                found_protocol(3);
+                start_client_pings();
+            }
             if (packet.nsp == std::string_view("/") && phase_ == Phase::Connecting) {
                 phase_ = Phase::Connected;
                 stop_timer();
@@ -557,7 +604,6 @@ private:
             // The frame's text stays out of the log: it may hold a secret.
             log("malformed frame ignored: " + packet.error + " (" + std::to_string(frame.size()) + " bytes)");
             break;
-        case Kind::Pong:
         case Kind::Noop:
         case Kind::Ack:
             break;
@@ -633,12 +679,58 @@ private:
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, std::string_view("\x03\xe8", 2), mask()));
     }
 
+    void found_protocol(int eio) {
+        probing_ = false;
+        eio_ = eio;
+        ++probe_generation_;
+        probe_timer_.cancel();
+        owner_.session_protocol(*this, eio);
+    }
+
+    // Nothing after the open packet for a while: a server that waits for our CONNECT, so Engine.IO 4.
+    void arm_probe() {
+        auto generation = ++probe_generation_;
+        probe_timer_.expires_after(kProbeWindow);
+        probe_timer_.async_wait([self = shared(), generation](error_code ec) {
+            if (ec || generation != self->probe_generation_ || !self->probing_ || self->phase_ != Phase::Connecting)
+                return;
+            self->found_protocol(4);
+            self->send(EngineIoCodec::encode_connect());
+        });
+    }
+
+    // Engine.IO 3: the client pings every pingInterval, and a pong must come within pingTimeout.
+    void start_client_pings() {
+        ++watchdog_generation_;
+        watchdog_.cancel();
+        schedule_ping();
+    }
+
+    void schedule_ping() {
+        ping_timer_.expires_after(ping_interval_);
+        ping_timer_.async_wait([self = shared()](error_code ec) {
+            if (ec || self->phase_ == Phase::Done || self->phase_ == Phase::Closing)
+                return;
+            // While a ping waits for its pong, its deadline stands: a new ping would push it back.
+            if (!self->ping_sent_) {
+                self->ping_sent_ = Clock::now();
+                self->send(EngineIoCodec::encode_ping());
+                self->ping_window_ = self->ping_timeout_;
+                self->arm_watchdog();
+            }
+            self->schedule_ping();
+        });
+    }
+
     void teardown() {
         error_code ignored;
         resolver_.cancel();
         stop_timer();
         ++watchdog_generation_;
         watchdog_.cancel();
+        ping_timer_.cancel();
+        ++probe_generation_;
+        probe_timer_.cancel();
         beast::get_lowest_layer(*stream_).socket().close(ignored);
     }
 
@@ -684,7 +776,13 @@ private:
     bool writing_ = false;
     bool ws_open_ = false;
     bool got_open_ = false;
-    std::chrono::milliseconds ping_window_{0};
+    std::chrono::milliseconds ping_window_{0}; // what the watchdog waits for
+    std::chrono::milliseconds ping_interval_{0};
+    std::chrono::milliseconds ping_timeout_{0};
+    net::steady_timer ping_timer_;  // Engine.IO 3: our next ping
+    net::steady_timer probe_timer_; // the wait for an unasked CONNECT
+    std::uint64_t probe_generation_ = 0;
+    std::optional<Clock::time_point> ping_sent_; // Engine.IO 3: the ping that waits for its pong
 };
 
 } // namespace
@@ -791,12 +889,23 @@ private:
         connect();
     }
 
-    void connect() {
+    void connect() { connect_with(protocol_of(url_->text)); }
+
+    // The protocol forced by the options, else the one found for this address, else 4 until the server shows.
+    int protocol_of(const std::string& address) const {
+        if (options_.protocol != 0)
+            return options_.protocol;
+        auto found = found_protocols_.find(address);
+        return found == found_protocols_.end() ? 4 : found->second;
+    }
+
+    void connect_with(int eio) {
+        const bool probing = options_.protocol == 0 && !found_protocols_.contains(url_->text);
         log("connecting to " + url_->text);
         if (url_->secure)
-            session_ = std::make_shared<Session<true>>(*this, io_, &tls(), *url_, options_);
+            session_ = std::make_shared<Session<true>>(*this, io_, &tls(), *url_, options_, eio, probing);
         else
-            session_ = std::make_shared<Session<false>>(*this, io_, nullptr, *url_, options_);
+            session_ = std::make_shared<Session<false>>(*this, io_, nullptr, *url_, options_, eio, probing);
         session_->start();
     }
 
@@ -847,7 +956,7 @@ private:
             return;
         hand_over_burst();
         backoff_.reset();
-        log("connected to " + url_->text);
+        log("connected to " + url_->text + " (Engine.IO " + std::to_string(session.protocol()) + ", websocket)");
         raise("open");
         raise("connect");
     }
@@ -871,6 +980,20 @@ private:
     void hand_over_burst() {
         if (handlers_->add_all(burst_, &text_rooms_))
             queue_.post([handlers = handlers_] { handlers->deliver_waiting(); });
+    }
+
+    void session_protocol(SessionBase& session, int eio) override {
+        if (&session == session_.get())
+            found_protocols_[url_->text] = eio;
+    }
+
+    void session_retry(SessionBase& session, int eio) override {
+        if (&session != session_.get())
+            return;
+        log(url_->text + " refused Engine.IO 4: trying 3");
+        found_protocols_[url_->text] = eio;
+        session_.reset();
+        connect_with(eio);
     }
 
     void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) override {
@@ -916,6 +1039,7 @@ private:
     ReconnectBackoff backoff_;
     std::mt19937_64 rng_;
     std::optional<SocketUrl> url_;
+    std::unordered_map<std::string, int> found_protocols_; // by address: the Engine.IO protocol its server speaks
     bool shut_down_ = false;
     std::vector<EventHandlers::Event> burst_; // the events of the read being handled
     std::vector<std::string> text_rooms_;     // spent text buffers from the main thread, for the next events

@@ -493,3 +493,96 @@ TEST_F(BeastSocketIoTls, RefusesAnUntrustedCertificate) {
 }
 
 } // namespace
+
+// The same client against each socket.io release line a game server runs: 2.x (Engine.IO 3, where the client
+// pings), 3.x and 4.x (Engine.IO 4, where the server pings).
+class BeastSocketIoReleases : public BeastSocketIoTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::string> peer_args(std::vector<std::string> more = {}) const {
+        more.insert(more.begin(), {"--version", GetParam()});
+        return more;
+    }
+    bool client_pings() const { return std::string(GetParam()) == "2"; }
+};
+
+TEST_P(BeastSocketIoReleases, JoinsOnceAnswersAndKeepsAFloodInOrder) {
+    PeerProcess server("sio_peer.js", peer_args());
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); })) << (events.empty() ? "" : events[0]);
+    EXPECT_EQ(names(), (Names{"open", "connect"}));
+    socket->emit("echo", Json{{"n", 1}});
+    ASSERT_TRUE(pump_until([&] { return has("res"); }));
+    EXPECT_EQ(res_events(), (Names{R"({"n":1})"}));
+    ASSERT_TRUE(server.wait_for("event echo"));
+
+    events.clear();
+    constexpr int kSent = 10000;
+    server.send("burst " + std::to_string(kSent));
+    ASSERT_TRUE(pump_until([&] { return count("res") == kSent; }, 30s)) << count("res");
+    const auto res = res_events();
+    for (int i = 0; i < kSent; ++i)
+        ASSERT_EQ(res[static_cast<size_t>(i)], "{\"i\":" + std::to_string(i) + "}");
+    // The client joined "/" once: a CONNECT sent to a 2.x server would have joined it a second time.
+    server.send("sockets");
+    EXPECT_EQ(server.wait_for("sockets ").value_or(""), "sockets 1");
+    EXPECT_EQ(server.count("connect"), 1);
+}
+
+TEST_P(BeastSocketIoReleases, RecoversADroppedLink) {
+    PeerProcess server("sio_peer.js", peer_args());
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    server.send("drop");
+    ASSERT_TRUE(pump_until([&] { return has("connect", 2); }));
+    EXPECT_EQ(names(), (Names{"open", "connect", "close", "disconnect", "open", "connect"}));
+    socket->emit("echo", Json{{"again", true}});
+    ASSERT_TRUE(pump_until([&] { return has("res"); }));
+}
+
+TEST_P(BeastSocketIoReleases, PingsKeepTheLinkAndASilentServerIsNoticedInTime) {
+    // The server drops a client whose pings or pongs stop for 200 ms.
+    PeerProcess server("sio_peer.js", peer_args({"--ping-interval", "100", "--ping-timeout", "200"}));
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    pump_for(1200ms);
+    EXPECT_EQ(server.count("disconnect"), 0);
+    EXPECT_EQ(count("connect"), 1);
+    if (client_pings()) {
+        EXPECT_GE(count("pong"), 5);
+        for (const auto& e : events)
+            if (e.rfind("pong ", 0) == 0) {
+                const int rtt = std::stoi(e.substr(5));
+                EXPECT_TRUE(rtt >= 0 && rtt < 200) << e;
+            }
+    } else {
+        EXPECT_EQ(count("pong"), 0) << "the server pings: no pong is raised";
+    }
+
+    server.pause();
+    const auto paused = Clock::now();
+    ASSERT_TRUE(pump_until([&] { return has("disconnect"); }, 3s));
+    EXPECT_LT(Clock::now() - paused, 100ms + 200ms + 250ms) << "within pingInterval + pingTimeout";
+    EXPECT_NE(std::find(events.begin(), events.end(), R"(error "ping timeout")"), events.end());
+    server.resume();
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoReleases, ::testing::Values("2", "3", "4"),
+                         [](const auto& info) { return std::string("v") + info.param; });
+
+TEST_F(BeastSocketIoTest, AForcedProtocolIsAskedForWithoutProbing) {
+    // Engine.IO 3 asked of a 4.x server fails; asked of a 2.x server it joins at once, with no wait.
+    for (const char* version : {"2", "4"}) {
+        SCOPED_TRACE(version);
+        events.clear();
+        PeerProcess server("sio_peer.js", {"--version", version});
+        auto options = fast_options();
+        options.protocol = 3;
+        auto socket = make(options);
+        socket->set_url(url_of(server));
+        ASSERT_TRUE(pump_until([&] { return has(std::string(version) == "2" ? "connect" : "error"); }));
+        EXPECT_EQ(count("connect"), std::string(version) == "2" ? 1 : 0);
+    }
+}
