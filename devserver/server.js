@@ -9,7 +9,6 @@
 const http = require('node:http');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
 const { Server } = require('socket.io');
-const serverV2 = require('socket.io-2');
 const { Accounts } = require('./lib/accounts');
 const { Graph } = require('./lib/graph');
 const { HttpRoutes } = require('./lib/http');
@@ -69,7 +68,8 @@ async function startServer(options = {}) {
   // hands every other request to it.
   const httpServer = http.createServer(routes.handler());
   const ioOptions = { serveClient: false, pingInterval: opts.fast ? 2000 : 10000, pingTimeout: opts.fast ? 2000 : 5000 };
-  const io = opts.socketio === 2 ? serverV2(httpServer, ioOptions) : new Server(httpServer, ioOptions);
+  // 2.x is loaded only when asked for: it brings a whole older dependency tree.
+  const io = opts.socketio === 2 ? require('socket.io-2')(httpServer, ioOptions) : new Server(httpServer, ioOptions);
   if (opts.socketio === 2) {
     // 2.x sockets have no data of their own, and its namespace keeps them in an object instead of a Map.
     io.use((socket, next) => {
