@@ -350,7 +350,7 @@ class HttpRoutes {
   debugDrop(res, body) {
     let sockets;
     if (body.all === true) {
-      sockets = [...this.ctx.io.sockets.sockets.values()];
+      sockets = this.ctx.allSockets();
     } else {
       const acct = this.accounts.get(nonEmpty(body.user_id, 64));
       if (!acct) return sendJson(res, 404, { error: 'unknown user' });

@@ -102,7 +102,14 @@ int main(int argc, char** argv) {
         world->random().seed(*cl.seed);
     world->time_scale = static_cast<float>(cl.time_scale);
     eng::BeastHttp http(world->queue());
-    eng::BeastSocketIo socket(world->queue());
+    // The Engine.IO protocol: found per server unless the profile forces one.
+    eng::BeastSocketIoOptions socket_options;
+    if (const std::string protocol = settings.get_string("SocketIO_Protocol", "auto");
+        protocol == "3" || protocol == "4")
+        socket_options.protocol = protocol[0] - '0';
+    else if (protocol != "auto")
+        eng::Log::write("setting SocketIO_Protocol ignored: '" + protocol + "' (auto, 3 or 4)");
+    eng::BeastSocketIo socket(world->queue(), socket_options);
     services.http = &http;
     services.socket = &socket;
     // Both Facebook addresses are settings; by default the local game server emulates them.
