@@ -1,5 +1,6 @@
 #include "identity/FacebookManager.h"
 
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
@@ -132,8 +133,8 @@ void FacebookManager::LoggedSuccefull() {
     userID = fb->access_token_user_id();
     GetMailIDButton();
     GetPicture(userID);
-    if (eng::world().active_scene() == "Home" && Menu_UI::Inst && Menu_UI::Inst->Loader)
-        Menu_UI::Inst->Loader->set_active(true);
+    if (eng::world().active_scene() == "Home" && Menu_UI::Inst)
+        BusyOverlay::Show(Menu_UI::Inst->Loader, "TPSP");
 }
 
 namespace {

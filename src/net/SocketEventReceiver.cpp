@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/BusyOverlay.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
@@ -79,8 +80,10 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
     if (hold(e))
         return;
     std::string code;
+    bool known = false; // the code was read: whatever stops the handling, the wait for this answer is over
     try {
         code = Inbound::text(e, "en");
+        known = true;
         eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd, e.text()});
         if (code == "GSP" || code == "TPSP")
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");
@@ -93,6 +96,8 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
             return;
         // The handler reads off the text what it can; a tree is built only for what needs one.
         entry->handler(e);
+        BusyOverlay::Answered(code, true);
+        return;
     } catch (const InboundError& err) {
         eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + eng::log_lines::kStopped +
                         err.what());
@@ -100,4 +105,6 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         // A bad value of a kind the reader did not foresee still only stops this message.
         eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + " failed: " + err.what());
     }
+    if (known)
+        BusyOverlay::Answered(code, false);
 }

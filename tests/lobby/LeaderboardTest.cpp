@@ -21,11 +21,7 @@ Json entries(int n) {
 }
 
 FacebookResult friends(const std::string& body) {
-    FacebookResult r;
-    r.raw = body;
-    if (auto tree = Json::parse(body, nullptr, false); !tree.is_discarded())
-        r.dict = tree;
-    return r;
+    return FakeFacebook::graph(body);
 }
 } // namespace
 
