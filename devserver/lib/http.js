@@ -173,7 +173,7 @@ class HttpRoutes {
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
     if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
-    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url);
+    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url, req.socket.remoteAddress || '');
     if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
     if (get && p === '/me/friends') return this.graphFriends(req, res);

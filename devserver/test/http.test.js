@@ -70,7 +70,7 @@ test('http: discovery, pictures, upload, Graph and hooks', async (t) => {
     const served = await get(imgPath);
     assert.equal(served.headers.get('content-type'), 'image/png');
     assert.deepEqual(Buffer.from(await served.arrayBuffer()), picture);
-    const again = await c.ask('GSP', { sno: 'http-1', det: 'android', ver: '1.0.0', ult: 'guest' });
+    const again = await c.guest('http-1');
     assert.equal(again.data.pp, imgPath);
 
     const refused = [
