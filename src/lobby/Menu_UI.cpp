@@ -178,6 +178,9 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
         if (Signed_In_With_Facebook()) {
             if (Loader)
                 Loader->set_active(true);
+            // Signing out forgets the kept token too.
+            if (FacebookManager::instance)
+                FacebookManager::instance->CallFBLogout();
             s.remove("isLoginWithSaved");
             s.save();
             Game_Config::LoadNextScene("Loading");
@@ -274,6 +277,9 @@ void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_cou
         if (Loader)
             Loader->set_active(false);
         eng::Toast::show("Your Facebook friends could not be loaded.");
+        // The friends' scope asks for a fresh Facebook log-in; the all-players tab still works.
+        if (Leaderboard_manager::Inst)
+            Leaderboard_manager::Inst->not_signed_in();
         return;
     }
     eng::Json ids = eng::Json::array();
