@@ -177,7 +177,7 @@ class HttpRoutes {
     if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
     if (get && p === '/me/friends') return this.graphFriends(req, res);
-    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(res, url, m[1]);
+    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(req, res, url, m[1]);
     if (get && p === '/fb/test-users') return this.testUsers(res);
     if (get && p === '/fb/token') return this.token(res, url);
     if (p.startsWith('/debug/')) {
@@ -322,8 +322,12 @@ class HttpRoutes {
     sendJson(res, 200, { data, paging: { cursors: { before: '', after: '' } }, summary: { total_count: data.length } });
   }
 
-  graphPicture(res, url, id) {
-    if (url.searchParams.get('redirect') === 'false') return sendJson(res, 200, { data: this.pictureData(id) });
+  // The picture's data asks for a token as the rest of the Graph does; the picture itself is an image address.
+  graphPicture(req, res, url, id) {
+    if (url.searchParams.get('redirect') === 'false') {
+      if (!this.graphUser(req, res, url)) return;
+      return sendJson(res, 200, { data: this.pictureData(id) });
+    }
     res.writeHead(302, { Location: this.graph.pictureUrl(id) });
     res.end();
   }
