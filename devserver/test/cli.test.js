@@ -115,17 +115,22 @@ test('--state keeps accounts across a restart', { timeout: 20000 }, async (t) =>
   assert.notEqual(fresh._id, before.id);
 });
 
-test('a finished deal survives a SIGKILL right after it is announced', { timeout: 30000 }, async (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-kill-'));
+// A server on a state file of its own for test t; start() runs it with a guest of device sno signed in.
+function statefulServer(t, prefix, sno) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const file = path.join(dir, 'state.json');
-  const start = async () => {
+  return async () => {
     const s = run(['--port', '0', '--fast', '--state', file], t);
     const c = new Client((await s.listening).replace(/^listening /, ''));
     t.after(() => c.close());
-    await c.guest('kill-device');
+    await c.guest(sno);
     return { s, c };
   };
+}
+
+test('a finished deal survives a SIGKILL right after it is announced', { timeout: 30000 }, async (t) => {
+  const start = statefulServer(t, 'kt-kill-', 'kill-device');
   const { s, c } = await start();
   const jt = await c.ask('JT', { user_id: c.id, tt: 'TJ', is_private: 0, tbl_id: 'T1' });
   const slot = jt.data.players.find((p) => p.uid === c.id).slot;
@@ -150,16 +155,7 @@ test('a finished deal survives a SIGKILL right after it is announced', { timeout
 });
 
 test('a SIGKILL with stakes open loses none of them: the unfinished deal gives them back at start', { timeout: 30000 }, async (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-kill-open-'));
-  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  const file = path.join(dir, 'state.json');
-  const start = async () => {
-    const s = run(['--port', '0', '--fast', '--state', file], t);
-    const c = new Client((await s.listening).replace(/^listening /, ''));
-    t.after(() => c.close());
-    await c.guest('kill-open-device');
-    return { s, c };
-  };
+  const start = statefulServer(t, 'kt-kill-open-', 'kill-open-device');
   const { s, c } = await start();
   const jt = await c.ask('JT', { user_id: c.id, tt: 'TJ', is_private: 0, tbl_id: 'T1' });
   const slot = jt.data.players.find((p) => p.uid === c.id).slot;
