@@ -177,11 +177,11 @@ class HttpRoutes {
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
     if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
-    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url);
+    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url, req.socket.remoteAddress || '');
     if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
     if (get && p === '/me/friends') return this.graphFriends(req, res);
-    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(res, url, m[1]);
+    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(req, res, url, m[1]);
     if (get && p === '/fb/test-users') return this.testUsers(res);
     if (get && p === '/fb/token') return this.token(res, url);
     if (p.startsWith('/debug/')) {
@@ -328,8 +328,12 @@ class HttpRoutes {
     sendJson(res, 200, { data, paging: { cursors: { before: '', after: '' } }, summary: { total_count: data.length } });
   }
 
-  graphPicture(res, url, id) {
-    if (url.searchParams.get('redirect') === 'false') return sendJson(res, 200, { data: this.pictureData(id) });
+  // The picture's data asks for a token as the rest of the Graph does; the picture itself is an image address.
+  graphPicture(req, res, url, id) {
+    if (url.searchParams.get('redirect') === 'false') {
+      if (!this.graphUser(req, res, url)) return;
+      return sendJson(res, 200, { data: this.pictureData(id) });
+    }
     res.writeHead(302, { Location: this.graph.pictureUrl(id) });
     res.end();
   }

@@ -14,7 +14,9 @@
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/RowList.h"
+#include "platform/Services.h"
 #include "platform/Widgets.h"
+#include "platform/World.h"
 
 namespace {
 void show(eng::Object* o, bool on) {
@@ -64,8 +66,13 @@ std::string general_number(const std::string& text) {
 }
 } // namespace
 
+bool Leaderboard_manager::Facebook_Scope_Usable() {
+    auto* fb = eng::world().services().facebook;
+    return Menu_UI::Signed_In_With_Facebook() && fb && fb->is_logged_in();
+}
+
 void Leaderboard_manager::update() {
-    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    Login_Wid_FB = Facebook_Scope_Usable();
     if (Login_Wid_FB) {
         show(Leaderboard, true);
         show(Log_In_button, false);
@@ -79,7 +86,7 @@ void Leaderboard_manager::update() {
 void Leaderboard_manager::Open() {
     Time_Counter = 1;
     Level_Counter = 1;
-    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    Login_Wid_FB = Facebook_Scope_Usable();
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     if (Login_Wid_FB) {
         wait_for_ranking(); // first: a query that fails at once hides it again
@@ -92,10 +99,13 @@ void Leaderboard_manager::Open() {
 }
 
 void Leaderboard_manager::not_signed_in() {
+    Login_Wid_FB = false;
     show(Leaderboard, false);
     show(Log_In_button, true);
-    if (Menu_UI::Inst)
+    if (Menu_UI::Inst) {
         BusyOverlay::Hide(Menu_UI::Inst->Loader);
+        show(Menu_UI::Inst->Leaderboard_Screen, true);
+    }
 }
 
 void Leaderboard_manager::Send_All(int time_counter) {

@@ -184,6 +184,9 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
     } else if (key == "Login_Logout") {
         if (Signed_In_With_Facebook()) {
             BusyOverlay::Show(Loader, "sign-in"); // until the scene goes
+            // Signing out forgets the kept token too.
+            if (FacebookManager::instance)
+                FacebookManager::instance->CallFBLogout();
             s.remove("isLoginWithSaved");
             s.save();
             Game_Config::LoadNextScene("Loading");
@@ -279,6 +282,9 @@ void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_cou
         Log::write("friends query failed" + (result.error.empty() ? std::string() : ": " + result.error));
         BusyOverlay::Hide(Loader);
         eng::Toast::show("Your Facebook friends could not be loaded.");
+        // The friends' scope asks for a fresh Facebook log-in; the all-players tab still works.
+        if (Leaderboard_manager::Inst)
+            Leaderboard_manager::Inst->not_signed_in();
         return;
     }
     eng::Json ids = eng::Json::array();

@@ -10,6 +10,7 @@
 TestWorld::TestWorld(bool register_scenes) {
     eng::Log::set_quiet(true);
     services.settings = &settings;
+    services.credentials = &credentials;
     services.app = &app;
     services.audio = &audio;
     services.notifier = &notifier;
