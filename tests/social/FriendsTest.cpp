@@ -177,7 +177,7 @@ TEST_F(Friends, TheLoginButtonStartsTheFacebookSignIn) {
     EXPECT_EQ(t.facebook.pending_logins.size(), 1u) << "the log-in dialog opened";
 }
 
-TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerSendsNothing) {
+TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerAsksWithoutThem) {
     t.settings.set_string("isLoginWithSaved", "FB");
     t.facebook.logged_in = true;
     t.socket.sent.clear();
@@ -191,14 +191,16 @@ TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerSendsNoth
     EXPECT_EQ(t.socket.sent[0].dump(),
               R"({"en":"FL","data":{"user_id":"u1","user_uid":"U-1","tIds":["7",""],"flt":2}})");
 
-    t.socket.sent.clear();
+    // A Graph answer that cannot be read asks for the list without Facebook friends: the screen still opens.
     for (const char* raw : {R"({"data":{}})", R"([1])", R"({"data":[1]})", "not json"}) {
+        t.socket.sent.clear();
         t.press("Friends_Open");
         answer.raw = raw;
         ASSERT_TRUE(t.facebook.answer("/me/friends", answer)) << raw;
+        ASSERT_EQ(t.socket.sent.size(), 1u) << raw;
+        EXPECT_EQ(t.socket.sent[0]["data"]["tIds"], eng::Json::array()) << raw;
+        EXPECT_TRUE(shown("Menu_UI/Loader")) << "the busy overlay waits for the list";
     }
-    EXPECT_TRUE(t.socket.sent.empty());
-    EXPECT_TRUE(shown("Menu_UI/Loader")) << "the busy overlay stays";
 }
 
 TEST_F(Friends, AMissingFieldStopsTheListAfterTheScreenIsShown) {
