@@ -3,7 +3,7 @@
 // Local game server: one port for discovery, pictures, upload, the Graph-like
 // endpoints and socket.io.
 //
-//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE]
+//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--web DIR]
 
 const http = require('node:http');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
@@ -17,10 +17,10 @@ const { Session } = require('./lib/session');
 const { Social } = require('./lib/social');
 const { Tables } = require('./lib/tables');
 
-const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE]';
+const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--web DIR]';
 
 function parseArgs(argv) {
-  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null };
+  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null, web: null };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     const value = () => {
@@ -38,6 +38,8 @@ function parseArgs(argv) {
       if (!/^\d{1,10}$/.test(v) || Number(v) > 0xffffffff) throw new Error(`bad seed ${v}`);
       opts.seed = Number(v);
     } else if (arg === '--state') opts.state = value();
+    // The web client's build, served at /play/.
+    else if (arg === '--web') opts.web = value();
     else if (arg === '--help' || arg === '-h') throw new Error('help');
     else throw new Error(`unknown argument ${arg}`);
   }
@@ -47,10 +49,10 @@ function parseArgs(argv) {
 // Starts everything; resolves when the port is listening. log (stderr by
 // default) takes diagnostics, out (stdout) the deal lines.
 async function startServer(options = {}) {
-  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, ...options };
+  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, web: null, ...options };
   const log = opts.log || ((line) => process.stderr.write(`devserver: ${line}\n`));
   const out = opts.out || ((line) => process.stdout.write(`${line}\n`));
-  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph() };
+  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph(), webDir: opts.web };
   ctx.accounts = new Accounts({ log, statePath: opts.state, maxAccounts: opts.maxAccounts });
   ctx.accounts.load();
   ctx.send = (acct, msg) => {

@@ -10,6 +10,7 @@ const { MAX_UPLOAD } = require('./accounts');
 const { Rng } = require('./rng');
 const { isObject, int, nonEmpty } = require('./fields');
 const { RANKS, SUITS } = require('./tables');
+const { WebClient } = require('./webclient');
 
 const MAX_JSON_BODY = 64 * 1024;
 const MAX_FLOOD = 1000000;
@@ -137,6 +138,7 @@ class HttpRoutes {
     this.log = ctx.log;
     this.pictures = new Map(); // generated, by path
     this.floodPool = null;
+    this.web = ctx.webDir ? new WebClient(ctx.webDir, ctx.log) : null;
   }
 
   handler() {
@@ -173,6 +175,7 @@ class HttpRoutes {
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
     if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
+    if (get && this.web && (p === '/play' || p.startsWith('/play/'))) return this.web.serve(req, res, p);
     if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url);
     if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
