@@ -50,7 +50,7 @@ target_link_libraries(kalvo-tenri PRIVATE kt_web_game ${KT_WEB_LIBS})
 file(WRITE ${CMAKE_BINARY_DIR}/sdl-js-functions.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
 set(KT_WEB_LINK -fexceptions -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -lwebsocket.js -lidbfs.js -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
-  "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs','_kt_storage_loaded','_kt_command','_kt_page_hide','_kt_page_visible','_kt_field_at','_kt_input_text','_kt_input_done']"
+  "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs','_kt_storage_loaded','_kt_command','_kt_page_hide','_kt_page_visible','_kt_field_at','_kt_place_of','_kt_input_text','_kt_input_done']"
   # SDL's audio and event code calls these from JavaScript; emscripten leaves them out unless asked. (A response
   # file: the build tool would double the dollar signs.)
   @${CMAKE_BINARY_DIR}/sdl-js-functions.rsp

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include <SDL.h>
 #include <emscripten/emscripten.h>
 
 #include "app/CommandLine.h"
@@ -100,6 +101,9 @@ void start() {
     c.services.http = c.http.get();
     c.services.socket = c.socket.get();
 
+    // The window's software drawing fills a picture of the canvas's size in CSS pixels only: at a higher pixel
+    // ratio it would cover a corner of the canvas. The browser scales the picture to the screen.
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
     std::string reason;
     c.backend = eng::sdl::SdlBackend::open(reason);
     if (!c.backend) {

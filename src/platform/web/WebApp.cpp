@@ -7,6 +7,7 @@
 namespace eng {
 namespace {
 
+// clang-format off
 EM_JS(int, page_online, (), { return navigator.onLine ? 1 : 0; });
 
 EM_JS(void, page_open, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
@@ -15,6 +16,7 @@ EM_JS(void, page_vibrate, (), {
     if (navigator.vibrate)
         navigator.vibrate(200);
 });
+// clang-format on
 
 } // namespace
 

@@ -9,8 +9,9 @@ namespace eng {
 namespace {
 
 // Plain text only: the API shows no markup. Asking for permission needs a tap, so it is asked on the first one.
+// clang-format off
 EM_JS(int, page_notify, (const char* title, const char* text), {
-    if (typeof Notification == = "undefined" || Notification.permission != = "granted")
+    if (typeof Notification === "undefined" || Notification.permission !== "granted")
         return 0;
     try {
         new Notification(UTF8ToString(title), {body : UTF8ToString(text)});
@@ -19,6 +20,7 @@ EM_JS(int, page_notify, (const char* title, const char* text), {
         return 0;
     }
 });
+// clang-format on
 
 } // namespace
 

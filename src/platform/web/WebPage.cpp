@@ -41,6 +41,7 @@ long long file_stamp(const std::string& path) {
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size;
 }
 
+// clang-format off
 EM_JS(void, storage_mount, (const char* root), {
     const dir = UTF8ToString(root);
     try {
@@ -79,10 +80,18 @@ EM_JS(void, page_attach, (), {
             Module.ccall("kt_command", null, ["string"], [String(line).split("\n")[0]]);
         });
     };
-    window.addEventListener(
-        "pagehide", function() { Module._kt_page_hide(); });
-    document.addEventListener(
-        "visibilitychange", function() { Module._kt_page_visible(document.hidden ? 0 : 1); });
+    // Where an object is drawn, in the page's pixels (for tools that tap as a person does), or null.
+    window.ktPlaceOf = function(path) {
+        const at = Module.ccall("kt_place_of", "number", ["string"], [String(path)]);
+        if (!at)
+            return null;
+        const canvas = document.getElementById("canvas");
+        const r = canvas.getBoundingClientRect();
+        const ratio = r.width / Math.max(canvas.width, 1);
+        return {x: r.left + HEAPF32[at >> 2] * ratio, y: r.top + HEAPF32[(at >> 2) + 1] * ratio};
+    };
+    window.addEventListener("pagehide", function() { Module._kt_page_hide(); });
+    document.addEventListener("visibilitychange", function() { Module._kt_page_visible(document.hidden ? 0 : 1); });
 
     // The text box: opened by the tap that lands on a text field, so that a phone opens its keyboard.
     const box = document.getElementById("kt-input");
@@ -115,14 +124,14 @@ EM_JS(void, page_attach, (), {
     canvas.addEventListener(
         "pointerup", function(e) { tapped(e.clientX, e.clientY); });
     // What is typed stays with the box: the game hears it through the box's own events only.
-    for (const kind of["keydown", "keyup", "keypress"])
+    for (const kind of ["keydown", "keyup", "keypress"])
         box.addEventListener(
             kind, function(e) {
                 e.stopPropagation();
-                if (kind == = "keydown" && e.key == = "Enter") {
+                if (kind === "keydown" && e.key === "Enter") {
                     e.preventDefault();
                     close(true);
-                } else if (kind == = "keydown" && e.key == = "Escape") {
+                } else if (kind === "keydown" && e.key === "Escape") {
                     e.preventDefault();
                     close(false);
                 }
@@ -145,6 +154,7 @@ EM_JS(void, page_close_input, (), {
     if (Module.ktInputClose)
         Module.ktInputClose();
 });
+// clang-format on
 
 InputField* focused_field() {
     InputField* found = nullptr;
@@ -247,6 +257,30 @@ EMSCRIPTEN_KEEPALIVE void kt_page_visible(int visible) {
         emscripten_clear_interval(p.hidden_timer);
         p.hidden_timer = 0;
     }
+}
+
+// The centre of the object a driver path names, in the canvas's pixels: two floats, or null when it is not drawn.
+EMSCRIPTEN_KEEPALIVE const float* kt_place_of(const char* path) {
+    eng::PageState& p = eng::page();
+    if (!p.world)
+        return nullptr;
+    std::string reason;
+    const eng::Object* object = eng::ScriptDriver::resolve(*p.world, path, reason);
+    if (!object)
+        return nullptr;
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+    eng::sdl::CanvasFrame frame;
+    eng::sdl::Canvas::collect(*p.world, eng::sdl::Viewport::fit(w, h), nullptr, frame);
+    static float at[2];
+    for (const auto& e : frame.entries)
+        if (e.object == object) {
+            const eng::Vec2 c = e.transform.apply({0, 0});
+            at[0] = c.x;
+            at[1] = c.y;
+            return at;
+        }
+    return nullptr;
 }
 
 // The text of the field at this place of the canvas (in its pixels), or null when there is none.
