@@ -11,6 +11,7 @@ const { jpegScans } = require('./jpeg');
 const { Rng } = require('./rng');
 const { isObject, int, nonEmpty } = require('./fields');
 const { RANKS, SUITS } = require('./tables');
+const { WebClient } = require('./webclient');
 
 const MAX_JSON_BODY = 64 * 1024;
 const MAX_FLOOD = 1000000;
@@ -141,6 +142,7 @@ class HttpRoutes {
     this.log = ctx.log;
     this.pictures = new Map(); // generated, by path
     this.floodPool = null;
+    this.web = ctx.webDir ? new WebClient(ctx.webDir, ctx.log) : null;
   }
 
   handler() {
@@ -177,6 +179,7 @@ class HttpRoutes {
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
     if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
+    if (get && this.web && (p === '/play' || p.startsWith('/play/'))) return this.web.serve(req, res, p);
     if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url, req.socket.remoteAddress || '');
     if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
