@@ -1,8 +1,8 @@
 #include "lobby/HomeScene.h"
 
 #include "lobby/Custom_Adds.h"
-#include "lobby/IAP_Tile_Indi.h"
 #include "lobby/HomePalette.h"
+#include "lobby/IAP_Tile_Indi.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/Menu_UI.h"
@@ -189,7 +189,8 @@ void build_win_loss(Object& parent, Menu_UI& menu) {
     ui::text(content, "More_Games", "More games", {0, 72}, {400, 30}, 22, ui::kGold);
     ui::button(
         popup, "Close", "OK", {0, -200}, {200, 64}, [&menu] { menu.On_Clk_Winloss_Close(); }, kGreen);
-    ui::closes_on_back(popup, [&menu] { menu.On_Clk_Winloss_Close(); });
+    // Shown on the return from a table, as the daily bonus may be: one after the other.
+    ui::closes_on_back(popup, [&menu] { menu.On_Clk_Winloss_Close(); }).waits_turn = true;
     popup.set_active(false);
     menu.Win_Loss = &popup;
 }
@@ -213,6 +214,7 @@ void build_loader(Object& parent, Menu_UI& menu) {
     Object& spinner = ui::image(loader, "Spinner", {}, {96, 96}, ui::kWhite, "spinner");
     spinner.add<Rotation_Constant>().spinSpeed = -360;
     ui::text(loader, "Text", "Please wait...", {0, -90}, {400, 40}, 24);
+    loader.layer = Layer::Busy; // over every popup
     loader.set_active(false);
     menu.Loader = &loader;
 }

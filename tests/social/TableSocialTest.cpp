@@ -44,6 +44,9 @@ struct TableSocial : TableFixture {
     }
     // Taps seat 1 and answers with `profile`.
     void ShowProfile(const Json& profile) {
+        // The last one is closed first: the seats lie under it.
+        if (Pop_Up_Manager_Game::Inst->PopUp_List[1]->scale.x > 0)
+            t.press(kProfile + "Player_Profile_Game_Close");
         t.press("Game_Controller/Player_Manager/1");
         Receive("UP", profile);
         t.run(0.4);
