@@ -272,14 +272,6 @@ public:
         return nullptr;
     }
 
-    // How far a scroll view can scroll: the extent of its shown content below its bottom edge, in its units.
-    static float max_scroll(const Object& view) {
-        float lowest = -view.size.y / 2;
-        for (auto& c : view.children())
-            lowest = std::min(lowest, lowest_point(*c, Affine{}));
-        return std::max(0.0f, -view.size.y / 2 - lowest);
-    }
-
     static Affine local_transform(const Object& o) {
         return Affine::translate(o.position.x, o.position.y) * Affine::rotate(o.rotation.z) *
                Affine::scale(o.scale.x, o.scale.y);
@@ -356,19 +348,6 @@ private:
         r.h = std::max(0, bottom - r.y);
         out.clips.push_back(r);
         return static_cast<int>(out.clips.size()) - 1;
-    }
-
-    static float lowest_point(const Object& o, const Affine& parent) {
-        if (!o.active() || o.destroy_pending())
-            return 1e9f;
-        const Affine m = parent * local_transform(o);
-        float lowest = 1e9f;
-        for (Vec2 corner : {Vec2{-o.size.x / 2, -o.size.y / 2}, Vec2{o.size.x / 2, -o.size.y / 2},
-                            Vec2{o.size.x / 2, o.size.y / 2}, Vec2{-o.size.x / 2, o.size.y / 2}})
-            lowest = std::min(lowest, m.apply(corner).y);
-        for (auto& c : o.children())
-            lowest = std::min(lowest, lowest_point(*c, m));
-        return lowest;
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/RowList.h"
 #include "platform/Ui.h"
 #include "support/TestWorld.h"
 
@@ -147,7 +148,7 @@ TEST_F(CanvasFixture, HitsFollowRotationScaleAndTheListClip) {
     EXPECT_EQ(hit_at({-300, -80}), nullptr) << "clipped away below the list";
     sv.scroll = 60; // content moves up by 60
     EXPECT_EQ(hit_at({-300, -20}), &row);
-    EXPECT_FLOAT_EQ(Canvas::max_scroll(list), 50); // the row's bottom is 50 below the list's
+    EXPECT_FLOAT_EQ(max_scroll(list), 50); // the row's bottom is 50 below the list's
 }
 
 TEST_F(CanvasFixture, ADisabledButtonIsDrawnDimmedWithItsCaption) {
