@@ -31,8 +31,11 @@ Leader_Board_Row& leader_row(Object& row, bool numbered) {
         r.Name = ui::text(row, "Name", "", {-60, 0}, {380, 40}, 26, ui::kWhite, Align::Left).get<Text>();
         r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {300, 0}, {220, 40}, 26, ui::kGold).get<Text>();
     } else {
-        r.PP = &IMGLoader::Build(row, "PP", 0, 20, 90);
-        r.Name = ui::text(row, "Name", "", {0, -50}, {240, 34}, 22).get<Text>();
+        // A podium place: the rank over the picture's corner, the name and the chips below it.
+        r.PP = &IMGLoader::Build(row, "PP", 0, 28, 80);
+        r.Index_Number = ui::text(row, "Index_Number", "", {-60, 58}, {50, 34}, 28, ui::kGold).get<Text>();
+        r.Name = ui::text(row, "Name", "", {0, -32}, {240, 30}, 22).get<Text>();
+        r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {0, -60}, {240, 26}, 20, ui::kGold).get<Text>();
     }
     return r;
 }
@@ -105,7 +108,8 @@ void build_daily_bonus(Object& ui_root) {
     ui::button(
         popup, "Collect", "Collect", {-120, -170}, {200, 64}, [&db] { db.Options("Collect"); }, kGreen);
     ui::button(
-        popup, "Share", "Share", {120, -170}, {200, 64}, [&db] { db.Options("Share"); }, kBlue);
+        popup, "Share", "Later", {120, -170}, {200, 64}, [&db] { db.Options("Share"); },
+        kBlue); // no sharing here: it closes
     ui::button(
         popup, "Close", "X", {320, 200}, {64, 64}, [&db] { db.Options("Close"); }, kGrey);
     // It opens by itself with the server's answer: after whatever is open already, never over it.

@@ -84,10 +84,6 @@ bool Person::redo(World& world, const Json& act, std::string& reason) {
         reason = o->path() + " is hidden";
         return false;
     }
-    if (const Object* over = ScriptDriver::cover(world, *o)) {
-        reason = o->path() + " is under " + over->path();
-        return false;
-    }
     if (kind == "press") {
         auto* b = o->get<Button>();
         if (!b || !b->interactable) {

@@ -35,6 +35,24 @@ void rebuild_rows(Object& parent, const Template& row, const std::string& name, 
     }
 }
 
+void say_when_empty(Object& rows, const std::string& text) {
+    Object* holder = rows.parent();
+    if (!holder)
+        return;
+    Object* label = holder->find("Empty_Text");
+    if (!label) {
+        label = &holder->add_child("Empty_Text");
+        label->position = rows.position;
+        label->size = {rows.size.x, 40};
+        label->add<Text>(std::string(), 26).color = Color{0.8f, 0.8f, 0.85f, 1};
+    }
+    bool any = false;
+    for (auto& c : rows.children())
+        any = any || (c->active() && !c->destroy_pending());
+    label->get<Text>()->text = text;
+    label->set_active(!any && !text.empty());
+}
+
 namespace {
 // The lowest point of a shown subtree, in the frame of its parent (lists do not rotate their rows).
 float lowest_point(const Object& o) {

@@ -14,6 +14,10 @@ namespace eng {
 void rebuild_rows(Object& parent, const Template& row, const std::string& name, std::size_t count, float pitch,
                   const std::function<void(Object& row, std::size_t index)>& fill, std::size_t keep = 0);
 
+// What a list says while it has no rows ("No friends yet"): a label "Empty_Text" beside the rows' container
+// (under its parent, so that no rebuild drops it), shown while `rows` has no shown child and `text` is not empty.
+void say_when_empty(Object& rows, const std::string& text);
+
 // How far a list (an object with a ScrollView) scrolls: the extent of its shown content below its bottom edge.
 float max_scroll(const Object& view);
 // The list that `o` lies in: its nearest ancestor with a ScrollView, or nullptr.

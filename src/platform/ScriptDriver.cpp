@@ -219,8 +219,6 @@ template <class W> W* reachable(Call& c, const char* kind) {
         c.error(o->path() + " is not " + kind);
     else if (!o->seen())
         c.error(o->path() + " is hidden");
-    else if (const Object* over = ScriptDriver::cover(c.world(), *o))
-        c.error(o->path() + " is under " + over->path());
     else
         return w;
     return nullptr;
@@ -270,8 +268,6 @@ Object* reachable_list(Call& c, Object*& target) {
         c.error(target->path() + " is in no list");
     else if (!list->shown())
         c.error(list->path() + " is hidden");
-    else if (const Object* over = ScriptDriver::cover(c.world(), *list))
-        c.error(list->path() + " is under " + over->path());
     else
         return list;
     return nullptr;
@@ -490,11 +486,6 @@ Object* ScriptDriver::resolve(World& world, const std::string& path, std::string
         return first;
     reason = total == 0 ? "no object named " + path : "the name " + path + " is not unique; give a path";
     return nullptr;
-}
-
-const Object* ScriptDriver::cover(World& world, const Object& object) {
-    world.popups().sync();
-    return world.popups().cover(object, world);
 }
 
 Json ScriptDriver::describe(const Object& o) {

@@ -46,8 +46,6 @@ public:
 
     // The object a PATH names: a path from the scene root or a persistent object, or a bare unique name.
     static Object* resolve(World& world, const std::string& path, std::string& reason);
-    // What keeps a person from reaching `object` (an open popup over it, a busy overlay); nullptr for nothing.
-    static const Object* cover(World& world, const Object& object);
     // One dump line.
     static Json describe(const Object& object);
 

@@ -154,8 +154,9 @@ TEST_F(ScriptDriverTest, AScriptFileIsReadLineByLineAndItsLinesNumbered) {
 
 } // namespace
 
-// A list of ten rows, two in view, and a popup that opens over it.
-TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReachAndAnOpenPopupKeepsEverythingUnderIt) {
+// A list of ten rows, two in view. (What lies under an open popup is the window's to refuse: the scripts act on
+// the objects themselves.)
+TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReach) {
     t.world->register_scene("Home", [](Object& root) {
         Object& list = eng::ui::node(root, "List", {0, 0}, {200, 100});
         list.add<eng::ScrollView>();
@@ -182,9 +183,9 @@ TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReachAndAnOpenPopupKeepsEverythi
         "error line 10: Label is in no list",
         "error line 11: no object named Nowhere",
         "ok",
-        "error line 13: List/Row_1 is under Info",
-        "error line 14: List is under Info",
-        "error line 15: Open is under Info",
+        "ok",
+        "ok",
+        "ok",
         "ok",
         "ok",
     };

@@ -4,7 +4,6 @@
 
 #include "lobby/Menu_UI.h"
 #include "platform/Popup.h"
-#include "platform/ScriptDriver.h"
 #include "table/TableFixture.h"
 
 namespace {
@@ -128,7 +127,7 @@ struct EveryPopup : BackKey {
         const eng::Object* under = t.find(c.beneath);
         ASSERT_NE(under, nullptr);
         EXPECT_TRUE(under->seen()) << "dimmed, not hidden";
-        EXPECT_EQ(eng::ScriptDriver::cover(*t.world, *under), popup) << "but out of reach";
+        EXPECT_EQ(t.world->popups().cover(*under, *t.world), popup) << "but out of reach";
         back();
         EXPECT_EQ(top(), before) << "the key closed it and nothing else (the popup it was opened from stays)";
         EXPECT_FALSE(open("Alert"));

@@ -198,6 +198,7 @@ TEST_F(TableSocial, TheInvitationListsOnlyFreeOnlineFriendsAndInvitesOne) {
               R"({"en":"IF","data":{"user_id":"u1","ifsids":["sc"],"roomId":"R1","bootvalue":100}})");
     t.run(0.2);
     EXPECT_EQ(Object(kInvite.substr(0, kInvite.size() - 1)).scale, (eng::Vec3{0, 0, 0}));
+    EXPECT_EQ(Text("Toast/Text"), "Invitation sent.");
     EXPECT_FALSE(Pop_Up_Manager_Game::Inst->Black_Layer->active());
 }
 
