@@ -56,11 +56,11 @@ void BuildConnectionObject(Object& root) {
 
     Object& invited = ui::popup(root, "Invited_Popup", {600, 300});
     Invited_Popup::Build(invited);
-    // An invitation comes when it comes: it waits for the open popup to close, and the back key declines it.
+    // The back key declines an invitation. It opens at once, over what is open: it is for now or never.
     ui::closes_on_back(invited, [&invited] {
         if (auto* p = invited.get<Invited_Popup>())
             p->On_Clk_Accept_reject("Reject");
-    }).waits_turn = true;
+    });
     invited.set_active(false);
     handler.Invited_Popup = &invited;
 
