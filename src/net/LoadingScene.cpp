@@ -25,6 +25,8 @@ void BuildLoadingScene(Object& root, const Template& connection) {
     ui::button(
         chooser, "Facebook", "Facebook", {0, -80}, {400, 70}, [&login] { login._Login_Button_click("facebook"); },
         Color{0.23f, 0.35f, 0.6f, 1});
+    // It comes by itself: after a popup that is open (signed out, no connection), not over it.
+    ui::closes_on_back(chooser, {}).waits_turn = true;
     chooser.set_active(false);
     login.LoginTypePopup = &chooser;
 }

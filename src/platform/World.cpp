@@ -189,6 +189,8 @@ void World::frame(double real_dt) {
         // A new scene starts before its first frame: the first message it handles meets it as any later one does.
         start_fresh();
     }
+    // 7) the popup stack takes in what opened and closed, before the frame is drawn
+    popups_.sync();
     Log::flush();
 }
 

@@ -139,6 +139,13 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
                               row->Join_Btn->interactable = !r.is_Private && !r.Room_ID.empty();
                           row->update();
                       });
+    // Requests come with their own answer; the Facebook tab asks to sign in instead when it cannot list any.
+    const bool facebook_login = choice == "Facebook" && !Menu_UI::Signed_In_With_Facebook();
+    const char* empty = choice == "All"        ? "No friends yet"
+                        : choice == "Facebook" ? (facebook_login ? "" : "No Facebook friends yet")
+                        : blocked              ? "No blocked players"
+                                               : "";
+    eng::say_when_empty(*menu.Friend_List_Parent, empty);
     show_loader(false);
 }
 
@@ -223,4 +230,5 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
         if (row->Chips)
             row->Chips->text = chips;
     }
+    eng::say_when_empty(parent, "No friend requests");
 }

@@ -227,7 +227,6 @@ void build_bet_panel(Object& footer) {
 }
 
 void build_chat(Object& popups, Pop_Up_Manager_Game& manager) {
-    // Above the footer: the betting panel under it stays in reach while the chat is open.
     Object& window = closed_popup(popups, "Table_Chat_Manager", {780, 480});
     window.position.y = 40;
     auto& chat = window.add<Table_Chat_Manager>();
@@ -259,8 +258,9 @@ void build_chat(Object& popups, Pop_Up_Manager_Game& manager) {
 void build_popups(Object& table) {
     Object& node = ui::node(table, "Pop_Up_Manager_Game", {}, {1280, 720});
     auto& popups = node.add<Pop_Up_Manager_Game>();
-    Object& shade = ui::image(node, "Black_Layer", {}, {1280, 720}, ui::kShade);
-    shade.add<Button>(); // swallows taps meant for the table underneath
+    // The popup stack dims the table under the topmost popup and keeps clicks from it; this mark only follows
+    // whether the popups asked for the dimming.
+    Object& shade = ui::node(node, "Black_Layer", {}, {1280, 720});
     shade.set_active(false);
     popups.Black_Layer = &shade;
 
@@ -326,9 +326,11 @@ void build_menu(Object& table, Game_Controller& gc) {
     gc.Vibration_Off = &ui::on_off_mark(*vibration, "Vibration_Off");
     gc.Sound_Off = &ui::on_off_mark(*sound, "Sound_Off");
     option("Close_Menu", "Close", -280, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); });
+    // Its own shade closes it on a tap beside the panel.
     ui::closes_on_back(
         menu, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); },
-        [&menu] { return std::fabs(menu.position.x - Game_Controller::kMenuShutX) > 1; });
+        [&menu] { return std::fabs(menu.position.x - Game_Controller::kMenuShutX) > 1; })
+        .dims = false;
 }
 
 void build_anim_maker(Object& table) {
@@ -371,9 +373,8 @@ void BuildGameScene(Object& root) {
             Table_Chat_Manager::Inst->Open_Close(true);
     });
 
+    // The popups are drawn above the footer and its betting panel (they are popups of the stack).
     build_popups(table);
-    // The footer and its betting panel lie over the popups' shade, so that a bet is never out of reach; the menu
-    // slides over them.
     Object& footer = ui::image(table, "Footer", {0, -320}, {1280, 80}, ui::kPanel, "footer");
     gc.Footer = &footer;
     build_bet_panel(footer);
@@ -387,6 +388,7 @@ void BuildGameScene(Object& root) {
     Object& loader = ui::image(table, "Loader", {}, {1280, 720}, ui::kShade);
     loader.add<Button>();
     ui::image(loader, "Spinner", {}, {80, 80}, ui::kWhite, "spinner");
+    loader.layer = Layer::Busy; // over every popup
     loader.set_active(false);
     gc.Loader = &loader;
 }

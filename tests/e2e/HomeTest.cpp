@@ -53,6 +53,23 @@ TEST(Home, TheTableListShowsTheCatalogueFromOneAndARowJoinsItsTable) {
         << "joined " << c.state()["Table_ID"] << ", not " << tables[2]["ID"];
 }
 
+TEST(Home, TheLastTableOfTheListIsScrolledToAndJoined) {
+    DevServer server(12);
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    arrive_home(c);
+    const Json tables = c.state()["Tables_"];
+    ASSERT_GE(tables.size(), 7u) << "the list must be longer than its view";
+    ASSERT_TRUE(c.cmd("press Main_Options/Tables").ok);
+    const std::string last = "Select_Table_Parent/Select_Table_Pre_" + std::to_string(tables.size()) + "/Select_Btn";
+    EXPECT_FALSE(c.cmd("press " + last).ok) << "out of view, out of reach";
+    ASSERT_TRUE(c.cmd("scroll-to " + last).ok) << c.log();
+    ASSERT_TRUE(c.cmd("press " + last).ok) << c.log();
+    ASSERT_TRUE(c.cmd("until Game 15").ok) << c.log();
+    ASSERT_TRUE(c.wait_state([&](const Json& s) { return s["Table_ID"] == tables.back()["ID"]; }, 10))
+        << "joined " << c.state()["Table_ID"] << ", not " << tables.back()["ID"];
+}
+
 TEST(Home, ThePrivateTableJoinsWithTheBootValueUnderTheSlider) {
     DevServer server(12);
     ASSERT_TRUE(server.ok());

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "lobby/HomeFixture.h"
@@ -52,6 +54,21 @@ TEST_F(Leaderboard, SignedInWithFacebookOpeningAsksTheGraphThenSendsTheFriendsRa
     EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Index_Number"), "4.");
     EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1500");
     EXPECT_EQ(at("Leader_board_Parent").children().size(), 2u) << "the podium and one row";
+    EXPECT_EQ(text("First_Three_1/Index_Number"), "1.") << "the podium shows rank and chips too";
+    EXPECT_EQ(text("First_Three_1/Chips_Qnt"), "1250.5");
+    EXPECT_EQ(text("First_Three_3/Index_Number"), "3.");
+
+    // The player's own entry stands out, wherever it is ranked; the others keep the row's colour.
+    Json mine = entries(5);
+    mine["data"][4]["_id"] = "u1";
+    t.socket.receive(mine);
+    t.frames(2);
+    const auto color = [&](const std::string& row) { return at(row).get<eng::Image>()->color; };
+    const auto own = color("Leader_board_Parent/Leader_Board_Row_2");
+    const auto other = color("Leader_board_Parent/Leader_Board_Row_1");
+    EXPECT_NE(std::make_tuple(own.r, own.g, own.b), std::make_tuple(other.r, other.g, other.b));
+    EXPECT_NE(at("Leader_board_Parent/Leader_Board_Row_2/Name").get<eng::Text>()->color.b,
+              at("Leader_board_Parent/Leader_Board_Row_1/Name").get<eng::Text>()->color.b);
 
     t.socket.sent.clear();
     t.press("This_week");

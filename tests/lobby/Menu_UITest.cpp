@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/SoundManager.h"
 #include "lobby/HomeFixture.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Private_Table_Manager.h"
 #include "lobby/Rotate.h"
 #include "lobby/Rotation_Constant.h"
-#include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Ui.h"
 
@@ -259,6 +259,14 @@ TEST_F(HomeScreen, StorePagesOpenTheEscapedPackageAtTheConfiguredStore) {
     t.press("Lumo_Varki");
     EXPECT_EQ(t.app.opened.size(), 1u);
     EXPECT_EQ(t.find("Privacy_Policy"), nullptr) << "no privacy address set: no button";
+}
+
+TEST_F(HomeScreen, WithoutAStoreAddressTheCompanionGameHasNoButtonAndTheStoreSaysItSellsNothing) {
+    home();
+    EXPECT_EQ(t.find("Lumo_Varki"), nullptr) << "the built-in store address is an example that leads nowhere";
+    t.press("Store");
+    EXPECT_TRUE(shown("IAP/Note"));
+    EXPECT_FALSE(at("IAP_Tile_Indi_1/Buy_Now").get<eng::Button>()->interactable);
 }
 
 TEST_F(HomeScreen, SpinnersTurnAtTheirSpeed) {

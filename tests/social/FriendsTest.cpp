@@ -67,6 +67,7 @@ TEST_F(Friends, AGuestAsksWithoutFacebookIdsAndSeesTheLoginButtonUntilAll) {
     EXPECT_FALSE(shown("Menu_UI/Loader"));
     EXPECT_TRUE(Rows().empty()) << "the answer shows on the Facebook sub-tab";
     EXPECT_TRUE(shown(kScreen + "Login_Btn"));
+    EXPECT_FALSE(shown(kScreen + "List_Of_Friends/Empty_Text")) << "the sign-in button says it instead";
 
     t.press(kScreen + "All");
     t.frames(1);
@@ -87,6 +88,30 @@ TEST_F(Friends, AGuestAsksWithoutFacebookIdsAndSeesTheLoginButtonUntilAll) {
     t.socket.sent.clear();
     t.press(kRows + "Friend_List_Row_1/Join_Btn");
     EXPECT_EQ(t.socket.sent.at(0).dump(), R"({"en":"JFT","data":{"user_id":"u1","roomId":"R7"}})");
+}
+
+TEST_F(Friends, EveryEmptyListSaysSo) {
+    const std::string empty = kScreen + "List_Of_Friends/Empty_Text";
+    t.press("Friends_Open");
+    Receive("FL", Json::array());
+    struct Case {
+        const char* tab;
+        const char* says;
+    };
+    for (const Case& c : {Case{"All", "No friends yet"}, Case{"Blocked", "No blocked players"}}) {
+        t.press(kScreen + c.tab);
+        t.frames(1);
+        EXPECT_TRUE(shown(empty)) << c.tab;
+        EXPECT_EQ(text(empty), c.says);
+    }
+    t.press(kScreen + "Requests");
+    Receive("LFR", Json::array());
+    EXPECT_EQ(text(empty), "No friend requests");
+    EXPECT_TRUE(shown(empty));
+    Receive("LFR",
+            Json::array(
+                {{{"_id", "q1"}, {"un", "Asking Ann"}, {"uid", "Q1"}, {"pp", ""}, {"socketId", "s9"}, {"chips", 10}}}));
+    EXPECT_FALSE(shown(empty)) << "a row to show: nothing to say";
 }
 
 TEST_F(Friends, BlockingMovesAFriendToTheBlockedTabAndUnblockingBringsItBack) {

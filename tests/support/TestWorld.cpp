@@ -50,6 +50,10 @@ void TestWorld::press(const std::string& path) {
     eng::Object* o = find(path);
     ASSERT_NE(o, nullptr) << path;
     ASSERT_TRUE(o->seen()) << path << " is not seen";
+    // Under a popup a person cannot reach it (busy overlays are left to the tests of their requests).
+    world->popups().sync();
+    const eng::Object* over = world->popups().over(*o);
+    ASSERT_EQ(over, nullptr) << path << " is under " << over->path();
     auto* b = o->get<eng::Button>();
     ASSERT_NE(b, nullptr) << path << " is not a button";
     ASSERT_TRUE(b->interactable) << path << " is not interactable";

@@ -228,6 +228,7 @@ TEST_F(Seats, ATapOnAnOccupiedSeatAsksForThatProfile) {
     EXPECT_TRUE(Pop_Up_Manager_Game::Inst->Black_Layer->active());
     t.run(0.4);
     EXPECT_EQ(Pop_Up_Manager_Game::Inst->PopUp_List[1]->scale, (eng::Vec3{1, 1, 1}));
+    t.press("Player_Profile_Game_Close"); // the seats lie under it
 
     // An empty seat while seated opens the invitation window, which asks for the friend list only.
     Receive("RL", {{"slot", 1}, {"type", "remove"}});
@@ -250,9 +251,11 @@ TEST_F(Seats, TheBusyOverlayOfAProfileRequestNeverOutlivesIt) {
     EXPECT_EQ(Text("Toast/Text"), BusyOverlay::kNoAnswer);
 
     // An overlay hidden by its answer and shown again keeps its full time: the old timeout leaves it alone.
+    t.press("Player_Profile_Game_Close"); // the seats lie under the profile
     t.press("Game_Controller/Player_Manager/1");
     t.run(5);
     BusyOverlay::Hide(Game_Controller::Inst->Loader);
+    t.press("Player_Profile_Game_Close");
     t.press("Game_Controller/Player_Manager/1");
     t.run(BusyOverlay::kTimeout - 1);
     EXPECT_TRUE(Game_Controller::Inst->Loader->active());

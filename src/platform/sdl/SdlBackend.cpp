@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Person.h"
+#include "platform/RowList.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -366,7 +367,7 @@ void SdlBackend::drag(World& world, Vec2 p) {
     if (!sv)
         return;
     const float dy = inv.apply(p).y - inv.apply(down_at_).y;
-    sv->scroll = std::clamp(scroll_start_ + dy, 0.0f, Canvas::max_scroll(*e->object));
+    scroll_by(*const_cast<Object*>(e->object), scroll_start_ + dy - sv->scroll);
     frame_fresh_ = false;
 }
 
@@ -396,8 +397,7 @@ void SdlBackend::wheel(World& world, float dy) {
     const CanvasEntry* e = Canvas::scroll_at(frame_, to_pixels(x, y));
     if (!e)
         return;
-    auto* sv = const_cast<Object*>(e->object)->get<ScrollView>();
-    sv->scroll = std::clamp(sv->scroll - dy * kWheelStep, 0.0f, Canvas::max_scroll(*e->object));
+    scroll_by(*const_cast<Object*>(e->object), -dy * kWheelStep);
     frame_fresh_ = false;
 }
 
