@@ -14,17 +14,17 @@ constexpr const char* kSecretMembers[] = {Envelope::kFacebookToken};
 std::string loggable(const eng::Json& envelope) {
     const auto data = envelope.find("data");
     if (data == envelope.end() || !data->is_object())
-        return envelope.dump();
+        return eng::json_text(envelope);
     bool secret = false;
     for (const char* name : kSecretMembers)
         secret = secret || data->contains(name);
     if (!secret)
-        return envelope.dump();
+        return eng::json_text(envelope);
     eng::Json copy = envelope;
     for (const char* name : kSecretMembers)
         if (copy["data"].contains(name))
             copy["data"][name] = "<redacted>";
-    return copy.dump();
+    return eng::json_text(copy);
 }
 } // namespace
 

@@ -34,6 +34,7 @@ Leader_Board_Row& leader_row(Object& row, bool numbered) {
         r.PP = &IMGLoader::Build(row, "PP", 0, 20, 90);
         r.Name = ui::text(row, "Name", "", {0, -50}, {240, 34}, 22).get<Text>();
     }
+    r.Name->rich = false; // another player's name: shown as written
     return r;
 }
 

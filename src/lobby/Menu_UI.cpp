@@ -284,7 +284,7 @@ void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_cou
         ids.push_back(id);
         Log::write(std::to_string(i) + "/" + std::to_string(list.size()) + " " + id);
     }
-    Log::write("facebookFriends   json  ==>>  " + ids.dump());
+    Log::write("facebookFriends   json  ==>>  " + eng::json_text(ids));
     auto& c = Live(Game_Config::Instance, "Game_Config");
     SocketHandler::Send(Envelope::make(
         "LB",

@@ -93,6 +93,7 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
     widget.Profile_Pic = &picture;
     // Below the turn ring (56 from the centre), not under it.
     widget.Profile_Name = ui::text(o, "Profile_Name", "", {0, -72}, {160, 24}, 18).get<Text>();
+    widget.Profile_Name->rich = false; // a player's name: shown as written
     // Above the turn ring (56 from the centre).
     widget.Andar_Bid = &badge(o, "Andar_Bid", {-40, 71}, kAndarColor);
     widget.Bahar_Bid = &badge(o, "Bahar_Bid", {40, 71}, kBaharColor);
@@ -125,7 +126,9 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
 void chat_line(Object& line, bool own) {
     line.size = {420, 60};
     line.position.x = own ? 40.0f : -40.0f;
-    bubble(line, {340, 60}, own ? Color{0.8f, 0.95f, 0.75f, 1} : ui::kWhite, own ? Align::Right : Align::Left);
+    auto& chat =
+        bubble(line, {340, 60}, own ? Color{0.8f, 0.95f, 0.75f, 1} : ui::kWhite, own ? Align::Right : Align::Left);
+    chat.Msg->rich = false; // what players wrote (and another's name) is shown as written
 }
 
 Object& closed_popup(Object& parent, const std::string& name, Vec2 size) {

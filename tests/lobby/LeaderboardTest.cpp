@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/HomeFixture.h"
+#include "lobby/Leader_Board_Row.h"
 #include "lobby/Leaderboard_manager.h"
 
 using eng::FacebookResult;
@@ -121,4 +122,19 @@ TEST_F(Leaderboard, AFailedFriendsQueryHidesTheLoaderAndSaysSo) {
         EXPECT_EQ(toast(), "Your Facebook friends could not be loaded.") << body;
     }
     EXPECT_TRUE(t.socket.sent_with("LB").empty());
+}
+
+TEST_F(Leaderboard, PlayersNamesOnThePodiumAndInTheRowsAreNeverReadAsMarkup) {
+    home();
+    t.press("Leaderboard_Open");
+    t.press("Global");
+    Json answer = entries(5);
+    answer["data"][0]["un"] = "<size=500>W";
+    answer["data"][4]["un"] = "<color=#ff00ff>x";
+    t.socket.receive(answer);
+    t.frames(2);
+    ASSERT_TRUE(shown("Leaderboard_manager/Leaderboard"));
+    ASSERT_EQ(Leaderboard_manager::Inst->First_Three[0]->get<Leader_Board_Row>()->Name->text, "<size=500>W");
+    EXPECT_EQ(t.markup_with("<size=500>W"), std::vector<std::string>{});
+    EXPECT_EQ(t.markup_with("<color=#ff00ff>x"), std::vector<std::string>{});
 }

@@ -120,7 +120,7 @@ bool SettingsStore::save() {
     Json doc = Json::object();
     for (auto& entry : values_)
         std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
-    const std::string text = doc.dump(2) + "\n";
+    const std::string text = json_text(doc, 2) + "\n";
     const std::string tmp = path_ + ".tmp";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);

@@ -32,7 +32,7 @@ bool TapeWriter::open(const std::string& path, Json header) {
     Json first{{"tape", "kalvo-tenri"}, {"version", kVersion}};
     for (auto& [key, value] : header.items())
         first[key] = value;
-    line(redacted(std::move(first)).dump());
+    line(json_text(redacted(std::move(first))));
     flush();
     return true;
 }
@@ -51,15 +51,15 @@ void TapeWriter::received(const std::string& event, const JsonText& data) {
     std::string text = data.text();
     for (auto s : kSecrets)
         if (text.find("\"" + std::string(s) + "\"") != std::string::npos) {
-            text = redacted(data.tree()).dump();
+            text = json_text(redacted(data.tree()));
             break;
         }
-    line(R"({"t":)" + time_text(now()) + R"(,"in":)" + Json(event).dump() + R"(,"data":)" + text + "}");
+    line(R"({"t":)" + time_text(now()) + R"(,"in":)" + json_text(Json(event)) + R"(,"data":)" + text + "}");
 }
 
 void TapeWriter::sent(const std::string& event, const Json& argument) {
-    line(R"({"t":)" + time_text(now()) + R"(,"out":)" + Json(event).dump() + R"(,"data":)" + redacted(argument).dump() +
-         "}");
+    line(R"({"t":)" + time_text(now()) + R"(,"out":)" + json_text(Json(event)) + R"(,"data":)" +
+         json_text(redacted(argument)) + "}");
 }
 
 void TapeWriter::answered(const std::string& method, const std::string& url, const HttpResponse& response) {
@@ -70,15 +70,15 @@ void TapeWriter::answered(const std::string& method, const std::string& url, con
     if (!response.error.empty())
         entry["error"] = response.error;
     entry["body"] = response.body;
-    line(R"({"t":)" + time_text(now()) + "," + entry.dump().substr(1));
+    line(R"({"t":)" + time_text(now()) + "," + json_text(entry).substr(1));
 }
 
 void TapeWriter::acted(const Json& act) {
-    line(R"({"t":)" + time_text(now()) + "," + act.dump().substr(1));
+    line(R"({"t":)" + time_text(now()) + "," + json_text(act).substr(1));
 }
 
 void TapeWriter::final_state(const Json& state) {
-    line(R"({"t":)" + time_text(now()) + R"(,"state":)" + redacted(state).dump() + "}");
+    line(R"({"t":)" + time_text(now()) + R"(,"state":)" + json_text(redacted(state)) + "}");
 }
 
 void TapeWriter::flush() {
