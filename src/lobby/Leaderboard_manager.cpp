@@ -6,6 +6,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Leader_Board_Row.h"
@@ -172,8 +173,8 @@ void Leaderboard_manager::Answer(const eng::JsonText& e) {
             if (row->Index_Number)
                 row->Index_Number->text = std::to_string(at + 1) + ".";
             if (row->Chips_Qnt)
-                row->Chips_Qnt->text =
-                    period == 1 ? general_number(Inbound::text(en, "cwchips")) : Inbound::text(en, "chips");
+                row->Chips_Qnt->text = NumberText::grouped_text(
+                    period == 1 ? general_number(Inbound::text(en, "cwchips")) : Inbound::text(en, "chips"));
         },
         1);
 }

@@ -34,6 +34,9 @@ public:
     Align align = Align::Center; // default centred
     bool bold = false;           // default regular
     bool rich = true;            // default: tags are read
+    // Drawn on one line in its rectangle's width: shrunk down to 3/4 of its size when too wide, then cut with an
+    // ellipsis (names, amounts, captions). Default false: wrapped at the width.
+    bool one_line = false;
     bool reset_from(const Component& fresh) override { return assign_same(*this, fresh); }
 };
 

@@ -4,6 +4,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
@@ -205,6 +206,6 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
             row->PP->LoadIMG(Inbound::text(element, "pp"));
         row->Socket_ID = Inbound::text(element, "socketId");
         if (row->Chips)
-            row->Chips->text = Inbound::text(element, "chips");
+            row->Chips->text = NumberText::grouped_text(Inbound::text(element, "chips"));
     }
 }

@@ -54,7 +54,7 @@ TEST_F(Leaderboard, SignedInWithFacebookOpeningAsksTheGraphThenSendsTheFriendsRa
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(text("First_Three_" + std::to_string(k) + "/Name"), "Player" + std::to_string(k));
     EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Index_Number"), "4.");
-    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1500");
+    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1,500");
     EXPECT_EQ(at("Leader_board_Parent").children().size(), 2u) << "the podium and one row";
 
     t.socket.sent.clear();
@@ -73,7 +73,7 @@ TEST_F(Leaderboard, ThreeEntriesAreRowsWithoutPodiumAndTheWeekShowsItsGeneralNum
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_" + std::to_string(k) + "/Index_Number"),
                   std::to_string(k) + ".");
-    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1250.5");
+    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1,250.5");
     t.press("All_Time");
     t.socket.receive(entries(2));
     t.frames(2);
