@@ -11,8 +11,8 @@
 namespace {
 // Secrets are sent as they are and logged redacted.
 std::string loggable(const eng::Json& envelope) {
-    std::string text = envelope.dump();
-    return eng::Secrets::mentioned_in(text) ? eng::Secrets::redacted(envelope).dump() : text;
+    std::string text = eng::json_text(envelope);
+    return eng::Secrets::mentioned_in(text) ? eng::json_text(eng::Secrets::redacted(envelope)) : text;
 }
 } // namespace
 

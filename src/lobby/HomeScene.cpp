@@ -37,7 +37,7 @@ void build_header(Object& parent, Menu_UI& menu) {
     menu.Profile_Picture = &IMGLoader::Build(header, "Profile_Picture", -580, 0, 80);
     menu.img1 = ui::image(header, "img1", {-580, 0}, {92, 92}, ui::kGold, "avatar_frame").get<Image>();
     menu.Profile_Name =
-        ui::text(header, "Profile_Name", "", {-410, 18}, {240, 36}, 26, ui::kWhite, Align::Left).get<Text>();
+        ui::name_text(header, "Profile_Name", {-410, 18}, {240, 36}, 26, ui::kWhite, Align::Left).get<Text>();
     Object& coin = ui::image(header, "Chips_Icon", {-515, -22}, {30, 30}, ui::kGold, "coin");
     coin.add<Rotate>();
     menu.Profile_Chips =

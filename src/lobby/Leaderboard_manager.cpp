@@ -7,6 +7,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/HomePalette.h"
 #include "lobby/IMGLoader.h"
@@ -183,8 +184,8 @@ void Leaderboard_manager::Answer(const eng::JsonText& e) {
         if (row.Index_Number)
             row.Index_Number->text = std::to_string(at + 1) + ".";
         if (row.Chips_Qnt)
-            row.Chips_Qnt->text =
-                period == 1 ? general_number(Inbound::text(en, "cwchips")) : Inbound::text(en, "chips");
+            row.Chips_Qnt->text = NumberText::grouped_text(period == 1 ? general_number(Inbound::text(en, "cwchips"))
+                                                                       : Inbound::text(en, "chips"));
         const bool mine = !own.empty() && row.ID == own;
         if (auto* back = row.object().get<eng::Image>())
             back->color = mine ? kOwnRow : kOtherRow;

@@ -27,13 +27,13 @@ Leader_Board_Row& leader_row(Object& row, bool numbered) {
     if (numbered) {
         r.PP = &IMGLoader::Build(row, "PP", -300, 0, 60);
         r.Index_Number = ui::text(row, "Index_Number", "", {-390, 0}, {80, 40}, 26, ui::kGold).get<Text>();
-        r.Name = ui::text(row, "Name", "", {-60, 0}, {380, 40}, 26, ui::kWhite, Align::Left).get<Text>();
+        r.Name = ui::name_text(row, "Name", {-60, 0}, {380, 40}, 26, ui::kWhite, Align::Left).get<Text>();
         r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {300, 0}, {220, 40}, 26, ui::kGold).get<Text>();
     } else {
         // A podium place: the rank over the picture's corner, the name and the chips below it.
         r.PP = &IMGLoader::Build(row, "PP", 0, 28, 80);
         r.Index_Number = ui::text(row, "Index_Number", "", {-60, 58}, {50, 34}, 28, ui::kGold).get<Text>();
-        r.Name = ui::text(row, "Name", "", {0, -32}, {240, 30}, 22).get<Text>();
+        r.Name = ui::name_text(row, "Name", {0, -32}, {240, 30}, 22).get<Text>();
         r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {0, -60}, {240, 26}, 20, ui::kGold).get<Text>();
     }
     return r;
@@ -170,7 +170,7 @@ void build_profile(Object& ui_root, Menu_UI& menu) {
     auto label = [&](const std::string& caption, float y) {
         ui::text(panel, caption + "_Label", caption, {0, y}, {180, 34}, 22, ui::kWhite, Align::Right);
     };
-    p.U_Name = ui::text(panel, "U_Name", "", {160, 130}, {320, 40}, 30, ui::kWhite, Align::Left).get<Text>();
+    p.U_Name = ui::name_text(panel, "U_Name", {160, 130}, {320, 40}, 30, ui::kWhite, Align::Left).get<Text>();
     label("Played", 70);
     p.Game_Played = ui::text(panel, "Game_Played", "", {200, 70}, {200, 34}, 24, ui::kGold, Align::Left).get<Text>();
     label("Won", 20);

@@ -6,6 +6,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "identity/FacebookManager.h"
 #include "lobby/IMGLoader.h"
@@ -74,7 +75,7 @@ void Menu_UI::Build_Table_List() {
                           if (pre->Name)
                               pre->Name->text = std::to_string(k + 1) + ". " + t.Name;
                           if (pre->Boot_Value)
-                              pre->Boot_Value->text = t.Boot_Value;
+                              pre->Boot_Value->text = NumberText::grouped_text(t.Boot_Value);
                           if (pre->Select_Btn)
                               pre->Select_Btn->add_listener([this, id = t.ID] { On_Clk_Tables(id); });
                       });
@@ -94,7 +95,7 @@ void Menu_UI::Facebook_Sign_In() {
 void Menu_UI::update() {
     if (Game_Config::Instance) {
         auto& c = *Game_Config::Instance;
-        const std::string chips = std::to_string(c.Chips);
+        const std::string chips = NumberText::grouped(c.Chips);
         if (Chips_Select_Table)
             Chips_Select_Table->text = chips;
         if (Profile_Chips)
@@ -295,7 +296,7 @@ void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_cou
         ids.push_back(id);
         Log::write(std::to_string(i) + "/" + std::to_string(list.size()) + " " + id);
     }
-    Log::write("facebookFriends   json  ==>>  " + ids.dump());
+    Log::write("facebookFriends   json  ==>>  " + eng::json_text(ids));
     auto& c = Live(Game_Config::Instance, "Game_Config");
     SocketHandler::Send(Envelope::make(
         "LB",

@@ -88,9 +88,10 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         known = true;
         const bool sign_in = code == "GSP" || code == "TPSP";
         // A sign-in answer may carry the device secret: logged without it.
-        eng::Log::write(
-            {eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd,
-             sign_in && eng::Secrets::mentioned_in(e.text()) ? eng::Secrets::redacted(e.tree()).dump() : e.text()});
+        eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd,
+                         sign_in && eng::Secrets::mentioned_in(e.text())
+                             ? eng::json_text(eng::Secrets::redacted(e.tree()))
+                             : e.text()});
         if (sign_in) {
             SocketEventManager::Keep_Secret(e);
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");

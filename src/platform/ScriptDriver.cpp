@@ -322,7 +322,7 @@ void run_pause(Call& c) {
 
 void run_dump(Call& c) {
     std::function<void(const Object&)> walk = [&](const Object& o) {
-        c.print(ScriptDriver::describe(o).dump());
+        c.print(json_text(ScriptDriver::describe(o)));
         for (auto& child : o.children())
             if (!child->destroy_pending())
                 walk(*child);
@@ -348,7 +348,7 @@ void run_state(Call& c) {
         c.error("no global state yet");
         return;
     }
-    c.print(c.world().state_provider().dump());
+    c.print(json_text(c.world().state_provider()));
     c.ok();
 }
 

@@ -26,20 +26,39 @@ Object& text(Object& parent, const std::string& name, const std::string& value, 
     return o;
 }
 
+Object& name_text(Object& parent, const std::string& name, Vec2 pos, Vec2 size, int font_size, Color color,
+                  Align align) {
+    Object& o = text(parent, name, "", pos, size, font_size, color, align);
+    auto* t = o.get<Text>();
+    t->rich = false;
+    t->one_line = true;
+    return o;
+}
+
 Object& button(Object& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
                std::function<void()> on_click, Color color) {
     Object& o = image(parent, name, pos, size, color, "button");
     auto& b = o.add<Button>();
     if (on_click)
         b.add_listener(std::move(on_click));
-    if (!caption.empty())
-        text(o, "Text", caption, {}, size, static_cast<int>(std::min(30.0f, size.y * 0.5f)));
+    if (!caption.empty()) {
+        // A margin each side; a caption too long for it is made smaller, never run to the edges.
+        const float margin = std::min(18.0f, size.x / 8);
+        text(o, "Text", caption, {}, {size.x - 2 * margin, size.y}, static_cast<int>(std::min(30.0f, size.y * 0.5f)))
+            .get<Text>()
+            ->one_line = true;
+    }
     return o;
 }
 
 Object& popup(Object& parent, const std::string& name, Vec2 size, Color color) {
     Object& o = node(parent, name, {}, {1280, 720});
     closes_on_back(o, {});
+    // A panel whose top edge would cut through the screen's title goes down until the title is whole above it
+    // (panels taller than that cover the title entirely).
+    const float top = size.y / 2;
+    if (top > kTitleClear && top < kTitleTop)
+        o.position.y = kTitleClear - top;
     image(o, "Panel", {}, size, color, "panel");
     return o;
 }

@@ -30,10 +30,16 @@ Object& image(Object& parent, const std::string& name, Vec2 pos, Vec2 size, Colo
               const std::string& sprite = {});
 Object& text(Object& parent, const std::string& name, const std::string& value, Vec2 pos, Vec2 size, int font_size = 24,
              Color color = kWhite, Align align = Align::Center);
+// A player's name (or any text a player chose): plain text, never markup, on one line that fits its rectangle.
+Object& name_text(Object& parent, const std::string& name, Vec2 pos, Vec2 size, int font_size = 24,
+                  Color color = kWhite, Align align = Align::Center);
 // A button with a background and a caption child named "Text".
 Object& button(Object& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
                std::function<void()> on_click, Color color = kButton);
-// A full-canvas popup of the stack with its panel; the stack dims what is below it.
+// Where a screen's title lies: a popup's top edge is at most kTitleClear or at least kTitleTop, never between.
+inline constexpr float kTitleClear = 195;
+inline constexpr float kTitleTop = 265;
+// A full-canvas popup of the stack with its panel, moved clear of the title; the stack dims what is below it.
 Object& popup(Object& parent, const std::string& name, Vec2 size, Color color = kPanel);
 
 // The on/off state at the right end of a setting's button: a green "ON" under a red "OFF" mark; the returned mark

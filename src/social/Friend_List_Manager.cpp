@@ -5,6 +5,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
@@ -228,7 +229,7 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
             row->PP->LoadIMG(picture);
         row->Socket_ID = socket_id;
         if (row->Chips)
-            row->Chips->text = chips;
+            row->Chips->text = NumberText::grouped_text(chips);
     }
     eng::say_when_empty(parent, "No friend requests");
 }

@@ -46,8 +46,7 @@ template <class Row> Row& row_base(Object& o, const char* name_field, Text*& nam
     o.add<Image>("row", kRow);
     auto& row = o.add<Row>();
     row.PP = &IMGLoader::Build(o, "PP", -320, 0, 70);
-    name = ui::text(o, name_field, "", {-130, 18}, {260, 34}, 24, ui::kWhite, Align::Left).get<Text>();
-    name->rich = false;
+    name = ui::name_text(o, name_field, {-130, 18}, {260, 34}, 24, ui::kWhite, Align::Left).get<Text>();
     return row;
 }
 

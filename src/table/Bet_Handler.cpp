@@ -6,6 +6,7 @@
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
@@ -44,9 +45,9 @@ void Bet_Handler::start() {
 
 void Bet_Handler::update() {
     if (Andar_Text)
-        Andar_Text->text = std::to_string(Boot_Amount_Andar);
+        Andar_Text->text = NumberText::grouped(Boot_Amount_Andar);
     if (Bahar_Text)
-        Bahar_Text->text = std::to_string(Boot_Amount_Bahar);
+        Bahar_Text->text = NumberText::grouped(Boot_Amount_Bahar);
     set_step_button(Andar_Plus, Disbale_Plus_andar, Andar_Counter == Total_Counter_Limit);
     set_step_button(Andar_Minus, Disable_Minus_andar, Andar_Counter == 1);
     set_step_button(Bahar_Plus, Disbale_Plus_bahar, Bahar_Counter == Total_Counter_Limit);

@@ -1,6 +1,7 @@
 #include "table/Deal_Result.h"
 
 #include "core/Game_Config.h"
+#include "core/NumberText.h"
 #include "platform/Object.h"
 #include "platform/Tweens.h"
 #include "platform/Widgets.h"
@@ -15,18 +16,11 @@ constexpr eng::Color kLoss{1.0f, 0.4f, 0.35f, 1};
 } // namespace
 
 std::string Deal_Result::Grouped(long long amount) {
-    const std::string digits = std::to_string(amount < 0 ? -amount : amount);
-    std::string out = amount < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
+    return NumberText::grouped(amount);
 }
 
 std::string Deal_Result::Signed(long long amount) {
-    return (amount > 0 ? "+" : "") + Grouped(amount);
+    return NumberText::signed_grouped(amount);
 }
 
 long long Deal_Result::Net(long long stakes, int win_amount, int loss_amount) {

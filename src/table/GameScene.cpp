@@ -57,15 +57,23 @@ void card_template(Object& card) {
     card.add<Image>(std::string(), kCardBack);
 }
 
+// A coin's or a bet badge's amount.
+void amount_text(Object& holder, Vec2 size, int font_size, Color color) {
+    auto* t = ui::text(holder, "Amount", "", {}, size, font_size, color).get<Text>();
+    t->bold = true;
+    t->one_line = true;
+}
+
 void coin_template(Object& coin) {
     coin.size = {44, 44};
     coin.add<Image>("coin", ui::kGold).round = true;
-    ui::text(coin, "Amount", "", {}, {60, 24}, 16, ui::kBlack);
+    // Inside the coin's face: bold as the table's other figures, made smaller for a long amount.
+    amount_text(coin, {34, 20}, 14, ui::kBlack);
 }
 
 Object& badge(Object& seat, const std::string& name, Vec2 pos, Color color) {
     Object& b = ui::image(seat, name, pos, {72, 26}, color, "badge");
-    ui::text(b, "Amount", "0", {}, {72, 26}, 16);
+    amount_text(b, {60, 24}, 16, ui::kWhite);
     b.set_active(false);
     return b;
 }
@@ -92,7 +100,7 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
     widget.gameBoard = &board;
     widget.Profile_Pic = &picture;
     // Below the turn ring (56 from the centre), not under it.
-    widget.Profile_Name = ui::text(o, "Profile_Name", "", {0, -72}, {160, 24}, 18).get<Text>();
+    widget.Profile_Name = ui::name_text(o, "Profile_Name", {0, -72}, {160, 24}, 18).get<Text>();
     // Above the turn ring (56 from the centre).
     widget.Andar_Bid = &badge(o, "Andar_Bid", {-40, 71}, kAndarColor);
     widget.Bahar_Bid = &badge(o, "Bahar_Bid", {40, 71}, kBaharColor);
@@ -123,9 +131,12 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
 }
 
 void chat_line(Object& line, bool own) {
-    line.size = {420, 60};
-    line.position.x = own ? 40.0f : -40.0f;
-    bubble(line, {340, 60}, own ? Color{0.8f, 0.95f, 0.75f, 1} : ui::kWhite, own ? Align::Right : Align::Left);
+    // Inside the log, which is 450 wide: own lines keep to its right, the others' to its left.
+    line.size = {430, 60};
+    auto& chat =
+        bubble(line, {340, 60}, own ? Color{0.8f, 0.95f, 0.75f, 1} : ui::kWhite, own ? Align::Right : Align::Left);
+    chat.Msg->rich = false; // what players wrote (and another's name) is shown as written
+    chat.Stays = true;      // the log keeps its lines; only the bubbles over the seats go after 2 s
 }
 
 Object& closed_popup(Object& parent, const std::string& name, Vec2 size) {
@@ -149,9 +160,11 @@ void build_cards(Object& table, Game_Controller& gc) {
     const float lane_width = Game_Controller::kCardPitch * 6;
     for (bool andar : {true, false}) {
         const float y = andar ? Game_Controller::kAndarY : Game_Controller::kBaharY;
-        Object& lane = ui::image(table, andar ? "Andar_Lane" : "Bahar_Lane", {0, y}, {lane_width + 10, 86},
+        // Clips the cards that slide out to the left: a card gone one pitch past the first place lies wholly
+        // outside it, so no sliver of it shows at the edge.
+        Object& lane = ui::image(table, andar ? "Andar_Lane" : "Bahar_Lane", {0, y}, {lane_width + 4, 86},
                                  Color{0, 0, 0, 0.25f}, "lane");
-        lane.add<ScrollView>(); // clips the cards that slide out to the left
+        lane.add<ScrollView>();
         Object& row = ui::node(lane, andar ? "Andar" : "Bahar", {}, {lane_width, 86});
         (andar ? gc.Andar : gc.Bahar) = &row;
         ui::text(table, andar ? "Andar_Label" : "Bahar_Label", andar ? "ANDAR" : "BAHAR", {240, y}, {120, 40}, 26,

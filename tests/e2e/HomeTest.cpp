@@ -45,7 +45,10 @@ TEST(Home, TheTableListShowsTheCatalogueFromOneAndARowJoinsItsTable) {
     for (size_t k = 0; k < tables.size(); ++k) {
         const std::string row = "Select_Table_Parent/Select_Table_Pre_" + std::to_string(k + 1);
         EXPECT_EQ(text(c, row + "/Name"), std::to_string(k + 1) + ". " + tables[k]["Name"].get<std::string>());
-        EXPECT_EQ(text(c, row + "/Boot_Value"), tables[k]["Boot_Value"].get<std::string>());
+        // Shown grouped by thousands ("1,000" for "1000").
+        std::string shown = text(c, row + "/Boot_Value");
+        std::erase(shown, ',');
+        EXPECT_EQ(shown, tables[k]["Boot_Value"].get<std::string>());
     }
     ASSERT_TRUE(c.cmd("press Select_Table_Parent/Select_Table_Pre_3/Select_Btn").ok);
     ASSERT_TRUE(c.cmd("until Game 15").ok) << c.log();

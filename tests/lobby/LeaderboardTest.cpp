@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/HomeFixture.h"
+#include "lobby/Leader_Board_Row.h"
 #include "lobby/Leaderboard_manager.h"
 
 using eng::FacebookResult;
@@ -52,7 +53,7 @@ TEST_F(Leaderboard, SignedInWithFacebookOpeningAsksTheGraphThenSendsTheFriendsRa
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(text("First_Three_" + std::to_string(k) + "/Name"), "Player" + std::to_string(k));
     EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Index_Number"), "4.");
-    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1500");
+    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1,500");
     EXPECT_EQ(at("Leader_board_Parent").children().size(), 2u) << "the podium and one row";
     EXPECT_EQ(text("First_Three_1/Index_Number"), "1.") << "the podium shows rank and chips too";
     EXPECT_EQ(text("First_Three_1/Chips_Qnt"), "1250.5");
@@ -86,7 +87,7 @@ TEST_F(Leaderboard, ThreeEntriesAreRowsWithoutPodiumAndTheWeekShowsItsGeneralNum
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_" + std::to_string(k) + "/Index_Number"),
                   std::to_string(k) + ".");
-    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1250.5");
+    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1,250.5");
     t.press("All_Time");
     t.socket.receive(entries(2));
     t.frames(2);
@@ -187,4 +188,19 @@ TEST_F(Leaderboard, RememberedFacebookLogInWithAKeptMissingOrRefusedToken) {
         EXPECT_TRUE(shown("Leaderboard_manager/Leaderboard"));
         w.press("Leaderboard_Close");
     }
+}
+
+TEST_F(Leaderboard, PlayersNamesOnThePodiumAndInTheRowsAreNeverReadAsMarkup) {
+    home();
+    t.press("Leaderboard_Open");
+    t.press("Global");
+    Json answer = entries(5);
+    answer["data"][0]["un"] = "<size=500>W";
+    answer["data"][4]["un"] = "<color=#ff00ff>x";
+    t.socket.receive(answer);
+    t.frames(2);
+    ASSERT_TRUE(shown("Leaderboard_manager/Leaderboard"));
+    ASSERT_EQ(Leaderboard_manager::Inst->First_Three[0]->get<Leader_Board_Row>()->Name->text, "<size=500>W");
+    EXPECT_EQ(t.markup_with("<size=500>W"), std::vector<std::string>{});
+    EXPECT_EQ(t.markup_with("<color=#ff00ff>x"), std::vector<std::string>{});
 }

@@ -1,5 +1,7 @@
 #include "support/TestWorld.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/SceneList.h"
@@ -58,6 +60,18 @@ void TestWorld::press(const std::string& path) {
     ASSERT_NE(b, nullptr) << path << " is not a button";
     ASSERT_TRUE(b->interactable) << path << " is not interactable";
     b->click();
+}
+
+std::vector<std::string> TestWorld::markup_with(const std::string& needle) const {
+    std::vector<std::string> found;
+    std::function<void(const eng::Object&)> walk = [&](const eng::Object& o) {
+        if (auto* text = o.get<eng::Text>(); text && text->rich && text->text.find(needle) != std::string::npos)
+            found.push_back(o.path());
+        for (const auto& child : o.children())
+            walk(*child);
+    };
+    walk(world->scene_root());
+    return found;
 }
 
 std::string DiscoveryBody() {

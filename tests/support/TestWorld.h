@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/Services.h"
@@ -63,6 +64,8 @@ public:
     // Presses a button by path or unique name; fails the test when it cannot be pressed.
     void press(const std::string& path);
     eng::Object* find(const std::string& path) const;
+    // The paths of the texts under the scene that hold `needle` and would read it as markup.
+    std::vector<std::string> markup_with(const std::string& needle) const;
 
     eng::SettingsStore settings;
     eng::CredentialFile credentials; // in memory

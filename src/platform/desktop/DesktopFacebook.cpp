@@ -393,7 +393,7 @@ void DesktopFacebook::exchange(const std::string& code) {
         }
         keep((*tree)["access_token"].get<std::string>(), (*tree)["user_id"].get<std::string>());
         // What the game may see and log: never the token.
-        r.raw = Json{{"user_id", user_id_}}.dump();
+        r.raw = json_text(Json{{"user_id", user_id_}});
         r.dict = Json{{"user_id", user_id_}};
         log("signed in as " + user_id_);
         finish(&r);

@@ -117,7 +117,7 @@ bool SettingsStore::save() {
     for (auto& entry : values_)
         std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
     std::string error;
-    if (!write_file_atomically(path_, doc.dump(2) + "\n", error)) {
+    if (!write_file_atomically(path_, json_text(doc, 2) + "\n", error)) {
         Log::write("settings: " + error);
         return false;
     }

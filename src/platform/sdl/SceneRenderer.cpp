@@ -612,7 +612,7 @@ void SceneRenderer::draw_text(const CanvasEntry& e, const Text& t) {
         return;
     const Vec2 size = e.object->size;
     const int wrap = std::max(1, static_cast<int>(size.x * view_.scale));
-    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align, t.rich);
+    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align, t.rich, t.one_line);
     if (!ti)
         return;
     const float wc = static_cast<float>(ti->w) / view_.scale, hc = static_cast<float>(ti->h) / view_.scale;

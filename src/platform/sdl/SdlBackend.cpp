@@ -467,8 +467,7 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
         return;
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
         focus_field(world, nullptr);
-        if (auto fn = f->on_submit)
-            fn(f->text);
+        Person::submit(f->object(), *f);
     } else if (k == SDLK_BACKSPACE) {
         std::string t = f->text;
         while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80)

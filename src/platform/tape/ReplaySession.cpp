@@ -46,7 +46,7 @@ std::string diff_at(const Json& a, const Json& b, const std::string& at) {
 
 std::string value_at(const Json& v, const std::string& pointer) {
     try {
-        return v.at(Json::json_pointer(pointer)).dump();
+        return json_text(v.at(Json::json_pointer(pointer)));
     } catch (const std::exception&) {
         return "nothing";
     }
@@ -97,8 +97,8 @@ void ReplaySession::report_difference(const TapeEntry& e, const Json& sent) {
                              value_at(recorded, where) + ", sent " + value_at(sent, where);
     print_(head);
     if (differences_ == 1) {
-        print_("replay:   recorded " + recorded.dump());
-        print_("replay:   sent     " + sent.dump());
+        print_("replay:   recorded " + json_text(recorded));
+        print_("replay:   sent     " + json_text(sent));
     }
 }
 
@@ -141,7 +141,7 @@ void ReplaySession::tick() {
                 ++outbound_;
                 ++differences_;
                 print_("replay: outbound " + std::to_string(outbound_) + " (line " + std::to_string(e.line) +
-                       ") was never sent: " + e.tree.dump());
+                       ") was never sent: " + json_text(e.tree));
                 advance();
                 continue;
             }
@@ -175,7 +175,7 @@ void ReplaySession::finish() {
     finished_ = true;
     for (auto& extra : sent_) {
         ++differences_;
-        print_("replay: sent but not recorded: " + extra.dump());
+        print_("replay: sent but not recorded: " + json_text(extra));
     }
     sent_.clear();
     const TapeEntry* state = nullptr;
@@ -187,7 +187,7 @@ void ReplaySession::finish() {
         const Json& then = state->tree["state"];
         const Json recorded = then.contains("Chips") ? then["Chips"] : Json();
         const Json replayed = now.contains("Chips") ? now["Chips"] : Json();
-        print_("replay: final balance " + replayed.dump() + " (recorded " + recorded.dump() + ")");
+        print_("replay: final balance " + json_text(replayed) + " (recorded " + json_text(recorded) + ")");
         if (recorded != replayed)
             ++differences_;
     }

@@ -34,7 +34,7 @@ bool TapeWriter::open(const std::string& path, Json header) {
         stand_ins_.emplace_back(id->get<std::string>(), kDeviceStandIn);
         *id = kDeviceStandIn;
     }
-    line(Secrets::redacted(std::move(first)).dump());
+    line(json_text(Secrets::redacted(std::move(first))));
     flush();
     return true;
 }
@@ -55,13 +55,13 @@ void TapeWriter::received(const std::string& event, const JsonText& data) {
     // The data is checked JSON as it came: written as it is, not re-serialised, unless it holds a secret.
     if (event == "res")
         learn_account(data);
-    std::string text = Secrets::mentioned_in(data.text()) ? Secrets::redacted(data.tree()).dump() : data.text();
-    line(R"({"t":)" + time_text(now()) + R"(,"in":)" + Json(event).dump() + R"(,"data":)" + text + "}");
+    std::string text = Secrets::mentioned_in(data.text()) ? json_text(Secrets::redacted(data.tree())) : data.text();
+    line(R"({"t":)" + time_text(now()) + R"(,"in":)" + json_text(Json(event)) + R"(,"data":)" + text + "}");
 }
 
 void TapeWriter::sent(const std::string& event, const Json& argument) {
-    line(R"({"t":)" + time_text(now()) + R"(,"out":)" + Json(event).dump() + R"(,"data":)" +
-         Secrets::redacted(argument).dump() + "}");
+    line(R"({"t":)" + time_text(now()) + R"(,"out":)" + json_text(Json(event)) + R"(,"data":)" +
+         json_text(Secrets::redacted(argument)) + "}");
 }
 
 void TapeWriter::answered(const std::string& method, const std::string& url, const HttpResponse& response) {
@@ -72,15 +72,15 @@ void TapeWriter::answered(const std::string& method, const std::string& url, con
     if (!response.error.empty())
         entry["error"] = response.error;
     entry["body"] = response.body;
-    line(R"({"t":)" + time_text(now()) + "," + entry.dump().substr(1));
+    line(R"({"t":)" + time_text(now()) + "," + json_text(entry).substr(1));
 }
 
 void TapeWriter::acted(const Json& act) {
-    line(R"({"t":)" + time_text(now()) + "," + act.dump().substr(1));
+    line(R"({"t":)" + time_text(now()) + "," + json_text(act).substr(1));
 }
 
 void TapeWriter::final_state(const Json& state) {
-    line(R"({"t":)" + time_text(now()) + R"(,"state":)" + Secrets::redacted(state).dump() + "}");
+    line(R"({"t":)" + time_text(now()) + R"(,"state":)" + json_text(Secrets::redacted(state)) + "}");
 }
 
 void TapeWriter::flush() {
