@@ -86,7 +86,7 @@ bool CredentialFile::save() {
     for (auto& [name, value] : values_)
         doc[name] = value;
     std::string error;
-    if (!write_file_atomically(path_, doc.dump() + "\n", error)) {
+    if (!write_file_atomically(path_, json_text(doc) + "\n", error)) {
         log(error);
         return false;
     }
