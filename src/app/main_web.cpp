@@ -16,6 +16,7 @@
 #include "platform/Services.h"
 #include "platform/Toast.h"
 #include "platform/World.h"
+#include "platform/desktop/CredentialFile.h"
 #include "platform/desktop/SettingsStore.h"
 #include "platform/desktop/SilentAudio.h"
 #include "platform/desktop/ads/AdSimulation.h"
@@ -38,6 +39,7 @@ constexpr const char* kStorageRoot = "/kt";
 struct Client {
     CommandLine cl;
     std::unique_ptr<eng::SettingsStore> settings;
+    std::unique_ptr<eng::CredentialFile> credentials; // the device's secret from the server, as the desktop keeps it
     std::unique_ptr<eng::WebApp> app;
     eng::SilentAudio silent;
     std::unique_ptr<eng::Audio> audio;
@@ -79,6 +81,8 @@ void start() {
     c.settings = std::make_unique<eng::SettingsStore>(c.cl.profile + "/settings.json");
     c.app = std::make_unique<eng::WebApp>(c.cl.profile, eng::DesktopApp::host_of(c.cl.server));
     c.services.settings = c.settings.get();
+    c.credentials = std::make_unique<eng::CredentialFile>(c.cl.profile + "/" + eng::CredentialFile::kFileName);
+    c.services.credentials = c.credentials.get();
     c.services.app = c.app.get();
     c.services.audio = &c.silent;
     c.services.notifier = &c.notifier;
@@ -121,7 +125,7 @@ void start() {
     if (!profile_problem.empty())
         eng::Toast::show("Your profile folder cannot be written: this session will not be remembered.",
                          eng::Toast::kLong);
-    eng::WebPage::attach(*c.world, *c.driver, *c.settings);
+    eng::WebPage::attach(*c.world, *c.driver, *c.settings, c.cl.profile + "/" + eng::CredentialFile::kFileName);
     eng::WebPage::set_hidden_frame(frame);
     c.last = std::chrono::steady_clock::now();
     emscripten_set_main_loop(frame, 0, 0);

@@ -21,6 +21,7 @@ struct PageState {
     World* world = nullptr;
     ScriptDriver* driver = nullptr;
     SettingsStore* settings = nullptr;
+    std::string credentials; // the kept credentials' file, handed to the browser's storage like the settings
     std::function<void()> ready;
     std::function<void()> hidden_frame;
     std::string answer; // the driver's data lines of the command under way
@@ -33,12 +34,17 @@ PageState& page() {
     return state;
 }
 
-// The settings file's change stamp: a save shows as a new one.
+// A file's change stamp: a save shows as a new one.
 long long file_stamp(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return 0;
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size;
+}
+
+// The stamp of everything the profile keeps: the settings and the credentials.
+long long profile_stamp() {
+    return file_stamp(page().settings->path()) + file_stamp(page().credentials);
 }
 
 // clang-format off
@@ -178,11 +184,12 @@ void WebPage::load_storage(const std::string& storage_root, std::function<void()
     storage_mount(storage_root.c_str());
 }
 
-void WebPage::attach(World& world, ScriptDriver& driver, SettingsStore& settings) {
+void WebPage::attach(World& world, ScriptDriver& driver, SettingsStore& settings, const std::string& credentials) {
     page().world = &world;
     page().driver = &driver;
     page().settings = &settings;
-    page().seen_stamp = file_stamp(settings.path());
+    page().credentials = credentials;
+    page().seen_stamp = profile_stamp();
     page_attach();
     page_ready();
 }
@@ -191,7 +198,7 @@ void WebPage::tick() {
     PageState& p = page();
     if (!p.settings)
         return;
-    const long long stamp = file_stamp(p.settings->path());
+    const long long stamp = profile_stamp();
     if (stamp != p.seen_stamp) {
         p.seen_stamp = stamp;
         storage_flush();
@@ -237,7 +244,7 @@ EMSCRIPTEN_KEEPALIVE void kt_page_hide() {
     // The last chance to keep what changed: the settings are written and handed to the browser's storage.
     if (eng::page().settings) {
         eng::page().settings->save();
-        eng::page().seen_stamp = eng::file_stamp(eng::page().settings->path());
+        eng::page().seen_stamp = eng::profile_stamp();
     }
     eng::storage_flush();
 }

@@ -18,7 +18,7 @@ public:
 
     // From now on the page talks to this world: its driver takes window.ktCommand lines, its settings are written
     // to the browser's storage as they change and when the page goes.
-    static void attach(World& world, ScriptDriver& driver, SettingsStore& settings);
+    static void attach(World& world, ScriptDriver& driver, SettingsStore& settings, const std::string& credentials);
     // Once a frame: the settings file written since the last look goes to the browser's storage.
     static void tick();
     // The driver's output, one line at a time; a status line answers the oldest open command.
