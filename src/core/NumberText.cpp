@@ -16,6 +16,7 @@ struct Grouping {
 const Grouping& locale_grouping() {
     static const Grouping g = [] {
         Grouping out;
+#ifdef __GLIBC__
         locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
         if (!loc)
             return out;
@@ -26,6 +27,8 @@ const Grouping& locale_grouping() {
             out.grouping = grouping;
         }
         freelocale(loc);
+#endif
+        // Elsewhere (the browser's libc has no grouping facts) the default groups by three with commas.
         return out;
     }();
     return g;
