@@ -56,7 +56,7 @@ TEST_F(Leaderboard, SignedInWithFacebookOpeningAsksTheGraphThenSendsTheFriendsRa
     EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1,500");
     EXPECT_EQ(at("Leader_board_Parent").children().size(), 2u) << "the podium and one row";
     EXPECT_EQ(text("First_Three_1/Index_Number"), "1.") << "the podium shows rank and chips too";
-    EXPECT_EQ(text("First_Three_1/Chips_Qnt"), "1250.5");
+    EXPECT_EQ(text("First_Three_1/Chips_Qnt"), "1,250.5");
     EXPECT_EQ(text("First_Three_3/Index_Number"), "3.");
 
     // The player's own entry stands out, wherever it is ranked; the others keep the row's colour.
@@ -135,6 +135,9 @@ TEST_F(Leaderboard, AFailedFriendsQueryHidesTheLoaderAndSaysSo) {
         t.facebook.answer("/me/friends", friends(body));
         EXPECT_FALSE(shown("Menu_UI/Loader")) << body;
         EXPECT_EQ(toast(), "Your Facebook friends could not be loaded.") << body;
+        // The friends' scope invites a fresh log-in; the screen stays open for the all-players tab.
+        EXPECT_TRUE(shown("Log_In_button")) << body;
+        t.press("Leaderboard_Close");
     }
     EXPECT_TRUE(t.socket.sent_with("LB").empty());
 }

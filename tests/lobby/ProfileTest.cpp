@@ -112,8 +112,7 @@ TEST_F(Profile, TheNameFieldKeepsTwentyWholeCharactersWhateverTheirWidth) {
         t.socket.receive(Json{{"en", "EUN"}, {"name", c.saved}});
         t.frames(1);
         EXPECT_EQ(text("Profile_Name"), c.saved);
-        t.press("Player_Profile_Menu/Edit");
-        t.run(0.5);
+        // The editor stays open over the profile: the next name is typed into it.
     }
 }
 
