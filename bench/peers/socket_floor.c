@@ -86,7 +86,8 @@ static void on_message(const char* p, size_t n) {
         const char* end = memchr(at, '"', n - (size_t)(at - p));
         if (!end || end - at > 64)
             exit(4);
-        snprintf(line, sizeof line, "42[\"req\",{\"en\":\"JT\",\"data\":{\"user_id\":\"%.*s\",\"tt\":\"DJ\",\"is_private\":0}}]",
+        snprintf(line, sizeof line,
+                 "42[\"req\",{\"en\":\"JT\",\"data\":{\"user_id\":\"%.*s\",\"tt\":\"DJ\",\"is_private\":0}}]",
                  (int)(end - at), at);
         send_text(line);
         printf("{\"id\":\"%.*s\"}\n", (int)(end - at), at);
