@@ -107,7 +107,7 @@ client() {
   grep "^window:" "$dir/client.log" | sed "s/^/$name /" >>"$work/stats" || true
 }
 
-guest=$'until-shown LoginTypePopup 20\npress Guest\nuntil Home 20\nwait 1.5\nback'
+guest=$'until-shown LoginTypePopup 20\npress Guest\nuntil Home 20\nuntil-shown Daily_Bonus_Manager 10\nwait 1\nback'
 table=$'\npress Play_Now\nuntil Game 20'
 client home "" "$guest" 0
 client quiet "" "$guest$table" 0
