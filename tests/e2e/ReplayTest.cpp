@@ -47,6 +47,14 @@ Replayed replay(const std::string& tape, const std::string& speed = "max") {
     return r;
 }
 
+// A guest signs in and takes a seat with quick play.
+void take_a_seat(Client& c) {
+    ASSERT_TRUE(sign_in_as_guest(c));
+    ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
+    ASSERT_TRUE(c.cmd("press Play_Now").ok);
+    ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
+}
+
 int results_seen(Client& c) {
     return c.count_received("WIN");
 }
@@ -103,10 +111,7 @@ TEST(Replay, ARecordedSessionPlaysBackWithoutAServerAndAnEditedOneIsCaught) {
         DevServer server(4, 0, {"--fast"});
         ASSERT_TRUE(server.ok());
         Client c(server.base(), {}, {"--record", tape});
-        ASSERT_TRUE(sign_in_as_guest(c));
-        ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
-        ASSERT_TRUE(c.cmd("press Play_Now").ok);
-        ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
+        ASSERT_NO_FATAL_FAILURE(take_a_seat(c));
         bet_one_deal(c);
         bet_one_deal(c);
         ASSERT_TRUE(c.cmd("press Menu").ok);
@@ -177,10 +182,7 @@ TEST(Replay, ACreditJustBeforeTheEndIsInTheBalanceAtEverySpeed) {
         DevServer server(5, 0, {"--fast"});
         ASSERT_TRUE(server.ok());
         Client c(server.base(), {}, {"--record", tape});
-        ASSERT_TRUE(sign_in_as_guest(c));
-        ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
-        ASSERT_TRUE(c.cmd("press Play_Now").ok);
-        ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
+        ASSERT_NO_FATAL_FAILURE(take_a_seat(c));
         // Deals until one is won, so that a credit waits at the end.
         for (int deal = 0; deal < 8; ++deal) {
             const int before = c.state()["Chips"].get<int>();
