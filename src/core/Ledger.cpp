@@ -45,6 +45,7 @@ void Ledger::joined(const std::string& room, const Chips* own_chips, Chips boot,
         before_sitting_ = table_net_; // sat down again at the same table
     }
     new_deal();
+    winner_ = kNoSide;
     if (own_chips)
         table_net_ += server_balance(*own_chips);
     Fact& f = note(Fact::Kind::Joined);
@@ -67,6 +68,7 @@ Ledger::Chips Ledger::left_table(Chips server_figure_of_last_sitting) {
 
 void Ledger::table_cleared() {
     new_deal();
+    winner_ = kNoSide;
     bid_card_.clear();
 }
 
@@ -75,7 +77,6 @@ void Ledger::new_deal() {
     own_[0] = own_[1] = 0;
     bets_.clear();
     bet_slot_ = -1;
-    winner_ = kNoSide;
 }
 
 void Ledger::bets_restored(int slot, Chips amount) {
@@ -143,11 +144,12 @@ void Ledger::window_opened(int window, int seconds) {
 
 void Ledger::bid_card(const std::string& code) {
     bid_card_ = code;
-    winner_ = kNoSide;
     note(Fact::Kind::Bid_Card).text = code;
 }
 
 void Ledger::card_dealt(const std::string& code, int side, bool winning) {
+    // A card after the deciding one is the next deal's.
+    winner_ = kNoSide;
     if (winning && (side == 0 || side == 1))
         winner_ = side;
     Fact& f = note(Fact::Kind::Card);

@@ -97,6 +97,7 @@ public:
     Chips own_stakes() const { return own_stake(0) + own_stake(1); }
     Chips bets_of(int slot) const;
     int bet_slot() const { return bet_slot_; }
+    // The side that won the last deal, until the next deal's first card.
     int winner() const { return winner_; }
     // The last result's lines, and how many results there were (a reader sees a new one by the count).
     const std::vector<Line>& lines() const { return lines_; }

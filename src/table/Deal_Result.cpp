@@ -46,20 +46,23 @@ void Deal_Result::update() {
     if (!c)
         return;
     const Ledger& ledger = c->ledger;
-    // The banner takes the countdown's place once the winning card has landed, until the next countdown shows
-    // or the next deal begins.
+    // The banner names the winning side once its card has landed, in the countdown's place: hidden while the
+    // countdown shows, until the next deal's first card.
     if (ledger.winner() != winner_) {
         winner_ = ledger.winner();
+        landed_ = false;
         auto& w = eng::world();
         w.cancel_invoke(object(), "Winner");
-        if (Winner)
-            Winner->set_active(false);
         if (winner_ >= 0)
             w.invoke(
-                object(), kCardLands, [this, side = winner_] { show_winner(side); }, "Winner");
+                object(), kCardLands, [this] { landed_ = true; }, "Winner");
     }
-    if (Winner && Countdown && Countdown->shown())
-        Winner->set_active(false);
+    if (Winner && Winner_Txt) {
+        const bool show = winner_ >= 0 && landed_ && !(Countdown && Countdown->shown());
+        if (show)
+            Winner_Txt->text = winner_ == 0 ? "ANDAR WINS" : "BAHAR WINS";
+        Winner->set_active(show);
+    }
 
     if (ledger.results() != results_) {
         results_ = ledger.results();
@@ -68,13 +71,6 @@ void Deal_Result::update() {
                 eng::world().invoke(
                     object(), kShowAfter, [this, net = line.net] { show_own(net); }, "Own_Result");
     }
-}
-
-void Deal_Result::show_winner(int side) {
-    if (!Winner || !Winner_Txt || (Countdown && Countdown->shown()))
-        return;
-    Winner_Txt->text = side == 0 ? "ANDAR WINS" : "BAHAR WINS";
-    Winner->set_active(true);
 }
 
 void Deal_Result::show_own(long long net) {

@@ -32,8 +32,8 @@ public:
 
 private:
     void show_own(long long net);
-    void show_winner(int side);
     int winner_ = -1;
+    bool landed_ = false; // the winning card has reached its row
     std::uint64_t results_ = 0;
     float rest_y_ = 0;
 };

@@ -147,7 +147,10 @@ TEST(Ledger, EachSeatsNetAndTheTablesAcrossSittings) {
     EXPECT_EQ(l.lines()[1].net, 500);
     EXPECT_EQ(l.lines()[2].net, -300);
     // Stood up and sat down again: the server's figure on removal covers the second sitting only.
+    // The winner stands until the next deal's first card.
     l.deal_started(5);
+    EXPECT_EQ(l.winner(), 1);
+    l.card_dealt("2s", 0, false);
     EXPECT_EQ(l.winner(), Ledger::kNoSide);
     l.joined("R1", nullptr, 100, {});
     EXPECT_EQ(l.left_table(-250), -350);
