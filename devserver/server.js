@@ -3,7 +3,8 @@
 // Local game server: one port for discovery, pictures, upload, the Graph-like
 // endpoints and socket.io.
 //
-//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE]
+//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--web DIR]
+// --socketio 2 runs the game on socket.io 2.5.0 (Engine.IO 3, where the client pings) instead of 4.x.
 
 const http = require('node:http');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
@@ -17,10 +18,10 @@ const { Session } = require('./lib/session');
 const { Social } = require('./lib/social');
 const { Tables } = require('./lib/tables');
 
-const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE]';
+const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--web DIR]';
 
 function parseArgs(argv) {
-  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null };
+  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null, socketio: 4, web: null };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     const value = () => {
@@ -38,6 +39,13 @@ function parseArgs(argv) {
       if (!/^\d{1,10}$/.test(v) || Number(v) > 0xffffffff) throw new Error(`bad seed ${v}`);
       opts.seed = Number(v);
     } else if (arg === '--state') opts.state = value();
+    else if (arg === '--socketio') {
+      const v = value();
+      if (v !== '2' && v !== '4') throw new Error(`bad socket.io version ${v} (2 or 4)`);
+      opts.socketio = Number(v);
+    }
+    // The web client's build, served at /play/.
+    else if (arg === '--web') opts.web = value();
     else if (arg === '--help' || arg === '-h') throw new Error('help');
     else throw new Error(`unknown argument ${arg}`);
   }
@@ -47,10 +55,10 @@ function parseArgs(argv) {
 // Starts everything; resolves when the port is listening. log (stderr by
 // default) takes diagnostics, out (stdout) the deal lines.
 async function startServer(options = {}) {
-  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, ...options };
+  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, socketio: 4, web: null, ...options };
   const log = opts.log || ((line) => process.stderr.write(`devserver: ${line}\n`));
   const out = opts.out || ((line) => process.stdout.write(`${line}\n`));
-  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph() };
+  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph(), webDir: opts.web };
   ctx.accounts = new Accounts({ log, statePath: opts.state, maxAccounts: opts.maxAccounts });
   ctx.accounts.load();
   ctx.send = (acct, msg) => {
@@ -61,12 +69,20 @@ async function startServer(options = {}) {
   // The HTTP handler goes in first: socket.io then takes its own path and
   // hands every other request to it.
   const httpServer = http.createServer(routes.handler());
-  const io = new Server(httpServer, {
-    serveClient: false,
-    pingInterval: opts.fast ? 2000 : 10000,
-    pingTimeout: opts.fast ? 2000 : 5000,
-  });
+  const ioOptions = { serveClient: false, pingInterval: opts.fast ? 2000 : 10000, pingTimeout: opts.fast ? 2000 : 5000 };
+  // 2.x is loaded only when asked for: it brings a whole older dependency tree.
+  const io = opts.socketio === 2 ? require('socket.io-2')(httpServer, ioOptions) : new Server(httpServer, ioOptions);
+  if (opts.socketio === 2) {
+    // 2.x sockets have no data of their own, and its namespace keeps them in an object instead of a Map.
+    io.use((socket, next) => {
+      socket.data = {};
+      next();
+    });
+  }
   ctx.io = io;
+  ctx.socketById = (sid) => (io.sockets.sockets instanceof Map ? io.sockets.sockets.get(sid) : io.sockets.sockets[sid]);
+  ctx.allSockets = () =>
+    io.sockets.sockets instanceof Map ? [...io.sockets.sockets.values()] : Object.values(io.sockets.sockets);
   ctx.tables = new Tables(ctx);
   ctx.social = new Social(ctx);
   ctx.lobby = new Lobby(ctx);

@@ -7,9 +7,11 @@ const { avatarPng, tilePng } = require('./png');
 const { AVATAR_COUNT } = require('./graph');
 const { OAuth } = require('./oauth');
 const { MAX_UPLOAD } = require('./accounts');
+const { jpegScans } = require('./jpeg');
 const { Rng } = require('./rng');
 const { isObject, int, nonEmpty } = require('./fields');
 const { RANKS, SUITS } = require('./tables');
+const { WebClient } = require('./webclient');
 
 const MAX_JSON_BODY = 64 * 1024;
 const MAX_FLOOD = 1000000;
@@ -66,6 +68,9 @@ function readJson(req) {
     req.on('error', () => finish(null));
   });
 }
+
+// As the client's decoder: a picture of more scans is refused there too.
+const MAX_JPEG_SCANS = 100;
 
 function sniffPicture(buf) {
   if (buf.length >= 8 && buf.readUInt32BE(0) === 0x89504e47 && buf.readUInt32BE(4) === 0x0d0a1a0a) return 'image/png';
@@ -137,6 +142,7 @@ class HttpRoutes {
     this.log = ctx.log;
     this.pictures = new Map(); // generated, by path
     this.floodPool = null;
+    this.web = ctx.webDir ? new WebClient(ctx.webDir, ctx.log) : null;
   }
 
   handler() {
@@ -173,11 +179,12 @@ class HttpRoutes {
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
     if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
-    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url);
+    if (get && this.web && (p === '/play' || p.startsWith('/play/'))) return this.web.serve(req, res, p);
+    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url, req.socket.remoteAddress || '');
     if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
     if (get && p === '/me/friends') return this.graphFriends(req, res);
-    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(res, url, m[1]);
+    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(req, res, url, m[1]);
     if (get && p === '/fb/test-users') return this.testUsers(res);
     if (get && p === '/fb/token') return this.token(res, url);
     if (p.startsWith('/debug/')) {
@@ -266,6 +273,8 @@ class HttpRoutes {
         // The content decides, not the file name or content type the client gave.
         const type = sniffPicture(data);
         if (!type) return fail(415, 'only PNG and JPEG pictures');
+        // Every player who is shown the picture decodes it: one of endless scans would hold them all.
+        if (type === 'image/jpeg' && jpegScans(data) > MAX_JPEG_SCANS) return fail(415, `a JPEG of more than ${MAX_JPEG_SCANS} scans`);
         const imgPath = this.accounts.putUpload(acct, type, data);
         sendJson(res, 200, { img_path: imgPath });
         resolve();
@@ -322,8 +331,12 @@ class HttpRoutes {
     sendJson(res, 200, { data, paging: { cursors: { before: '', after: '' } }, summary: { total_count: data.length } });
   }
 
-  graphPicture(res, url, id) {
-    if (url.searchParams.get('redirect') === 'false') return sendJson(res, 200, { data: this.pictureData(id) });
+  // The picture's data asks for a token as the rest of the Graph does; the picture itself is an image address.
+  graphPicture(req, res, url, id) {
+    if (url.searchParams.get('redirect') === 'false') {
+      if (!this.graphUser(req, res, url)) return;
+      return sendJson(res, 200, { data: this.pictureData(id) });
+    }
     res.writeHead(302, { Location: this.graph.pictureUrl(id) });
     res.end();
   }
@@ -344,7 +357,7 @@ class HttpRoutes {
   debugDrop(res, body) {
     let sockets;
     if (body.all === true) {
-      sockets = [...this.ctx.io.sockets.sockets.values()];
+      sockets = this.ctx.allSockets();
     } else {
       const acct = this.accounts.get(nonEmpty(body.user_id, 64));
       if (!acct) return sendJson(res, 404, { error: 'unknown user' });

@@ -233,7 +233,7 @@ class Social {
         this.inviteRobot(acct, this.accounts.byUid.get(sid.slice(ROBOT_SOCKET.length)), room);
         continue;
       }
-      const socket = this.ctx.io.sockets.sockets.get(sid);
+      const socket = this.ctx.socketById(sid);
       const target = socket && this.accounts.get(socket.data.accountId);
       if (!target || target.socket !== socket || target === acct) {
         this.log(`IF from ${acct.un}: socket ${JSON.stringify(sid)} is not a signed-in player`);

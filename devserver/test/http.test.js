@@ -21,6 +21,22 @@ function readPng(buf) {
   return { width, height, raw: zlib.inflateSync(chunks.IDAT) };
 }
 
+// A JPEG's marker layout with `n` scans, each with coded bytes that look like markers but are not (a stuffed
+// 0xff00, a restart marker).
+function jpegOfScans(n) {
+  const sos = [0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00];
+  const coded = [0x12, 0xff, 0x00, 0x34, 0xff, 0xd0, 0x56];
+  const header = [0xff, 0xd8, 0xff, 0xdb, 0x00, 0x04, 0x00, 0x00, 0xff, 0xc2, 0x00, 0x04, 0x00, 0x00];
+  const scans = Array.from({ length: n }, () => [...sos, ...coded]).flat();
+  return Buffer.from([...header, ...scans, 0xff, 0xd9]);
+}
+
+test('jpeg: the scans are counted from the markers', () => {
+  const { jpegScans } = require('../lib/jpeg');
+  for (const n of [0, 1, 100, 101, 10000]) assert.equal(jpegScans(jpegOfScans(n)), n, String(n));
+  assert.equal(jpegScans(jpegOfScans(5).subarray(0, 40)), 2, 'cut short: the scans begun');
+});
+
 test('http: discovery, pictures, upload, Graph and hooks', async (t) => {
   const server = await startTestServer();
   const c = await guestClient(server, 'http-1');
@@ -70,7 +86,7 @@ test('http: discovery, pictures, upload, Graph and hooks', async (t) => {
     const served = await get(imgPath);
     assert.equal(served.headers.get('content-type'), 'image/png');
     assert.deepEqual(Buffer.from(await served.arrayBuffer()), picture);
-    const again = await c.ask('GSP', { sno: 'http-1', det: 'android', ver: '1.0.0', ult: 'guest' });
+    const again = await c.guest('http-1');
     assert.equal(again.data.pp, imgPath);
 
     const refused = [
@@ -78,8 +94,10 @@ test('http: discovery, pictures, upload, Graph and hooks', async (t) => {
       [[['user_id', [c.id]], ['pp', [new Blob(['<html>not a picture']), 'a.png']]], 415],
       [[['user_id', [c.id]], ['pp', [new Blob([Buffer.concat([picture, Buffer.alloc(2 * 1024 * 1024)])]), 'a.png']]], 413],
       [[['user_id', [c.id]]], 400],
+      [[['user_id', [c.id]], ['pp', [new Blob([jpegOfScans(101)]), 'a.jpg']]], 415],
     ];
     for (const [fields, status] of refused) assert.equal((await upload(fields)).status, status, String(status));
+    assert.equal((await upload([['user_id', [c.id]], ['pp', [new Blob([jpegOfScans(100)]), 'a.jpg']]])).status, 200);
     const notMultipart = await fetch(new URL('/upp', server.url), { method: 'POST', body: 'user_id=x' });
     assert.equal(notMultipart.status, 400);
     assert.equal((await get('/uploads/..%2Fserver.js')).status, 404);
@@ -95,12 +113,15 @@ test('http: discovery, pictures, upload, Graph and hooks', async (t) => {
     const bearer = await fetch(new URL('/me/friends', server.url), { headers: { Authorization: `Bearer ${token.access_token}` } });
     const friends = await bearer.json();
     assert.deepEqual(friends.data.map((f) => f.id).sort(), ['100000000000002', '100000000000003', '100000000000004']);
-    const pic = await (await get(`/${me.id}/picture?g&width=128&height=128&redirect=false`)).json();
+    const pic = await (await get(`/${me.id}/picture?g&width=128&height=128&redirect=false&access_token=${token.access_token}`)).json();
     assert.equal(pic.data.url, me.picture.data.url);
     assert.equal((await get(pic.data.url)).status, 200);
-    const noToken = await get('/me?fields=id');
-    assert.equal(noToken.status, 400);
-    assert.equal((await noToken.json()).error.type, 'OAuthException');
+    // As the real Graph does, a request without a token, or with one it does not know, is refused.
+    for (const p of ['/me?fields=id', '/me/friends', `/${me.id}/picture?redirect=false`, '/me?fields=id&access_token=f00']) {
+      const refused = await get(p);
+      assert.equal(refused.status, 400, p);
+      assert.equal((await refused.json()).error.code, 190, p);
+    }
     assert.equal((await get('/fb/token?user=nobody')).status, 404);
   });
 

@@ -74,6 +74,8 @@ bool SessionTape::open(const CommandLine& cl, eng::Services& services, eng::Worl
     // The recording's settings, in memory: a replay leaves the player's profile as it was.
     replay_settings_.assign(h.contains("settings") ? h["settings"] : eng::Json());
     services.settings = &replay_settings_;
+    // Nor does it read or write the player's kept credentials.
+    services.credentials = &replay_credentials_;
     replay_app_ = std::make_unique<eng::ReplayApp>(*services.app, text("device_id"));
     services.app = replay_app_.get();
     replay_ = std::make_unique<eng::ReplaySession>(std::move(tape), cl.replay_speed, world, std::move(print));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/CredentialFile.h"
 #include "platform/desktop/SettingsStore.h"
 
 struct CommandLine;
@@ -50,4 +51,5 @@ private:
     std::unique_ptr<eng::ReplaySession> replay_;
     std::unique_ptr<eng::ReplayApp> replay_app_;
     eng::SettingsStore replay_settings_;
+    eng::CredentialFile replay_credentials_;
 };

@@ -18,6 +18,7 @@
 #include "platform/Version.h"
 #include "platform/World.h"
 #include "platform/desktop/BeastHttp.h"
+#include "platform/desktop/CredentialFile.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/DesktopFacebook.h"
 #include "platform/desktop/DesktopGallery.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     services.audio = &audio;
     services.notifier = &notifier;
     services.server_base = cl.server;
+    eng::CredentialFile credentials(cl.profile + "/" + eng::CredentialFile::kFileName);
+    services.credentials = &credentials;
 
     // The simulated advertising networks: filled as the command line says, else as the profile's setting.
     eng::AdSimulation ad_simulation;
@@ -102,15 +105,16 @@ int main(int argc, char** argv) {
         world->random().seed(*cl.seed);
     world->time_scale = static_cast<float>(cl.time_scale);
     eng::BeastHttp http(world->queue());
-    eng::BeastSocketIo socket(world->queue());
+    // The Engine.IO protocol: found per server unless the profile forces one.
+    eng::BeastSocketIoOptions socket_options;
+    if (const std::string protocol = settings.get_string("SocketIO_Protocol", "auto");
+        protocol == "3" || protocol == "4")
+        socket_options.protocol = protocol[0] - '0';
+    else if (protocol != "auto")
+        eng::Log::write("setting SocketIO_Protocol ignored: '" + protocol + "' (auto, 3 or 4)");
+    eng::BeastSocketIo socket(world->queue(), socket_options);
     services.http = &http;
     services.socket = &socket;
-    // Both Facebook addresses are settings; by default the local game server emulates them.
-    eng::DesktopFacebookOptions fb_options;
-    fb_options.dialog_base = settings.get_string("Facebook_Dialog_Base", cl.server);
-    fb_options.graph_base = settings.get_string("Facebook_Graph_Base", cl.server);
-    eng::DesktopFacebook facebook(world->queue(), http, fb_options);
-    services.facebook = &facebook;
     eng::DesktopGallery gallery(world->queue());
     services.gallery = &gallery;
     SessionTape tape;
@@ -118,6 +122,12 @@ int main(int argc, char** argv) {
         std::cerr << "kalvo-tenri: " << error << "\n";
         return 2;
     }
+    // Both Facebook addresses are settings; by default the local game server emulates them.
+    eng::DesktopFacebookOptions fb_options;
+    fb_options.dialog_base = settings.get_string("Facebook_Dialog_Base", cl.server);
+    fb_options.graph_base = settings.get_string("Facebook_Graph_Base", cl.server);
+    eng::DesktopFacebook facebook(world->queue(), http, fb_options, services.credentials);
+    services.facebook = &facebook;
 
     std::unique_ptr<eng::Backend> backend = std::make_unique<eng::HeadlessBackend>();
 #ifdef KT_HAVE_SDL

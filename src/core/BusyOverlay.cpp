@@ -1,9 +1,29 @@
 #include "core/BusyOverlay.h"
 
+#include <algorithm>
+
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Toast.h"
 #include "platform/World.h"
+
+std::vector<BusyOverlay*>& BusyOverlay::every() {
+    static std::vector<BusyOverlay*> all;
+    return all;
+}
+
+BusyOverlay::BusyOverlay() {
+    every().push_back(this);
+}
+
+BusyOverlay::BusyOverlay(const BusyOverlay& other) : eng::Component(other), request_(other.request_) {
+    every().push_back(this);
+}
+
+BusyOverlay::~BusyOverlay() {
+    auto& all = every();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 void BusyOverlay::Show(eng::Object* overlay, const std::string& request) {
     if (!overlay)
@@ -20,9 +40,22 @@ void BusyOverlay::Show(eng::Object* overlay, const std::string& request) {
 void BusyOverlay::Hide(eng::Object* overlay) {
     if (!overlay)
         return;
-    if (auto* busy = overlay->get<BusyOverlay>())
+    if (auto* busy = overlay->get<BusyOverlay>()) {
         ++busy->serial_;
+        busy->request_.clear();
+    }
     overlay->set_active(false);
+}
+
+void BusyOverlay::Answered(const std::string& code, bool complete) {
+    for (BusyOverlay* busy : every()) {
+        if (busy->request_.empty() || busy->request_ != code)
+            continue;
+        eng::Object& overlay = busy->object();
+        if (!complete)
+            eng::Log::write("busy overlay " + overlay.path() + ": the answer to " + code + " was cut short; hidden");
+        Hide(&overlay);
+    }
 }
 
 eng::Routine BusyOverlay::Expire(eng::Object& overlay, unsigned serial) {

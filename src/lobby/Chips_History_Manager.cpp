@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
@@ -18,11 +19,6 @@
 namespace {
 constexpr eng::Color kCredit{0, 1, 0, 1};
 constexpr eng::Color kDebit{1, 0, 0, 1};
-
-void show_loader(bool on) {
-    if (Menu_UI::Inst && Menu_UI::Inst->Loader)
-        Menu_UI::Inst->Loader->set_active(on);
-}
 
 // "YYYY-MM-DDTHH:MM:SS" with optional fraction, then "Z" or an offset "+HH:MM" / "+HHMM": seconds since the epoch.
 std::optional<std::time_t> parse_stamp(const std::string& s) {
@@ -84,7 +80,8 @@ void Chips_History_Manager::Open_Close(bool open) {
             Screen->set_active(false);
         return;
     }
-    show_loader(true);
+    if (Menu_UI::Inst)
+        BusyOverlay::Show(Menu_UI::Inst->Loader, "CH");
     auto& c = Live(Game_Config::Instance, "Game_Config");
     SocketHandler::Send(Envelope::make("CH", {{"user_id", c._id}}));
     if (Menu_UI::Inst)
@@ -133,5 +130,4 @@ void Chips_History_Manager::Set_data() {
                                   r->Action->text = d.Action;
                           });
     }
-    show_loader(false);
 }

@@ -1,8 +1,8 @@
 #include "lobby/HomeScene.h"
 
 #include "lobby/Custom_Adds.h"
-#include "lobby/IAP_Tile_Indi.h"
 #include "lobby/HomePalette.h"
+#include "lobby/IAP_Tile_Indi.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/Menu_UI.h"
@@ -79,7 +79,7 @@ void build_table_list(Object& parent, Menu_UI& menu) {
     Object& list = ui::node(screen, "Select_Table_Parent", {0, -60}, {900, 480});
     list.add<ScrollView>();
     menu.Select_Table_Parent = &list;
-    menu.Select_Table_Row = [&menu](Object& row) {
+    menu.Select_Table_Row = [](Object& row) {
         row.size = {860, 76};
         row.add<Image>("row", kRow);
         auto& pre = row.add<Select_Table_Pre>();

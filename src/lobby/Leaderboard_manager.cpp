@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
@@ -13,16 +14,19 @@
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/RowList.h"
+#include "platform/Services.h"
 #include "platform/Widgets.h"
+#include "platform/World.h"
 
 namespace {
 void show(eng::Object* o, bool on) {
     if (o)
         o->set_active(on);
 }
-void loader(bool on) {
+// Every wait of the leaderboard ends with an "LB" answer.
+void wait_for_ranking() {
     if (Menu_UI::Inst)
-        show(Menu_UI::Inst->Loader, on);
+        BusyOverlay::Show(Menu_UI::Inst->Loader, "LB");
 }
 // A tab's image and its first child's image take the child's colour, fully or faintly opaque.
 void highlight(eng::Object* tab, bool selected) {
@@ -62,8 +66,13 @@ std::string general_number(const std::string& text) {
 }
 } // namespace
 
+bool Leaderboard_manager::Facebook_Scope_Usable() {
+    auto* fb = eng::world().services().facebook;
+    return Menu_UI::Signed_In_With_Facebook() && fb && fb->is_logged_in();
+}
+
 void Leaderboard_manager::update() {
-    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    Login_Wid_FB = Facebook_Scope_Usable();
     if (Login_Wid_FB) {
         show(Leaderboard, true);
         show(Log_In_button, false);
@@ -77,11 +86,11 @@ void Leaderboard_manager::update() {
 void Leaderboard_manager::Open() {
     Time_Counter = 1;
     Level_Counter = 1;
-    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    Login_Wid_FB = Facebook_Scope_Usable();
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     if (Login_Wid_FB) {
+        wait_for_ranking(); // first: a query that fails at once hides it again
         menu.GetFriends1(1);
-        loader(true);
         return;
     }
     show(Log_In_button, true);
@@ -90,9 +99,13 @@ void Leaderboard_manager::Open() {
 }
 
 void Leaderboard_manager::not_signed_in() {
+    Login_Wid_FB = false;
     show(Leaderboard, false);
     show(Log_In_button, true);
-    loader(false);
+    if (Menu_UI::Inst) {
+        BusyOverlay::Hide(Menu_UI::Inst->Loader);
+        show(Menu_UI::Inst->Leaderboard_Screen, true);
+    }
 }
 
 void Leaderboard_manager::Send_All(int time_counter) {
@@ -105,7 +118,7 @@ void Leaderboard_manager::Send_All(int time_counter) {
 void Leaderboard_manager::On_Clk_Options(const std::string& s) {
     SoundManager::Click();
     auto period = [this](int t) {
-        loader(true);
+        wait_for_ranking();
         Time_Counter = t;
         if (Level_Counter == 1) {
             if (Login_Wid_FB)
@@ -121,7 +134,7 @@ void Leaderboard_manager::On_Clk_Options(const std::string& s) {
     } else if (s == "All_Time" && Time_Counter == 1) {
         period(2);
     } else if (s == "Facebook" && Level_Counter == 2) {
-        loader(true);
+        wait_for_ranking();
         Level_Counter = 1;
         if (Login_Wid_FB)
             Live(Menu_UI::Inst, "Menu_UI").GetFriends1(Time_Counter);
@@ -132,14 +145,13 @@ void Leaderboard_manager::On_Clk_Options(const std::string& s) {
         show(Leaderboard, true);
         Level_Counter = 2;
         Send_All(Time_Counter);
-        loader(true);
+        wait_for_ranking();
     }
 }
 
 void Leaderboard_manager::Answer(const eng::JsonText& e) {
     auto& m = Live(Inst, "Leaderboard_manager");
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
-    loader(false);
     show(menu.Leaderboard_Screen, true);
     show(m.Log_In_button, false);
     show(m.Leaderboard, true);

@@ -1,6 +1,5 @@
 #include "lobby/LobbyScreens.h"
 
-#include "identity/FacebookManager.h"
 #include "lobby/Chips_History_Manager.h"
 #include "lobby/Chips_History_Row.h"
 #include "lobby/Daily_Bonus_Manager.h"
@@ -58,11 +57,7 @@ void build_leaderboard(Object& ui_root, Menu_UI& menu) {
     lb.Global = tab("Global", "All", "All players", {360, 220});
     Object& login = ui::button(
         body, "Log_In_button", "Log in with Facebook to see your friends", {0, 0}, {620, 80},
-        [] {
-            if (FacebookManager::instance)
-                FacebookManager::instance->StartSignIn();
-        },
-        kFacebook);
+        [] { Menu_UI::Facebook_Sign_In(); }, kFacebook);
     login.set_active(false);
     lb.Log_In_button = &login;
 

@@ -84,6 +84,13 @@ bool Menu_UI::Signed_In_With_Facebook() {
     return settings().get_string("isLoginWithSaved") == "FB";
 }
 
+void Menu_UI::Facebook_Sign_In() {
+    if (FacebookManager::instance)
+        FacebookManager::instance->StartSignIn();
+    else
+        Log::write("facebook: no sign-in manager; the log-in is not started");
+}
+
 void Menu_UI::update() {
     if (Game_Config::Instance) {
         auto& c = *Game_Config::Instance;
@@ -176,13 +183,15 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
         AudioSettings::flip(AudioSwitch::Sound);
     } else if (key == "Login_Logout") {
         if (Signed_In_With_Facebook()) {
-            if (Loader)
-                Loader->set_active(true);
+            BusyOverlay::Show(Loader, "sign-in"); // until the scene goes
+            // Signing out forgets the kept token too.
+            if (FacebookManager::instance)
+                FacebookManager::instance->CallFBLogout();
             s.remove("isLoginWithSaved");
             s.save();
             Game_Config::LoadNextScene("Loading");
         } else if (s.get_int("Facebook_Logged", 0) == 1) {
-            Live(FacebookManager::instance, "FacebookManager").StartSignIn();
+            Facebook_Sign_In();
         }
     } else if (key == "Privacy_Policy") {
         StorePage::OpenAddress(s.get_string(StorePage::kPrivacyKey));
@@ -271,9 +280,11 @@ void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_cou
     if (!d.is_object() || !d.contains("data") || !d["data"].is_array()) {
         // Nothing will answer: the overlay goes, and the player is told.
         Log::write("friends query failed" + (result.error.empty() ? std::string() : ": " + result.error));
-        if (Loader)
-            Loader->set_active(false);
+        BusyOverlay::Hide(Loader);
         eng::Toast::show("Your Facebook friends could not be loaded.");
+        // The friends' scope asks for a fresh Facebook log-in; the all-players tab still works.
+        if (Leaderboard_manager::Inst)
+            Leaderboard_manager::Inst->not_signed_in();
         return;
     }
     eng::Json ids = eng::Json::array();

@@ -85,6 +85,8 @@ public:
     static void InterstitialChance(int value);
     // Signed in with Facebook: the remembered login is the Facebook one.
     static bool Signed_In_With_Facebook();
+    // The home screen's Facebook log-in invitations (leaderboard, friends): start the Facebook sign-in.
+    static void Facebook_Sign_In();
 
 private:
     void toggle_alert(bool open);

@@ -8,8 +8,8 @@
 #include "lobby/Player_Profile_Menu.h"
 #include "net/Constant.h"
 #include "platform/Gallery.h"
+#include "platform/Http.h"
 #include "platform/Log.h"
-#include "platform/desktop/PictureFile.h"
 #include "platform/Services.h"
 #include "platform/Toast.h"
 #include "platform/Widgets.h"
@@ -62,17 +62,30 @@ void OpenGlry::Galry() {
 }
 
 void OpenGlry::Picked(const std::string& path) {
-    const auto image = eng::PictureFile::load(path, kMaxSide);
-    if (!image)
+    auto* g = gallery();
+    if (!g) {
+        eng::Log::write("gallery: no picker in this build");
         return;
-    Upload(*image);
+    }
+    // The picture is made ready on the gallery's thread; of several picks on their way, the last one counts.
+    const unsigned pick = ++pick_;
+    std::weak_ptr<bool> alive = alive_;
+    g->load_image(path, kMaxSide, [this, alive, pick](const eng::PickedImage& image) {
+        if (auto a = alive.lock(); !a || !*a || pick != pick_)
+            return;
+        if (image.png.empty()) {
+            eng::Log::write("picture file not loaded: " + image.error);
+            eng::Toast::show(kUnreadable);
+            return;
+        }
+        Upload(image.png);
+    });
 }
 
-void OpenGlry::Upload(const eng::ImageData& image) {
+void OpenGlry::Upload(const std::string& png) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     // The bytes are PNG, labelled as the server has always taken them.
-    std::vector<eng::FormField> form{{"user_id", c._id, {}, {}},
-                                     {"pp", eng::PictureFile::encode_png(image), "profilepic.jpg", "image/jpeg"}};
+    std::vector<eng::FormField> form{{"user_id", c._id, {}, {}}, {"pp", png, "profilepic.jpg", "image/jpeg"}};
     std::weak_ptr<bool> alive = alive_;
     eng::world().services().http->post_form(Constant::PictureBase() + "/upp", form,
                                             [alive](const eng::HttpResponse& r) {
@@ -95,10 +108,12 @@ void OpenGlry::Upload(const eng::ImageData& image) {
                                                 auto* menu = Menu_UI::Inst;
                                                 if (!menu)
                                                     return;
-                                                if (menu->img1)
-                                                    menu->img1->sprite.clear();
-                                                if (menu->img2)
-                                                    menu->img2->sprite.clear();
+                                                // Only a downloaded picture is emptied: their built-in
+                                                // sprites are the header's frame and the side menu's mark,
+                                                // which without a sprite are solid squares over the picture.
+                                                for (eng::Image* img : {menu->img1, menu->img2})
+                                                    if (img)
+                                                        img->texture.reset();
                                                 if (menu->Profile_Picture)
                                                     menu->Profile_Picture->LoadIMG(address);
                                             });

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/Behaviour.h"
-#include "platform/Http.h"
 
 // The picture change: a picture from the gallery picker (or dropped on the window while the profile is open),
 // scaled to at most 512 px a side, uploaded; the server's answer names the new picture address.
@@ -12,15 +11,18 @@ public:
     static inline OpenGlry* Inst = nullptr;
 
     static constexpr int kMaxSide = 512;
+    static constexpr const char* kUnreadable = "That file could not be read as a PNG or JPEG picture.";
 
     void awake() override;
     void on_destroy() override;
 
     void Galry();
-    // A picked file: loaded, scaled and uploaded; nothing happens when it cannot be read.
+    // A picked file: loaded and scaled off the main thread, then uploaded; a toast when it cannot be read.
     void Picked(const std::string& path);
-    void Upload(const eng::ImageData& image);
+    // PNG bytes as the form's picture.
+    void Upload(const std::string& png);
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    unsigned pick_ = 0; // counts Picked calls
 };

@@ -2,12 +2,15 @@
 
 #include <exception>
 
+#include "core/BusyOverlay.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/LogLines.h"
+#include "platform/Secrets.h"
 #include "platform/World.h"
 
 void SocketEventReceiver::set_catalogue(std::span<const Code> catalogue) {
@@ -79,11 +82,19 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
     if (hold(e))
         return;
     std::string code;
+    bool known = false; // the code was read: whatever stops the handling, the wait for this answer is over
     try {
         code = Inbound::text(e, "en");
-        eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd, e.text()});
-        if (code == "GSP" || code == "TPSP")
+        known = true;
+        const bool sign_in = code == "GSP" || code == "TPSP";
+        // A sign-in answer may carry the device secret: logged without it.
+        eng::Log::write(
+            {eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd,
+             sign_in && eng::Secrets::mentioned_in(e.text()) ? eng::Secrets::redacted(e.tree()).dump() : e.text()});
+        if (sign_in) {
+            SocketEventManager::Keep_Secret(e);
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");
+        }
         const Code* entry = find_code(code);
         if (!entry || !entry->handler) {
             note_unhandled(code);
@@ -93,6 +104,8 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
             return;
         // The handler reads off the text what it can; a tree is built only for what needs one.
         entry->handler(e);
+        BusyOverlay::Answered(code, true);
+        return;
     } catch (const InboundError& err) {
         eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + eng::log_lines::kStopped +
                         err.what());
@@ -100,4 +113,6 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         // A bad value of a kind the reader did not foresee still only stops this message.
         eng::Log::write("inbound " + (code.empty() ? std::string("message") : code) + " failed: " + err.what());
     }
+    if (known)
+        BusyOverlay::Answered(code, false);
 }

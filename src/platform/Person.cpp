@@ -1,6 +1,9 @@
 #include "platform/Person.h"
 
+#include "platform/Gallery.h"
+#include "platform/Log.h"
 #include "platform/ScriptDriver.h"
+#include "platform/Services.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
@@ -55,6 +58,16 @@ void Person::focus(World& world, bool on) {
 void Person::pause(World& world, bool on) {
     tell({{"input", "pause"}, {"on", on}});
     world.notify_pause(on);
+}
+
+bool Person::drop(World& world, const std::string& path) {
+    Gallery* gallery = world.services().gallery;
+    if (!gallery) {
+        Log::write("a dropped file is not taken: no gallery picker in this build");
+        return false;
+    }
+    gallery->drop(path);
+    return true;
 }
 
 bool Person::redo(World& world, const Json& act, std::string& reason) {

@@ -29,6 +29,9 @@ public:
     static void back(World& world);
     static void focus(World& world, bool on);
     static void pause(World& world, bool on);
+    // A file dropped on the window, from the window or the driver: handed to the gallery picker. False when this
+    // build has none. Not told to the observer: the file stays on the player's machine, a replay has no copy.
+    static bool drop(World& world, const std::string& path);
 
     // Does a recorded act again. False, with the reason, while its object is not there or not usable by a person
     // (the caller may try again a frame later).

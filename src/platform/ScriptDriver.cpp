@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "platform/Backend.h"
-#include "platform/Gallery.h"
 #include "platform/Object.h"
 #include "platform/Person.h"
 #include "platform/Services.h"
@@ -244,15 +243,12 @@ void run_type(Call& c) {
 
 // A file dropped on the window, as a person drags one from the file manager.
 void run_drop(Call& c) {
-    auto* gallery = c.world().services().gallery;
     if (c.rest().empty())
         c.usage_error();
-    else if (!gallery)
+    else if (!Person::drop(c.world(), c.rest()))
         c.error("no gallery picker in this build");
-    else {
-        gallery->drop(c.rest());
+    else
         c.ok();
-    }
 }
 
 void run_back(Call& c) {

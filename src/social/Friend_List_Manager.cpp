@@ -1,5 +1,6 @@
 #include "social/Friend_List_Manager.h"
 
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
@@ -10,6 +11,7 @@
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "platform/LineLayout.h"
+#include "platform/Log.h"
 #include "platform/RowList.h"
 #include "platform/Services.h"
 #include "platform/Widgets.h"
@@ -22,8 +24,12 @@
 #include "social/TabHighlight.h"
 
 void Friend_List_Manager::show_loader(bool on) {
-    if (Menu_UI::Inst && Menu_UI::Inst->Loader)
-        Menu_UI::Inst->Loader->set_active(on);
+    if (!Menu_UI::Inst)
+        return;
+    if (on)
+        BusyOverlay::Show(Menu_UI::Inst->Loader, "FL");
+    else
+        BusyOverlay::Hide(Menu_UI::Inst->Loader);
 }
 
 void Friend_List_Manager::Send_FrindList(eng::Json ids, int flt) {
@@ -171,7 +177,6 @@ void Friend_List_Manager::On_Friend_List(const eng::JsonText& e) {
     manager.Friend_List.clear();
     if (menu.Friend_List_Screen)
         menu.Friend_List_Screen->set_active(true);
-    manager.show_loader(false);
     for (const auto& element : Inbound::array(e, "data")) {
         Friend_Data& r = manager.Friend_List.emplace_back();
         r.Read(element);
@@ -192,19 +197,30 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
         return;
     eng::Object& parent = *menu.Friend_List_Parent;
     for (const auto& element : Inbound::array(e, "data")) {
+        // Read whole before a row is built: a member missing stops the list without a half-filled row.
+        const std::string id = Inbound::text(element, "_id");
+        const std::string user_name = Inbound::text(element, "un");
+        const std::string uid = Inbound::text(element, "uid");
+        const std::string picture = Inbound::text(element, "pp");
+        const std::string socket_id = Inbound::text(element, "socketId");
+        const std::string chips = Inbound::text(element, "chips");
+        if (id.empty() || uid.empty()) {
+            eng::Log::write("friend requests: a request without the sender's ids; no row for it");
+            continue;
+        }
         const std::string name = "Friend_Request_Row_" + std::to_string(parent.children().size() + 1);
         auto* row = eng::world().instantiate(manager.Request_Row, parent, name).get<Friend_Request_Row>();
         eng::lay_out_line(parent, {0, parent.size.y / 2 - kRowPitch / 2}, {0, -kRowPitch});
         if (!row)
             continue;
-        row->ID = Inbound::text(element, "_id");
+        row->ID = id;
         if (row->Name)
-            row->Name->text = Inbound::text(element, "un");
-        row->Unique_ID = Inbound::text(element, "uid");
+            row->Name->text = user_name;
+        row->Unique_ID = uid;
         if (row->PP)
-            row->PP->LoadIMG(Inbound::text(element, "pp"));
-        row->Socket_ID = Inbound::text(element, "socketId");
+            row->PP->LoadIMG(picture);
+        row->Socket_ID = socket_id;
         if (row->Chips)
-            row->Chips->text = Inbound::text(element, "chips");
+            row->Chips->text = chips;
     }
 }

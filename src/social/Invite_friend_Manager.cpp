@@ -1,5 +1,6 @@
 #include "social/Invite_friend_Manager.h"
 
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
@@ -20,8 +21,8 @@
 #include "table/Pop_Up_Manager_Game.h"
 
 void Invite_friend_Manager::hide_loader() {
-    if (Game_Controller::Inst && Game_Controller::Inst->Loader)
-        Game_Controller::Inst->Loader->set_active(false);
+    if (Game_Controller::Inst)
+        BusyOverlay::Hide(Game_Controller::Inst->Loader);
 }
 
 void Invite_friend_Manager::Friend_List1(eng::Json ids) {
@@ -50,8 +51,8 @@ void Invite_friend_Manager::On_Clk_Invite_Btn(const std::string& choice) {
             if (Inst) // the table may have gone while the Graph answered
                 Friend_List1(std::move(ids));
         });
-    if (Game_Controller::Inst && Game_Controller::Inst->Loader)
-        Game_Controller::Inst->Loader->set_active(true);
+    if (Game_Controller::Inst)
+        BusyOverlay::Show(Game_Controller::Inst->Loader, "FL");
     if (popups) {
         if (popups->Black_Layer)
             popups->Black_Layer->set_active(true);

@@ -7,6 +7,8 @@
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
+#include "platform/Log.h"
+#include "platform/Toast.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 
@@ -15,14 +17,26 @@ void Invited_Popup::On_Clk_Accept_reject(const std::string& choice) {
     if (choice != "Accept" && choice != "Reject")
         return;
     object().set_active(false);
-    if (choice == "Accept") {
-        const auto& c = Live(Game_Config::Instance, "Game_Config");
-        SocketHandler::Send(Envelope::make("JFT", {{"user_id", c._id}, {"roomId", Room_ID}}));
+    if (choice != "Accept")
+        return;
+    if (Room_ID.empty()) {
+        eng::Log::write("invitation: no room to join; nothing sent");
+        eng::Toast::show(kNoRoom);
+        return;
     }
+    const auto& c = Live(Game_Config::Instance, "Game_Config");
+    SocketHandler::Send(Envelope::make("JFT", {{"user_id", c._id}, {"roomId", Room_ID}}));
 }
 
 void Invited_Popup::On_Invite(const eng::JsonText& e) {
     auto& popup = Live(Inst, "Invited_Popup");
+    // Nothing of an earlier invitation may show under this one's sender, nor send its room.
+    popup.Room_ID.clear();
+    for (eng::Text* t : {popup.Name, popup.Boot_Value})
+        if (t)
+            t->text.clear();
+    if (popup.PP)
+        popup.PP->Clear();
     popup.object().set_active(true);
     const std::string name = Inbound::text(e, "un");
     if (popup.Name)

@@ -14,6 +14,7 @@ class IMGLoader;
 class Invited_Popup : public eng::Behaviour {
 public:
     static inline Invited_Popup* Inst = nullptr;
+    static constexpr const char* kNoRoom = "This invitation names no table to join.";
 
     IMGLoader* PP = nullptr;
     eng::Text* Name = nullptr;

@@ -1,5 +1,6 @@
 #include "social/Notification_Manager.h"
 
+#include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
@@ -26,8 +27,8 @@ void Notification_Manager::Open_Close(bool open) {
         if (Screen)
             Screen->set_active(true);
         SocketHandler::Send(Envelope::make("NL", {{"user_id", c._id}, {"uid", c.UniqueID}}));
-        if (Menu_UI::Inst && Menu_UI::Inst->Loader)
-            Menu_UI::Inst->Loader->set_active(true);
+        if (Menu_UI::Inst)
+            BusyOverlay::Show(Menu_UI::Inst->Loader, "NL");
     } else {
         SocketHandler::Send(Envelope::make("NC", {{"user_id", c._id}}));
         if (Screen)
@@ -69,8 +70,6 @@ void Notification_Manager::On_List(const eng::JsonText& e) {
                                   row->Message->text = n.Message;
                           });
     }
-    if (Menu_UI::Inst && Menu_UI::Inst->Loader)
-        Menu_UI::Inst->Loader->set_active(false);
 }
 
 void Notification_Manager::On_Count(const eng::JsonText& e) {

@@ -6,6 +6,7 @@
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
@@ -31,14 +32,10 @@ void show(eng::Object* o, bool on) {
         o->set_active(on);
 }
 
-// Hides the table's busy overlay when the answer's handling ends, also when a missing member ends it early:
-// the popup shows what was read and the table takes clicks again.
-struct LoaderOff {
-    ~LoaderOff() {
-        if (Game_Controller::Inst && Game_Controller::Inst->Loader)
-            Game_Controller::Inst->Loader->set_active(false);
-    }
-};
+void enable(eng::Object* button, bool on) {
+    if (auto* b = button ? button->get<eng::Button>() : nullptr)
+        b->interactable = on;
+}
 } // namespace
 
 void Player_Profile_Game::start() {
@@ -92,6 +89,25 @@ void Player_Profile_Game::update() {
         if (isAccept != "2")
             show(Add_Friend, true);
     }
+    // An answer cut short before the player's ids leaves nothing to act on.
+    if (!has_ids()) {
+        for (eng::Object* b : {Add_Friend, Block, Chat})
+            enable(b, false);
+        if (Friend_request)
+            for (const char* name : {"Accept", "Reject"})
+                enable(Friend_request->find(name), false);
+    }
+}
+
+bool Player_Profile_Game::has_ids() const {
+    return !ID.empty() && !Unique_ID.empty();
+}
+
+bool Player_Profile_Game::can_act(const char* code) const {
+    if (has_ids())
+        return true;
+    eng::Log::write(std::string("profile: the shown player's ids are unknown; ") + code + " not sent");
+    return false;
 }
 
 void Player_Profile_Game::send(const std::string& code) {
@@ -100,6 +116,8 @@ void Player_Profile_Game::send(const std::string& code) {
 
 void Player_Profile_Game::On_Clk_Add() {
     SoundManager::Click();
+    if (!can_act(isFriend == "1" ? "UF" : "SFR"))
+        return;
     if (isFriend == "0") {
         isAccept = "1";
         SocketHandler::Send(SocialRequests::WithOther("SFR", ID, Unique_ID, {{"is_robot", is_Robot}}));
@@ -112,6 +130,8 @@ void Player_Profile_Game::On_Clk_Add() {
 
 void Player_Profile_Game::On_Block() {
     SoundManager::Click();
+    if (!can_act(isBlocked == "1" ? "UBU" : "BU"))
+        return;
     if (isBlocked == "0") {
         isBlocked = "1";
         send("BU");
@@ -127,7 +147,7 @@ void Player_Profile_Game::On_Block() {
 
 void Player_Profile_Game::On_Clk_Accept_Reject(const std::string& choice) {
     SoundManager::Click();
-    if (choice != "Accept" && choice != "Reject")
+    if ((choice != "Accept" && choice != "Reject") || !can_act("AFR"))
         return;
     const bool accept = choice == "Accept";
     SocketHandler::Send(SocialRequests::WithOther("AFR", ID, Unique_ID, {{"IA", accept ? 1 : 0}}));
@@ -138,6 +158,10 @@ void Player_Profile_Game::On_Clk_Accept_Reject(const std::string& choice) {
 
 void Player_Profile_Game::On_Clk_Chat(const std::string& id) {
     SoundManager::Click();
+    if (id.empty()) {
+        eng::Log::write("profile: the shown player's id is unknown; no chat opened");
+        return;
+    }
     object().scale = {0, 0, 0};
     Personal_Chat::Open(id, PP ? PP->URL : std::string(), U_Name ? U_Name->text : std::string());
 }
@@ -158,16 +182,17 @@ void Player_Profile_Game::Reset() {
     for (eng::Text* t : {U_Name, Chips, Total_Played, Game_Won})
         if (t)
             t->text.clear();
-    if (Add_Friend)
-        if (auto* b = Add_Friend->get<eng::Button>())
-            b->interactable = true;
+    for (eng::Object* b : {Add_Friend, Block, Chat})
+        enable(b, true);
+    if (Friend_request)
+        for (const char* name : {"Accept", "Reject"})
+            enable(Friend_request->find(name), true);
     show(Add_Friend, true);
     show(Block, true);
     show(Chat, true);
 }
 
 void Player_Profile_Game::On_Profile(const eng::JsonText& e) {
-    LoaderOff loader_off;
     auto& p = Live(Inst, "Player_Profile_Game");
     p.Reset();
     p.isFriend = Inbound::text(e, "data.isFriend");

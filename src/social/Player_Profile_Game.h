@@ -53,5 +53,8 @@ public:
 
 private:
     bool own() const;
+    bool has_ids() const;
+    // Whether `code` may go out for the shown player; says why not in the log.
+    bool can_act(const char* code) const;
     void send(const std::string& code);
 };

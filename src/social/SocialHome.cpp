@@ -118,7 +118,7 @@ void build_friends(Object& ui_root, Menu_UI& menu) {
 
     Object& login = ui::button(
         body, "Login_Btn", "Log in with Facebook to see your Facebook friends", {100, 40}, {640, 70},
-        [&menu] { menu.OnClkPause_Options("Login_Logout"); }, Color{0.23f, 0.35f, 0.6f, 1});
+        [] { Menu_UI::Facebook_Sign_In(); }, Color{0.23f, 0.35f, 0.6f, 1});
     login.set_active(false);
     manager.Login_Btn = &login;
     ui::button(

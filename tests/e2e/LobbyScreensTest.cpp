@@ -96,6 +96,9 @@ TEST(LobbyScreens, BonusHistoryLeaderboardPictureAndNameAgainstTheLocalServer) {
     ASSERT_TRUE(c.cmd("press Player_Profile_Menu/Edit").ok);
     c.cmd("wait 0.5");
     ASSERT_TRUE(c.cmd("type Edit_Popup/Edit Meera").ok);
+    // The button turns live on the frame after the text came: a press in the same frame would be refused.
+    ASSERT_TRUE(c.wait_object(
+        "Send", [](const Json& o) { return o.value("interactable", false); }, 5));
     ASSERT_TRUE(c.cmd("press Send").ok);
     ASSERT_TRUE(c.cmd("until-text Profile_Name Meera 5").ok) << c.log();
     EXPECT_EQ(server_account(server, id)["un"], "Meera");

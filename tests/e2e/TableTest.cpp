@@ -54,8 +54,11 @@ int results_seen(Client& c) {
 
 } // namespace
 
-TEST(Table, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
-    DevServer server(1, 0, {"--fast"});
+// The same whole deal on each socket.io release the local server runs: 4.x, and 2.x, where the client pings.
+class TableOnRelease : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TableOnRelease, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
+    DevServer server(1, 0, {"--fast", "--socketio", GetParam()});
     ASSERT_TRUE(server.ok());
     Client c(server.base());
     sit_at_a_table(c);
@@ -128,6 +131,9 @@ TEST(Table, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
         [](const Json& o) { return o["shown"].get<bool>() && o["text"] == "Good luck!"; }, 5));
     EXPECT_EQ(c.count_stopped(), 0) << c.log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TableOnRelease, ::testing::Values("4", "2"),
+                         [](const auto& info) { return std::string("SocketIo") + info.param; });
 
 TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
     DevServer server(2, 0, {"--fast"});

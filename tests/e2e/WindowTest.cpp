@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -173,7 +174,9 @@ struct WindowSession : ::testing::Test {
         dir = temp_dir("window");
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", (dir + "/audio.raw").c_str(), 1);
-        client.emplace(Client::windowed(server.base(), dir, {"env", "DISPLAY=" + display.name()}));
+        std::vector<std::string> launcher{"env", "DISPLAY=" + display.name()};
+        launcher.insert(launcher.end(), environment.begin(), environment.end());
+        client.emplace(Client::windowed(server.base(), dir, launcher));
         ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("SDL_DISKAUDIOFILE");
     }
@@ -181,6 +184,18 @@ struct WindowSession : ::testing::Test {
     Shot shot(const std::string& name) {
         EXPECT_TRUE(c().cmd("shot " + dir + "/" + name + ".png").ok);
         return Shot(dir + "/" + name + ".png");
+    }
+    // A click on Guest at the login chooser; at home the daily bonus opens on arrival and is closed with a click on
+    // its X.
+    void sign_in_as_guest(const Window& win) {
+        win.click(0, 20);
+        ASSERT_TRUE(c().cmd("until Home 20").ok) << c().log();
+        ASSERT_TRUE(c().cmd("until-shown Play_Now 5").ok);
+        ASSERT_TRUE(c().wait_object(
+            "Daily_Bonus_Manager", [](const Json& o) { return o["scale"][0].get<float>() == 1; }, 5));
+        win.click(320, 200);
+        ASSERT_TRUE(c().wait_object(
+            "Daily_Bonus_Manager", [](const Json& o) { return !o.value("shown", true); }, 5));
     }
     // Resizes the window to `scale` of the canvas and waits until the picture has that size.
     Shot shot_at(const Window& win, float scale, const std::string& name) {
@@ -199,6 +214,12 @@ struct WindowSession : ::testing::Test {
     DevServer server{5, 0, {"--fast"}};
     std::string dir;
     std::optional<Client> client;
+    std::vector<std::string> environment; // more of the client's environment, as NAME=VALUE
+};
+
+// A plain desktop: no file chooser on the client's PATH.
+struct PlainDesktopWindow : WindowSession {
+    PlainDesktopWindow() { environment = {"PATH=" + temp_dir("empty-path")}; }
 };
 
 // A framed button, at its centre and size: no line of background across it, along a row near its top edge
@@ -252,15 +273,7 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
     win.resize(1280, 720);
 
     // A click on Guest signs in; the home screen shows the three big choices.
-    win.click(0, 20);
-    ASSERT_TRUE(c().cmd("until Home 20").ok) << c().log();
-    ASSERT_TRUE(c().cmd("until-shown Play_Now 5").ok);
-    // The daily bonus opens over it on arrival: closed with a click on its X.
-    ASSERT_TRUE(c().wait_object(
-        "Daily_Bonus_Manager", [](const Json& o) { return o["scale"][0].get<float>() == 1; }, 5));
-    win.click(320, 200);
-    ASSERT_TRUE(c().wait_object(
-        "Daily_Bonus_Manager", [](const Json& o) { return !o.value("shown", true); }, 5));
+    ASSERT_NO_FATAL_FAILURE(sign_in_as_guest(win));
     ASSERT_TRUE(c().cmd("wait 0.5").ok);
     {
         Shot s = shot_at(win, 1.0f, "home");
@@ -349,6 +362,49 @@ TEST_F(WindowSession, APlayerClicksThroughTheLoginAQuickGameABetAndLeavesAndEver
     EXPECT_NE(samples.find_first_not_of('\0'), std::string::npos) << "no sound was played";
     EXPECT_TRUE(c().cmd("quit").ok);
 }
+
+#ifdef KT_XDND_SEND
+// Drops `file` on the window through the X drag-and-drop protocol, as a file manager does; the sender's exit code.
+int xdnd_drop(const Display& d, const std::string& window, const std::string& file) {
+    return std::system(("DISPLAY=" + d.name() + " " KT_XDND_SEND " " + window + " '" + file + "'").c_str());
+}
+
+TEST_F(PlainDesktopWindow, WithoutAChooserThePictureChangeSaysToDropAFileAndADroppedFileChangesThePicture) {
+    ASSERT_TRUE(c().cmd("until-shown LoginTypePopup/Guest 30", 40s).ok) << c().log();
+    const std::string win_id = display.xdotool("search --name '^Kalvo-Tenri$'");
+    const Window win(display, win_id);
+    ASSERT_TRUE(win.ok()) << "xdotool finds no window";
+    ASSERT_NO_FATAL_FAILURE(sign_in_as_guest(win));
+    ASSERT_TRUE(c().cmd("press Profile_Open").ok);
+    ASSERT_TRUE(c().cmd("press Change_Picture").ok);
+    ASSERT_TRUE(c().cmd("until-text Toast/Text Drop 5").ok) << c().log();
+    EXPECT_EQ(c().object("Toast/Text").value("text", ""), "Drop a PNG or JPEG file on the window");
+    ASSERT_TRUE(shot("drop-hint").ok());
+
+    const std::string picture = dir + "/../dropped.png";
+    ASSERT_EQ(std::system(("curl -s -o '" + picture + "' '" + server.base() + "avatars/5.png'").c_str()), 0);
+    const std::string before = c().state()["ProfilePic"];
+    ASSERT_EQ(xdnd_drop(display, win_id, picture), 0) << c().log();
+    ASSERT_TRUE(c().wait_state(
+        [&](const Json& s) {
+            const std::string pp = s["ProfilePic"];
+            return pp != before && pp.rfind("/uploads/", 0) == 0;
+        },
+        10))
+        << c().log();
+
+    // A FIFO dropped on the window: refused with a toast, and the window goes on answering.
+    const std::string fifo = dir + "/dropped-fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(xdnd_drop(display, win_id, fifo), 0);
+    ASSERT_TRUE(c().cmd("until-text Toast/Text read 5").ok) << c().log();
+    EXPECT_EQ(c().object("Toast/Text").value("text", ""), "That file could not be read as a PNG or JPEG picture.");
+    Shot s = shot("unreadable");
+    ASSERT_TRUE(s.ok());
+    EXPECT_LT(s.share(-580, 310, 60, 60, goldish), 0.2) << "the header's frame covers the new picture";
+    EXPECT_TRUE(c().cmd("quit").ok);
+}
+#endif
 
 TEST(WindowStart, AnUnreachableServerShowsTheAddressAndTheTriesOnTheLoadingScreen) {
     Client c("http://127.0.0.1:9/");

@@ -21,17 +21,14 @@ Json entries(int n) {
 }
 
 FacebookResult friends(const std::string& body) {
-    FacebookResult r;
-    r.raw = body;
-    if (auto tree = Json::parse(body, nullptr, false); !tree.is_discarded())
-        r.dict = tree;
-    return r;
+    return FakeFacebook::graph(body);
 }
 } // namespace
 
 TEST_F(Leaderboard, SignedInWithFacebookOpeningAsksTheGraphThenSendsTheFriendsRanking) {
     home();
     t.settings.set_string("isLoginWithSaved", "FB");
+    t.facebook.logged_in = true;
     t.frames(1);
     t.press("Leaderboard_Open");
     EXPECT_TRUE(shown("Menu_UI/Loader"));
@@ -112,6 +109,7 @@ TEST_F(Leaderboard, WithoutFacebookTheFriendsScopeInvitesToSignInAndAllPlayersSh
 TEST_F(Leaderboard, AFailedFriendsQueryHidesTheLoaderAndSaysSo) {
     home();
     t.settings.set_string("isLoginWithSaved", "FB");
+    t.facebook.logged_in = true;
     for (const char* body : {"not json", R"({"error":{"message":"bad token"}})", R"({"data":{}})"}) {
         t.frames(1);
         t.press("Leaderboard_Open");
@@ -121,4 +119,55 @@ TEST_F(Leaderboard, AFailedFriendsQueryHidesTheLoaderAndSaysSo) {
         EXPECT_EQ(toast(), "Your Facebook friends could not be loaded.") << body;
     }
     EXPECT_TRUE(t.socket.sent_with("LB").empty());
+}
+
+// After a restart with the remembered Facebook log-in, the friends' scope works with a kept token; without one,
+// or with one the Graph refuses, it shows the log-in invitation, and the all-players tab works either way.
+TEST_F(Leaderboard, RememberedFacebookLogInWithAKeptMissingOrRefusedToken) {
+    enum class Token { Kept, None, Refused };
+    home();
+    for (Token token : {Token::Kept, Token::None, Token::Refused}) {
+        SCOPED_TRACE(static_cast<int>(token));
+        TestWorld& w = t;
+        w.facebook.requests.clear();
+        w.socket.sent.clear();
+        w.settings.set_string("isLoginWithSaved", "FB");
+        w.facebook.logged_in = token != Token::None;
+        w.frames(1);
+        w.press("Leaderboard_Open");
+        if (token == Token::None) {
+            EXPECT_TRUE(w.facebook.requests.empty()) << "no Graph request without a token";
+        } else {
+            ASSERT_EQ(w.facebook.requests.size(), 1u);
+            if (token == Token::Kept) {
+                w.facebook.answer("/me/friends", friends(R"({"data":[{"name":"B","id":"100000000000002"}]})"));
+                ASSERT_EQ(w.socket.sent_with("LB").size(), 1u);
+                w.socket.receive(entries(2));
+                w.frames(2);
+                EXPECT_TRUE(shown("Leaderboard_manager/Leaderboard"));
+                EXPECT_FALSE(shown("Log_In_button"));
+                w.press("Leaderboard_Close");
+                continue;
+            }
+            // The service forgets a refused token; the answer is an error.
+            w.facebook.logged_in = false;
+            w.facebook.answer("/me/friends", friends(R"({"error":{"message":"Invalid OAuth access token.",)"
+                                                     R"("type":"OAuthException","code":190}})"));
+        }
+        w.frames(1);
+        EXPECT_TRUE(shown("Leaderboard_Screen"));
+        EXPECT_TRUE(shown("Log_In_button"));
+        EXPECT_FALSE(shown("Leaderboard_manager/Leaderboard"));
+        EXPECT_FALSE(shown("Menu_UI/Loader"));
+        // One press of the invitation starts the Facebook sign-in again.
+        w.press("Log_In_button");
+        ASSERT_EQ(w.facebook.pending_logins.size(), 1u);
+        w.facebook.finish_login(nullptr);
+        w.press("Global");
+        auto lb = w.socket.sent_with("LB");
+        ASSERT_EQ(lb.size(), 1u);
+        EXPECT_EQ(lb[0]["data"]["ltype"], 1);
+        EXPECT_TRUE(shown("Leaderboard_manager/Leaderboard"));
+        w.press("Leaderboard_Close");
+    }
 }

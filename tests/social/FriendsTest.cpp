@@ -146,7 +146,38 @@ TEST_F(Friends, TheRequestsTabAsksOnceAndItsRowsAnswer) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Blocked Bo", "Asking Ann"}));
 }
 
-TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerSendsNothing) {
+// A request row is built only whole and with the sender's ids: no Accept can send an empty "other_uid".
+TEST_F(Friends, ARequestWithoutTheSendersIdsBuildsNoRow) {
+    OpenWithFriends();
+    t.press(kScreen + "Requests");
+    t.frames(1);
+    auto request = [](const std::string& id, const std::string& name) {
+        return Json{{"_id", id},        {"un", name}, {"uid", id}, {"pp", "/avatars/q.png"},
+                    {"socketId", "sq"}, {"chips", 50}};
+    };
+    Json no_uid = request("q2", "No Uid");
+    no_uid.erase("uid");
+    Json empty_uid = request("q3", "Empty Uid");
+    empty_uid["uid"] = "";
+    Json empty_id = request("", "Empty Id");
+    empty_id["uid"] = "q4";
+    Receive("LFR", Json::array({request("q1", "Asking Ann"), empty_uid, empty_id, no_uid, request("q5", "After")}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Asking Ann"})) << "the missing member stops the list there";
+    t.socket.sent.clear();
+    t.press(kRows + "Friend_Request_Row_1/Accept");
+    EXPECT_EQ(t.socket.sent.at(0)["data"]["other_uid"], "q1");
+}
+
+// The friends screen's log-in invitation signs a guest in with Facebook, whatever the settings say.
+TEST_F(Friends, TheLoginButtonStartsTheFacebookSignIn) {
+    ASSERT_EQ(t.settings.get_int("Facebook_Logged", 0), 0);
+    OpenWithFriends();
+    ASSERT_TRUE(shown(kScreen + "Login_Btn"));
+    t.press(kScreen + "Login_Btn");
+    EXPECT_EQ(t.facebook.pending_logins.size(), 1u) << "the log-in dialog opened";
+}
+
+TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerAsksWithoutThem) {
     t.settings.set_string("isLoginWithSaved", "FB");
     t.facebook.logged_in = true;
     t.socket.sent.clear();
@@ -160,14 +191,16 @@ TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerSendsNoth
     EXPECT_EQ(t.socket.sent[0].dump(),
               R"({"en":"FL","data":{"user_id":"u1","user_uid":"U-1","tIds":["7",""],"flt":2}})");
 
-    t.socket.sent.clear();
+    // A Graph answer that cannot be read asks for the list without Facebook friends: the screen still opens.
     for (const char* raw : {R"({"data":{}})", R"([1])", R"({"data":[1]})", "not json"}) {
+        t.socket.sent.clear();
         t.press("Friends_Open");
         answer.raw = raw;
         ASSERT_TRUE(t.facebook.answer("/me/friends", answer)) << raw;
+        ASSERT_EQ(t.socket.sent.size(), 1u) << raw;
+        EXPECT_EQ(t.socket.sent[0]["data"]["tIds"], eng::Json::array()) << raw;
+        EXPECT_TRUE(shown("Menu_UI/Loader")) << "the busy overlay waits for the list";
     }
-    EXPECT_TRUE(t.socket.sent.empty());
-    EXPECT_TRUE(shown("Menu_UI/Loader")) << "the busy overlay stays";
 }
 
 TEST_F(Friends, AMissingFieldStopsTheListAfterTheScreenIsShown) {

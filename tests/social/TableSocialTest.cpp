@@ -229,6 +229,55 @@ TEST_F(TableSocial, AnInvitationShowsInAnySceneAndAcceptingJoinsThatTable) {
     EXPECT_FALSE(Shown("Invited_Popup"));
 }
 
+// Each invitation shows only its own fields: one without a room neither shows nor joins the one before it.
+TEST_F(TableSocial, AnInvitationWithoutARoomKeepsNothingOfTheOneBeforeAndJoinsNothing) {
+    t.socket.receive({{"en", "IF"}, {"un", "Bruno"}, {"pp", "/b.png"}, {"roomId", "room9"}, {"bootvalue", 500}});
+    t.frames(1);
+    t.press("Invited_Popup/Reject");
+    t.socket.receive({{"en", "IF"}, {"un", "Carla"}, {"pp", "/c.png"}});
+    t.frames(1);
+    ASSERT_TRUE(Shown("Invited_Popup"));
+    EXPECT_EQ(Text("Invited_Popup/Name"), "Carla");
+    EXPECT_EQ(Text("Invited_Popup/Boot_Value"), "") << "not Bruno's boot value";
+    t.socket.sent.clear();
+    t.press("Invited_Popup/Accept");
+    EXPECT_TRUE(t.socket.sent_with("JFT").empty());
+    EXPECT_EQ(Text("Toast/Text"), Invited_Popup::kNoRoom);
+    EXPECT_FALSE(Shown("Invited_Popup"));
+}
+
+// A profile answer cut short before the player's ids leaves every action disabled; none can send an empty id.
+TEST_F(TableSocial, AProfileWithoutThePlayersIdsOffersNoAction) {
+    const struct {
+        const char* missing;
+        const char* accept; // "isAccept": "2" shows the answer to a friend request
+    } cases[] = {{"_id", "0"}, {"uid", "0"}, {"isFriend", "0"}, {"_id", "2"}};
+    for (const auto& c : cases) {
+        Json profile = Profile("r1", "0", "0", c.accept, false, "0");
+        profile.erase(c.missing);
+        ShowProfile(profile);
+        EXPECT_FALSE(Game_Controller::Inst->Loader->active()) << c.missing;
+        t.frames(1);
+        for (const char* action : {"Add_Friend", "Block", "Chat", "Friend_request/Accept", "Friend_request/Reject"})
+            if (Shown(kProfile + action)) {
+                EXPECT_FALSE(Object(kProfile + action).get<eng::Button>()->interactable) << c.missing << " " << action;
+            }
+        t.socket.sent.clear();
+        auto& p = *Player_Profile_Game::Inst;
+        p.On_Clk_Add();
+        p.On_Block();
+        p.On_Clk_Accept_Reject("Accept");
+        EXPECT_TRUE(t.socket.sent.empty())
+            << c.missing << ": " << (t.socket.sent.empty() ? "" : t.socket.sent[0].dump());
+        p.On_Close();
+    }
+    // A whole answer after it makes them live again.
+    ShowProfile(Profile("r1", "0", "0", "0", false, "0"));
+    t.frames(1);
+    EXPECT_TRUE(Object(kProfile + "Add_Friend").get<eng::Button>()->interactable);
+    EXPECT_TRUE(Object(kProfile + "Block").get<eng::Button>()->interactable);
+}
+
 } // namespace
 
 TEST_F(TableSocial, AnUnreadCountAtTheTableIsKeptForTheHomeScreen) {

@@ -41,6 +41,14 @@ public:
             logged_in = true;
         done(result);
     }
+    // A Graph answer with `body` as it came, and its tree when it is JSON.
+    static eng::FacebookResult graph(const std::string& body) {
+        eng::FacebookResult r;
+        r.raw = body;
+        if (auto tree = eng::Json::parse(body, nullptr, false); !tree.is_discarded())
+            r.dict = tree;
+        return r;
+    }
     // Answers the oldest Graph request whose path starts with `prefix`; false when there is none.
     bool answer(const std::string& prefix, const eng::FacebookResult& result) {
         for (auto it = requests.begin(); it != requests.end(); ++it)

@@ -10,6 +10,7 @@
 TestWorld::TestWorld(bool register_scenes) {
     eng::Log::set_quiet(true);
     services.settings = &settings;
+    services.credentials = &credentials;
     services.app = &app;
     services.audio = &audio;
     services.notifier = &notifier;
@@ -19,12 +20,14 @@ TestWorld::TestWorld(bool register_scenes) {
     world = std::make_unique<eng::World>(services);
     world->random().seed(1);
     http = std::make_unique<FakeHttp>(world->queue());
+    gallery.worker = std::make_unique<eng::PictureWorker>(world->queue());
     services.http = http.get();
     if (register_scenes)
         RegisterScenes(*world);
 }
 
 TestWorld::~TestWorld() {
+    gallery.worker.reset();
     world.reset();
 }
 

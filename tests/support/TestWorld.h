@@ -5,6 +5,7 @@
 #include "platform/App.h"
 #include "platform/Services.h"
 #include "platform/World.h"
+#include "platform/desktop/CredentialFile.h"
 #include "platform/desktop/LogNotifier.h"
 #include "platform/desktop/SettingsStore.h"
 #include "platform/desktop/SilentAudio.h"
@@ -64,6 +65,7 @@ public:
     eng::Object* find(const std::string& path) const;
 
     eng::SettingsStore settings;
+    eng::CredentialFile credentials; // in memory
     FakeApp app;
     eng::SilentAudio audio;
     eng::LogNotifier notifier;

@@ -12,6 +12,7 @@
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/Toast.h"
 
 extern char** environ;
 
@@ -50,7 +51,7 @@ std::vector<std::string> chooser_argv(const std::string& title) {
 }
 } // namespace
 
-DesktopGallery::DesktopGallery(MainQueue& queue) : queue_(queue) {}
+DesktopGallery::DesktopGallery(MainQueue& queue) : queue_(queue), worker_(queue) {}
 
 DesktopGallery::~DesktopGallery() {
     close();
@@ -59,6 +60,7 @@ DesktopGallery::~DesktopGallery() {
 void DesktopGallery::close() {
     *alive_ = false;
     stop_chooser();
+    worker_.stop();
     pending_ = nullptr;
 }
 
@@ -77,12 +79,12 @@ void DesktopGallery::pick_image(const std::string& title, const std::string& mim
     const unsigned pick = ++pick_;
     const auto argv = chooser_argv(title);
     if (argv.empty()) {
-        Log::write("gallery: no file chooser on this desktop; drop a picture (" + mime + ") on the window");
+        no_chooser("no file chooser on this desktop (" + mime + ")");
         return;
     }
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
-        Log::write("gallery: no pipe for the file chooser; drop a picture on the window");
+        no_chooser("no pipe for the file chooser");
         return;
     }
     std::vector<char*> args;
@@ -99,7 +101,7 @@ void DesktopGallery::pick_image(const std::string& title, const std::string& mim
     ::close(out[1]);
     if (rc != 0) {
         ::close(out[0]);
-        Log::write("gallery: " + argv[0] + " could not be started; drop a picture on the window");
+        no_chooser(argv[0] + " could not be started");
         return;
     }
     Log::write("gallery: file chooser " + argv[0] + " opened");
@@ -125,6 +127,22 @@ void DesktopGallery::pick_image(const std::string& title, const std::string& mim
                 answer(path);
         });
     });
+}
+
+// Said on screen, not only in the log: without a chooser a drop is the one way to a picture. The pick ends at
+// once, so that the next press says it again and a drop goes to the screen that offers the change.
+void DesktopGallery::no_chooser(const std::string& why) {
+    Log::write("gallery: " + why + "; a picture can be dropped on the window");
+    Toast::show(kDropHint, Toast::kLong);
+    const unsigned pick = pick_;
+    queue_.post([this, alive = alive_, pick] {
+        if (*alive && pick == pick_ && pending_)
+            answer(std::nullopt);
+    });
+}
+
+void DesktopGallery::load_image(const std::string& path, int max_side, Loaded done) {
+    worker_.load_png(path, max_side, std::move(done));
 }
 
 void DesktopGallery::answer(std::optional<std::string> path) {

@@ -1,5 +1,6 @@
 #include "platform/desktop/PictureDecoder.h"
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -67,10 +68,35 @@ void jpeg_fail(j_common_ptr cinfo) {
     std::longjmp(e->jump, 1);
 }
 
+// Called by libjpeg as it goes (each scan read, each row band): the way its documentation gives to stop a picture
+// of endless scans. Its fields outlive the jump, so it holds no object with a destructor.
+struct JpegProgress {
+    jpeg_progress_mgr mgr;
+    JpegError* err;
+    int max_scans;
+    std::chrono::steady_clock::time_point deadline;
+    long long max_ms;
+};
+
+void jpeg_watch(j_common_ptr cinfo) {
+    auto* p = reinterpret_cast<JpegProgress*>(cinfo->progress);
+    if (cinfo->is_decompressor) {
+        const int scans = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+        if (scans > p->max_scans) {
+            std::snprintf(p->err->message, sizeof p->err->message, "more than %d scans", p->max_scans);
+            std::longjmp(p->err->jump, 1);
+        }
+    }
+    if (std::chrono::steady_clock::now() > p->deadline) {
+        std::snprintf(p->err->message, sizeof p->err->message, "decoding took longer than %lld ms", p->max_ms);
+        std::longjmp(p->err->jump, 1);
+    }
+}
+
 void jpeg_quiet(j_common_ptr, int) {} // warnings of a damaged picture are not worth a line each
 
 // No object with a destructor lives in this frame between setjmp and a longjmp; what it fills is owned outside.
-bool decode_jpeg_into(std::string_view bytes, long max_pixels, ImageData& out, JpegError& err) {
+bool decode_jpeg_into(std::string_view bytes, long max_pixels, ImageData& out, JpegError& err, JpegProgress& watch) {
     jpeg_decompress_struct cinfo;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpeg_fail;
@@ -81,6 +107,9 @@ bool decode_jpeg_into(std::string_view bytes, long max_pixels, ImageData& out, J
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    watch.mgr.progress_monitor = jpeg_watch;
+    watch.err = &err;
+    cinfo.progress = &watch.mgr;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_read_header(&cinfo, TRUE);
     if (!within(cinfo.image_width, cinfo.image_height, max_pixels)) {
@@ -103,10 +132,15 @@ bool decode_jpeg_into(std::string_view bytes, long max_pixels, ImageData& out, J
     return true;
 }
 
-std::shared_ptr<ImageData> decode_jpeg(std::string_view bytes, long max_pixels, std::string& error) {
+std::shared_ptr<ImageData> decode_jpeg(std::string_view bytes, long max_pixels, std::string& error, int max_scans,
+                                       std::chrono::milliseconds max_time) {
     auto out = std::make_shared<ImageData>();
     JpegError err;
-    if (!decode_jpeg_into(bytes, max_pixels, *out, err)) {
+    JpegProgress watch{};
+    watch.max_scans = max_scans;
+    watch.deadline = std::chrono::steady_clock::now() + max_time;
+    watch.max_ms = static_cast<long long>(max_time.count());
+    if (!decode_jpeg_into(bytes, max_pixels, *out, err, watch)) {
         const std::string why = err.message;
         error = why.rfind("image too large", 0) == 0 ? why : "not a picture: " + why;
         return nullptr;
@@ -116,12 +150,14 @@ std::shared_ptr<ImageData> decode_jpeg(std::string_view bytes, long max_pixels, 
 
 } // namespace
 
-std::shared_ptr<ImageData> PictureDecoder::decode(std::string_view bytes, long max_pixels, std::string& error) {
+std::shared_ptr<ImageData> PictureDecoder::decode(std::string_view bytes, long max_pixels, std::string& error,
+                                                  int max_scans, std::chrono::milliseconds max_time) {
     error.clear();
+    // A PNG's decode is bounded by its pixels (checked first) and its bytes: only JPEG needs watching.
     if (is_png(bytes))
         return decode_png(bytes, max_pixels, error);
     if (is_jpeg(bytes))
-        return decode_jpeg(bytes, max_pixels, error);
+        return decode_jpeg(bytes, max_pixels, error, max_scans, max_time);
     error = "not an image (PNG and JPEG only)";
     return nullptr;
 }

@@ -1,13 +1,11 @@
 #include "platform/desktop/PictureFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
 
-#include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/desktop/PictureDecoder.h"
 
 namespace eng::PictureFile {
@@ -16,35 +14,38 @@ namespace {
 bool is_png(const std::string& b) {
     return b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
-std::shared_ptr<ImageData> refuse(const std::string& why) {
-    Log::write("picture file not loaded: " + why);
-    return nullptr;
+PickedImage refuse(const std::string& why) {
+    PickedImage out;
+    out.error = why;
+    return out;
 }
 } // namespace
 
-std::shared_ptr<ImageData> load(const std::string& path, int max_side) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return refuse("cannot be opened");
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(kMaxBytes) + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (static_cast<long>(bytes.size()) > kMaxBytes)
-        return refuse("larger than " + std::to_string(kMaxBytes) + " bytes");
+PickedImage load_png(const std::string& path, int max_side) {
     std::string error;
-    const auto decoded = PictureDecoder::decode(bytes, kMaxPixels, error);
+    const auto bytes = RegularFile::read(path, kMaxBytes, error);
+    if (!bytes)
+        return refuse(error);
+    const auto decoded = PictureDecoder::decode(*bytes, kMaxPixels, error);
     if (!decoded)
         return refuse(error);
     const int w = decoded->width, h = decoded->height;
     const int longest = std::max(w, h);
-    if (longest <= max_side)
-        return decoded;
-    auto out = std::make_shared<ImageData>();
-    out->width = std::max(1, static_cast<int>(static_cast<long long>(w) * max_side / longest));
-    out->height = std::max(1, static_cast<int>(static_cast<long long>(h) * max_side / longest));
-    out->rgba.resize(static_cast<size_t>(out->width) * out->height * 4);
-    stbir_resize_uint8(decoded->rgba.data(), w, h, 0, out->rgba.data(), out->width, out->height, 0, 4);
+    const ImageData* picture = decoded.get();
+    ImageData scaled;
+    if (longest > max_side) {
+        scaled.width = std::max(1, static_cast<int>(static_cast<long long>(w) * max_side / longest));
+        scaled.height = std::max(1, static_cast<int>(static_cast<long long>(h) * max_side / longest));
+        scaled.rgba.resize(static_cast<size_t>(scaled.width) * scaled.height * 4);
+        stbir_resize_uint8(decoded->rgba.data(), w, h, 0, scaled.rgba.data(), scaled.width, scaled.height, 0, 4);
+        picture = &scaled;
+    }
+    PickedImage out;
+    out.png = encode_png(*picture);
+    if (out.png.empty())
+        return refuse("could not be encoded as PNG");
+    out.width = picture->width;
+    out.height = picture->height;
     return out;
 }
 

@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include <SDL.h>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 #include <stb_image_write.h>
 #include <unistd.h>
 
@@ -96,7 +98,9 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     // Pictures are large blocks made and let go all the time: each its own mapping, given back when freed. The C
     // library would otherwise raise this bound after the first free and keep later pictures in the heap, where a
     // freed one stays resident until its place is used again.
+#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -275,6 +279,13 @@ void SdlBackend::handle(World& world, const SDL_Event& e) {
         break;
     case SDL_KEYDOWN:
         key(world, e);
+        break;
+    case SDL_DROPFILE:
+        // A file dragged from the file manager, as the driver's "drop" does.
+        if (e.drop.file) {
+            Person::drop(world, e.drop.file);
+            SDL_free(e.drop.file);
+        }
         break;
     case SDL_TEXTINPUT:
         if (InputField* f = focused_field(world)) {

@@ -40,9 +40,16 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
 using boost::system::error_code;
 
-constexpr const char* kTarget = "/socket.io/?EIO=4&transport=websocket";
+std::string target(int eio) {
+    return "/socket.io/?EIO=" + std::to_string(eio) + "&transport=websocket";
+}
+// A socket.io 2.x server (Engine.IO 3) joins the client to "/" by itself, right behind the open packet; a 3.x or
+// 4.x server waits for the client's CONNECT. A server whose open packet does not tell is given this long to show
+// which it is: a CONNECT sent to a 2.x server would join the client twice.
+constexpr std::chrono::milliseconds kProbeWindow{200};
 // How long a deliberate close may take (DISCONNECT, WebSocket close) before the socket is simply closed.
 constexpr std::chrono::milliseconds kCloseGrace{1000};
 // How long the destructor lets that close run before it stops the network thread outright.
@@ -60,6 +67,11 @@ constexpr std::chrono::milliseconds kBacklogWait{2000};
 constexpr std::size_t kReadBuffer = 64 * 1024;
 // The largest message taken (the WebSocket library's default before): a longer one ends the connection.
 constexpr std::size_t kMaxMessage = 16 * 1024 * 1024;
+// What may wait to be written to a server that reads nothing; past it the link ends. Pongs are not counted: only
+// the latest of each kind waits.
+constexpr std::size_t kMaxWriteQueue = 4 * 1024 * 1024;
+// Informational answers (1xx) skipped before the 101.
+constexpr int kMaxInterimAnswers = 8;
 
 void log(const std::string& line) {
     Log::write("socket: " + line);
@@ -102,6 +114,10 @@ public:
     virtual std::string text_room() = 0;
     // Once per connection, unless it was closed on purpose. broken: an I/O error or the ping timeout, not a close.
     virtual void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) = 0;
+    // The Engine.IO protocol the server speaks, once the session knows it.
+    virtual void session_protocol(SessionBase& session, int eio) = 0;
+    // The server refused this protocol: the session has ended quietly, and another with eio should start at once.
+    virtual void session_retry(SessionBase& session, int eio) = 0;
 
 protected:
     ~SessionOwner() = default;
@@ -118,11 +134,19 @@ public:
     // Closes the socket at once; reports nothing.
     virtual void abort() = 0;
     bool connected() const { return phase_ == Phase::Connected; }
+    int protocol() const { return eio_; }
 
 protected:
     enum class Phase { Connecting, Connected, Closing, Done };
     Phase phase_ = Phase::Connecting;
+    int eio_ = 4;          // the Engine.IO protocol asked for, then spoken
+    bool probing_ = false; // whether the server's protocol is still to be found
 };
+
+// Close codes we send (RFC 6455 7.4.1).
+constexpr std::uint16_t kProtocolError = 1002;
+constexpr std::uint16_t kInvalidText = 1007;
+constexpr std::uint16_t kTooBig = 1009;
 
 template <bool Secure> class Session final : public SessionBase {
     // The WebSocket side is our own: every whole frame a read brought is handled in one go, where a WebSocket
@@ -130,10 +154,13 @@ template <bool Secure> class Session final : public SessionBase {
     using Transport = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
 public:
+    // eio: the protocol to ask for; probing: whether the server's is still to be found.
     Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const SocketUrl& url,
-            const BeastSocketIoOptions& options)
+            const BeastSocketIoOptions& options, int eio, bool probing)
         : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
-          resolver_(io), timer_(io), watchdog_(io) {
+          resolver_(io), timer_(io), watchdog_(io), ping_timer_(io), probe_timer_(io) {
+        eio_ = eio;
+        probing_ = probing;
         if constexpr (Secure)
             stream_.emplace(io, *tls);
         else
@@ -153,6 +180,15 @@ public:
         if (phase_ == Phase::Done || close_sent_)
             return;
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Text, frame, mask()));
+    }
+
+    // The answer to a ping: one that has not left yet is replaced, so a ping flood takes no memory.
+    void send_pong(std::optional<std::string>& slot, std::string frame) {
+        if (phase_ == Phase::Done || close_sent_)
+            return;
+        slot = std::move(frame);
+        if (!writing_)
+            write_next();
     }
 
     void close_quietly() override {
@@ -253,7 +289,7 @@ private:
         random_bytes(nonce.data(), nonce.size());
         key_ = WebSocketCodec::base64(std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
         std::string host = url_.host.find(':') != std::string::npos ? "[" + url_.host + "]" : url_.host;
-        request_.emplace(http::verb::get, kTarget, 11);
+        request_.emplace(http::verb::get, target(eio_), 11);
         request_->set(http::field::host, host + ":" + url_.port);
         request_->set(http::field::upgrade, "websocket");
         request_->set(http::field::connection, "Upgrade");
@@ -265,11 +301,15 @@ private:
                 return;
             if (ec)
                 return self->end(true, "WebSocket handshake with " + self->url_.text + " failed: " + ec.message());
-            self->parser_.emplace();
-            self->parser_->body_limit(64 * 1024);
-            http::async_read_header(*self->stream_, self->in_, *self->parser_,
-                                    [self](error_code ec, std::size_t) { self->on_upgrade(ec); });
+            self->read_upgrade();
         });
+    }
+
+    void read_upgrade() {
+        parser_.emplace();
+        parser_->body_limit(64 * 1024);
+        http::async_read_header(*stream_, in_, *parser_,
+                                [self = shared()](error_code ec, std::size_t) { self->on_upgrade(ec); });
     }
 
     void on_upgrade(error_code ec) {
@@ -279,12 +319,29 @@ private:
         if (ec)
             return end(true, failed + ec.message());
         const auto& response = parser_->get();
+        const int status = response.result_int();
+        if (status >= 100 && status < 200 && status != 101) {
+            if (++interim_answers_ > kMaxInterimAnswers)
+                return end(true, failed + "too many informational answers");
+            return read_upgrade();
+        }
+        // An Engine.IO 3 server that checks the version refuses 4 as a bad request (socket.io 2.x takes either).
+        if (probing_ && eio_ == 4 && response.result() == http::status::bad_request) {
+            phase_ = Phase::Done;
+            teardown();
+            return owner_.session_retry(*this, 3);
+        }
         if (response.result() != http::status::switching_protocols)
             return end(true,
                        failed + "the server declined the upgrade (HTTP " + std::to_string(response.result_int()) + ")");
         if (!beast::iequals(response[http::field::upgrade], "websocket") ||
             response[http::field::sec_websocket_accept] != WebSocketCodec::accept_key(key_))
             return end(true, failed + "the answer is not a WebSocket upgrade for this request");
+        // We ask for neither: frames of an extension we do not know would be misread.
+        if (!response[http::field::sec_websocket_extensions].empty())
+            return end(true, failed + "the server chose an extension that was not requested");
+        if (!response[http::field::sec_websocket_protocol].empty())
+            return end(true, failed + "the server chose a subprotocol that was not requested");
         parser_.reset();
         request_.reset();
         ws_open_ = true;
@@ -321,8 +378,10 @@ private:
             std::size_t used = 0;
             std::string why;
             const auto got = WebSocketCodec::read(all.substr(at), kMaxMessage, frame, used, why);
-            if (got == WebSocketCodec::Read::Error)
-                return end(true, "WebSocket protocol error: " + why);
+            if (got == WebSocketCodec::Read::Error) {
+                fail_link(kProtocolError, why);
+                return;
+            }
             if (got == WebSocketCodec::Read::NeedMore)
                 break;
             at += used;
@@ -347,8 +406,7 @@ private:
         using Op = WsFrame::Opcode;
         switch (frame.opcode) {
         case Op::Ping:
-            if (!close_sent_)
-                queue_frame(WebSocketCodec::encode(Op::Pong, frame.payload, mask()));
+            send_pong(ws_pong_, WebSocketCodec::encode(Op::Pong, frame.payload, mask()));
             return true;
         case Op::Pong:
             return true;
@@ -356,11 +414,11 @@ private:
             return on_close_frame(frame.payload);
         case Op::Text:
         case Op::Binary:
-            if (in_message_) {
-                end(true, "WebSocket protocol error: a new message inside a fragmented one");
-                return false;
-            }
+            if (in_message_)
+                return fail_link(kProtocolError, "a new message inside a fragmented one");
             if (frame.fin) {
+                if (frame.opcode == Op::Text && !WebSocketCodec::valid_utf8(frame.payload))
+                    return fail_link(kInvalidText, "a text message that is not UTF-8");
                 message(frame.opcode == Op::Text, frame.payload);
                 return phase_ != Phase::Done;
             }
@@ -369,19 +427,17 @@ private:
             message_.assign(frame.payload);
             return true;
         case Op::Continuation:
-            if (!in_message_) {
-                end(true, "WebSocket protocol error: a continuation without a message");
-                return false;
-            }
-            if (message_.size() + frame.payload.size() > kMaxMessage) {
-                end(true, "WebSocket protocol error: message over the limit");
-                return false;
-            }
+            if (!in_message_)
+                return fail_link(kProtocolError, "a continuation without a message");
+            if (message_.size() + frame.payload.size() > kMaxMessage)
+                return fail_link(kTooBig, "message over the limit");
             message_.append(frame.payload);
             if (frame.fin) {
                 in_message_ = false;
                 const std::string whole = std::move(message_);
                 message_.clear();
+                if (message_text_ && !WebSocketCodec::valid_utf8(whole))
+                    return fail_link(kInvalidText, "a text message that is not UTF-8");
                 message(message_text_, whole);
             }
             return phase_ != Phase::Done;
@@ -406,6 +462,8 @@ private:
                 finish_quietly();
             return false;
         }
+        if (const std::string why = WebSocketCodec::close_payload_error(payload); !why.empty())
+            return fail_link(kProtocolError, why);
         const bool was_connected = phase_ == Phase::Connected;
         phase_ = Phase::Closing;
         arm_timer(kCloseGrace);
@@ -414,6 +472,25 @@ private:
         close_sent_ = true;
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, payload.substr(0, 2), mask()));
         owner_.session_ended(*this, was_connected, false, "closed by the server");
+        return false;
+    }
+
+    // Fails the link (RFC 6455 7.1.7): our close frame with the code, then the socket closes; false, for take().
+    bool fail_link(std::uint16_t code, const std::string& why) {
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return false;
+        const bool was_connected = phase_ == Phase::Connected;
+        phase_ = Phase::Closing;
+        arm_timer(kCloseGrace);
+        ++watchdog_generation_;
+        watchdog_.cancel();
+        if (!close_sent_) {
+            close_sent_ = true;
+            const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+            queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, std::string_view(payload, 2), mask()));
+        }
+        peer_closed_ = true; // nothing more is read: the socket closes once our close has left
+        owner_.session_ended(*this, was_connected, true, "WebSocket protocol error: " + why);
         return false;
     }
 
@@ -464,19 +541,43 @@ private:
                 break;
             }
             got_open_ = true;
-            ping_window_ =
-                std::chrono::milliseconds(static_cast<long long>(packet.ping_interval_ms) + packet.ping_timeout_ms);
+            ping_interval_ = std::chrono::milliseconds(packet.ping_interval_ms);
+            ping_timeout_ = std::chrono::milliseconds(packet.ping_timeout_ms);
+            if (probing_ && packet.max_payload)
+                found_protocol(4);
+            if (eio_ == 3 && !probing_)
+                return start_client_pings();
+            ping_window_ = ping_interval_ + ping_timeout_;
             arm_watchdog();
-            send(EngineIoCodec::encode_connect());
+            if (!probing_)
+                send(EngineIoCodec::encode_connect());
+            else
+                arm_probe();
+            break;
+        case Kind::Pong:
+            if (eio_ == 3 && ping_sent_) {
+                const auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *ping_sent_);
+                ping_sent_.reset();
+                ++watchdog_generation_;
+                watchdog_.cancel();
+                if (phase_ == Phase::Connected)
+                    owner_.session_event(*this, "pong", JsonText(Json(rtt.count())));
+            }
             break;
         case Kind::Ping:
-            send(EngineIoCodec::encode_pong());
-            arm_watchdog();
+            send_pong(eio_pong_, WebSocketCodec::encode(WsFrame::Opcode::Text, EngineIoCodec::encode_pong(), mask()));
+            if (eio_ == 4)
+                arm_watchdog();
             break;
         case Kind::Close:
             end(false, "closed by the server");
             break;
         case Kind::Connect:
+            if (probing_ && packet.nsp == std::string_view("/")) {
+                // Unasked: a socket.io 2.x server.
+                found_protocol(3);
+                start_client_pings();
+            }
             if (packet.nsp == std::string_view("/") && phase_ == Phase::Connecting) {
                 phase_ = Phase::Connected;
                 stop_timer();
@@ -503,7 +604,6 @@ private:
             // The frame's text stays out of the log: it may hold a secret.
             log("malformed frame ignored: " + packet.error + " (" + std::to_string(frame.size()) + " bytes)");
             break;
-        case Kind::Pong:
         case Kind::Noop:
         case Kind::Ack:
             break;
@@ -528,14 +628,29 @@ private:
     }
 
     void queue_frame(std::string frame) {
+        out_bytes_ += frame.size();
         out_.push_back(std::move(frame));
+        if (out_bytes_ > kMaxWriteQueue && phase_ != Phase::Closing)
+            return end(true, "the server reads nothing: " + std::to_string(out_bytes_) + " bytes wait to be written");
         if (!writing_)
             write_next();
     }
 
+    // Pongs go before the frames that wait: they are control frames or stand alone, and a late one is no answer.
     void write_next() {
         writing_ = true;
-        net::async_write(*stream_, net::buffer(out_.front()),
+        if (ws_pong_) {
+            writing_frame_ = std::move(*ws_pong_);
+            ws_pong_.reset();
+        } else if (eio_pong_) {
+            writing_frame_ = std::move(*eio_pong_);
+            eio_pong_.reset();
+        } else {
+            writing_frame_ = std::move(out_.front());
+            out_.pop_front();
+            out_bytes_ -= writing_frame_.size();
+        }
+        net::async_write(*stream_, net::buffer(writing_frame_),
                          [self = shared()](error_code ec, std::size_t) { self->on_write(ec); });
     }
 
@@ -547,8 +662,7 @@ private:
                 return finish_quietly();
             return end(true, "write failed: " + ec.message());
         }
-        out_.pop_front();
-        if (!out_.empty())
+        if (!out_.empty() || ws_pong_ || eio_pong_)
             return write_next();
         writing_ = false;
         if (phase_ != Phase::Closing)
@@ -565,12 +679,58 @@ private:
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, std::string_view("\x03\xe8", 2), mask()));
     }
 
+    void found_protocol(int eio) {
+        probing_ = false;
+        eio_ = eio;
+        ++probe_generation_;
+        probe_timer_.cancel();
+        owner_.session_protocol(*this, eio);
+    }
+
+    // Nothing after the open packet for a while: a server that waits for our CONNECT, so Engine.IO 4.
+    void arm_probe() {
+        auto generation = ++probe_generation_;
+        probe_timer_.expires_after(kProbeWindow);
+        probe_timer_.async_wait([self = shared(), generation](error_code ec) {
+            if (ec || generation != self->probe_generation_ || !self->probing_ || self->phase_ != Phase::Connecting)
+                return;
+            self->found_protocol(4);
+            self->send(EngineIoCodec::encode_connect());
+        });
+    }
+
+    // Engine.IO 3: the client pings every pingInterval, and a pong must come within pingTimeout.
+    void start_client_pings() {
+        ++watchdog_generation_;
+        watchdog_.cancel();
+        schedule_ping();
+    }
+
+    void schedule_ping() {
+        ping_timer_.expires_after(ping_interval_);
+        ping_timer_.async_wait([self = shared()](error_code ec) {
+            if (ec || self->phase_ == Phase::Done || self->phase_ == Phase::Closing)
+                return;
+            // While a ping waits for its pong, its deadline stands: a new ping would push it back.
+            if (!self->ping_sent_) {
+                self->ping_sent_ = Clock::now();
+                self->send(EngineIoCodec::encode_ping());
+                self->ping_window_ = self->ping_timeout_;
+                self->arm_watchdog();
+            }
+            self->schedule_ping();
+        });
+    }
+
     void teardown() {
         error_code ignored;
         resolver_.cancel();
         stop_timer();
         ++watchdog_generation_;
         watchdog_.cancel();
+        ping_timer_.cancel();
+        ++probe_generation_;
+        probe_timer_.cancel();
         beast::get_lowest_layer(*stream_).socket().close(ignored);
     }
 
@@ -608,10 +768,21 @@ private:
     bool close_sent_ = false;
     bool peer_closed_ = false;
     std::deque<std::string> out_; // Beast allows one write at a time
+    std::size_t out_bytes_ = 0;
+    std::string writing_frame_;           // the frame being written
+    std::optional<std::string> ws_pong_;  // the answer to the latest WebSocket ping, not yet written
+    std::optional<std::string> eio_pong_; // the same for Engine.IO's ping
+    int interim_answers_ = 0;
     bool writing_ = false;
     bool ws_open_ = false;
     bool got_open_ = false;
-    std::chrono::milliseconds ping_window_{0};
+    std::chrono::milliseconds ping_window_{0}; // what the watchdog waits for
+    std::chrono::milliseconds ping_interval_{0};
+    std::chrono::milliseconds ping_timeout_{0};
+    net::steady_timer ping_timer_;  // Engine.IO 3: our next ping
+    net::steady_timer probe_timer_; // the wait for an unasked CONNECT
+    std::uint64_t probe_generation_ = 0;
+    std::optional<Clock::time_point> ping_sent_; // Engine.IO 3: the ping that waits for its pong
 };
 
 } // namespace
@@ -718,12 +889,23 @@ private:
         connect();
     }
 
-    void connect() {
+    void connect() { connect_with(protocol_of(url_->text)); }
+
+    // The protocol forced by the options, else the one found for this address, else 4 until the server shows.
+    int protocol_of(const std::string& address) const {
+        if (options_.protocol != 0)
+            return options_.protocol;
+        auto found = found_protocols_.find(address);
+        return found == found_protocols_.end() ? 4 : found->second;
+    }
+
+    void connect_with(int eio) {
+        const bool probing = options_.protocol == 0 && !found_protocols_.contains(url_->text);
         log("connecting to " + url_->text);
         if (url_->secure)
-            session_ = std::make_shared<Session<true>>(*this, io_, &tls(), *url_, options_);
+            session_ = std::make_shared<Session<true>>(*this, io_, &tls(), *url_, options_, eio, probing);
         else
-            session_ = std::make_shared<Session<false>>(*this, io_, nullptr, *url_, options_);
+            session_ = std::make_shared<Session<false>>(*this, io_, nullptr, *url_, options_, eio, probing);
         session_->start();
     }
 
@@ -774,7 +956,7 @@ private:
             return;
         hand_over_burst();
         backoff_.reset();
-        log("connected to " + url_->text);
+        log("connected to " + url_->text + " (Engine.IO " + std::to_string(session.protocol()) + ", websocket)");
         raise("open");
         raise("connect");
     }
@@ -798,6 +980,20 @@ private:
     void hand_over_burst() {
         if (handlers_->add_all(burst_, &text_rooms_))
             queue_.post([handlers = handlers_] { handlers->deliver_waiting(); });
+    }
+
+    void session_protocol(SessionBase& session, int eio) override {
+        if (&session == session_.get())
+            found_protocols_[url_->text] = eio;
+    }
+
+    void session_retry(SessionBase& session, int eio) override {
+        if (&session != session_.get())
+            return;
+        log(url_->text + " refused Engine.IO 4: trying 3");
+        found_protocols_[url_->text] = eio;
+        session_.reset();
+        connect_with(eio);
     }
 
     void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) override {
@@ -843,6 +1039,7 @@ private:
     ReconnectBackoff backoff_;
     std::mt19937_64 rng_;
     std::optional<SocketUrl> url_;
+    std::unordered_map<std::string, int> found_protocols_; // by address: the Engine.IO protocol its server speaks
     bool shut_down_ = false;
     std::vector<EventHandlers::Event> burst_; // the events of the read being handled
     std::vector<std::string> text_rooms_;     // spent text buffers from the main thread, for the next events

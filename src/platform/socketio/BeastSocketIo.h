@@ -19,9 +19,12 @@ struct BeastSocketIoOptions {
     std::uint64_t seed = 0;                              // of the spread; 0: from the system
     std::string ca_file;                                 // extra trusted certificates (PEM), beside the system's
     bool verify_certificates = true;                     // wss: the chain and the host name
+    int protocol = 0; // Engine.IO 3 or 4; 0: found per address (4 first) and kept for the rest of the process
 };
 
-// Our Socket.IO v5 client over Engine.IO v4 on a WebSocket (ws:// or wss://), on one network thread of its own.
+// Our Socket.IO client on a WebSocket (ws:// or wss://), on one network thread of its own: Socket.IO 5 over
+// Engine.IO 4 (socket.io 3.x and 4.x servers; the server pings) and Socket.IO 4 over Engine.IO 3 (socket.io 2.x
+// servers; the client pings and each pong raises "pong" with the round trip in milliseconds).
 // Events it raises on the main thread, through the queue, in arrival order:
 //   joined the namespace:             "open", "connect"
 //   an attempt failed:                "error" (data: the reason)

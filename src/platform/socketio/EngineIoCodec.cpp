@@ -56,6 +56,10 @@ EioPacket decode_open(std::string_view payload) {
     p.sid = sid->get<std::string>();
     p.ping_interval_ms = interval_ms;
     p.ping_timeout_ms = timeout_ms;
+    p.max_payload = doc.contains("maxPayload");
+    if (auto upgrades = doc.find("upgrades"); upgrades != doc.end() && upgrades->is_array())
+        for (const Json& u : *upgrades)
+            p.websocket_upgrade = p.websocket_upgrade || u == "websocket";
     return p;
 }
 

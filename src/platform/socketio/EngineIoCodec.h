@@ -9,8 +9,8 @@
 
 namespace eng {
 
-// One text frame of the WebSocket transport, decoded: an Engine.IO v4 packet and, inside a message, the Socket.IO v5
-// packet it carries.
+// One text frame of the WebSocket transport, decoded: an Engine.IO packet (3 and 4 frame alike) and, inside a message,
+// the Socket.IO v5 packet it carries.
 struct EioPacket {
     enum class Kind {
         Open,         // 0{"sid","pingInterval","pingTimeout"}
@@ -26,12 +26,14 @@ struct EioPacket {
         Invalid,      // error says why
     };
     Kind kind = Kind::Invalid;
-    std::string error;        // Invalid: the reason, without the frame's content (it may hold a secret)
-    std::string sid;          // Open, Connect
-    int ping_interval_ms = 0; // Open
-    int ping_timeout_ms = 0;  // Open
-    std::string nsp = "/";    // Socket.IO packets
-    std::string name;         // Event
+    std::string error;              // Invalid: the reason, without the frame's content (it may hold a secret)
+    std::string sid;                // Open, Connect
+    int ping_interval_ms = 0;       // Open
+    int ping_timeout_ms = 0;        // Open
+    bool max_payload = false;       // Open: the server named its maxPayload, as only Engine.IO 4 servers do
+    bool websocket_upgrade = false; // Open: "websocket" is among the upgrades offered
+    std::string nsp = "/";          // Socket.IO packets
+    std::string name;               // Event
     JsonText data; // Event: first argument or null; ConnectError: the server's error value (checked, not parsed)
     std::optional<std::uint64_t> ack_id; // Event, Ack: present when the server asked for an answer (ignored)
 };
@@ -42,6 +44,9 @@ namespace EngineIoCodec {
 EioPacket decode(std::string_view frame, std::string room = {});
 // 42["name",argument]; invalid UTF-8 is replaced rather than thrown on.
 std::string encode_event(std::string_view name, const Json& argument);
+inline std::string encode_ping() {
+    return "2";
+} // Engine.IO 3: the client pings
 inline std::string encode_pong() {
     return "3";
 }

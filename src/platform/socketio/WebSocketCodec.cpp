@@ -2,6 +2,7 @@
 
 // Beast's own SHA-1: the handshake check alone would otherwise set up the whole TLS library (2 MiB resident).
 #include <boost/beast/core/detail/sha1.hpp>
+#include <cstring>
 
 namespace eng::WebSocketCodec {
 namespace {
@@ -64,6 +65,70 @@ Read read(std::string_view data, std::size_t max_payload, WsFrame& frame, std::s
     frame.payload = data.substr(header, static_cast<std::size_t>(length));
     used = header + static_cast<std::size_t>(length);
     return Read::Frame;
+}
+
+bool valid_utf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // ASCII eight at a time: a flood of JSON is nearly all of it.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0; // overlong
+            else if (c == 0xED)
+                high = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90; // overlong
+            else if (c == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p <= extra || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= extra; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+std::string close_payload_error(std::string_view payload) {
+    if (payload.empty())
+        return {};
+    if (payload.size() == 1)
+        return "a close payload of one byte";
+    const auto code = static_cast<unsigned>(big_endian(payload.substr(0, 2)));
+    // 1004 is reserved, 1005, 1006 and 1015 are never sent, 1016-2999 are unregistered, 5000 and up do not exist.
+    const bool allowed =
+        (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+    if (!allowed)
+        return "close code " + std::to_string(code) + " may not be sent";
+    if (!valid_utf8(payload.substr(2)))
+        return "a close reason that is not UTF-8";
+    return {};
 }
 
 std::string encode(WsFrame::Opcode opcode, std::string_view payload, std::array<std::uint8_t, 4> mask) {

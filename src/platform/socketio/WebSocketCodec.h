@@ -24,6 +24,14 @@ enum class Read { Frame, NeedMore, Error };
 // fragmented or longer than 125 bytes, a payload over max_payload).
 Read read(std::string_view data, std::size_t max_payload, WsFrame& frame, std::size_t& used, std::string& error);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF): a text
+// message that is not fails the link (RFC 6455 8.1).
+bool valid_utf8(std::string_view bytes);
+
+// Why a close frame's payload may not be sent (a 1-byte payload, a code that is reserved, unregistered or local
+// only, a reason that is not UTF-8), or empty when it is sound. The link then closes with 1002.
+std::string close_payload_error(std::string_view payload);
+
 // A whole client frame: FIN set, the payload masked with `mask` as every client frame must be.
 std::string encode(WsFrame::Opcode opcode, std::string_view payload, std::array<std::uint8_t, 4> mask);
 

@@ -1,8 +1,8 @@
 #include "platform/tape/ReplaySession.h"
 
 #include "platform/Person.h"
+#include "platform/Secrets.h"
 #include "platform/World.h"
-#include "platform/tape/TapeWriter.h"
 
 namespace eng {
 namespace {
@@ -65,7 +65,7 @@ std::string ReplaySession::first_difference(const Json& recorded, const Json& se
 }
 
 void ReplaySession::emitted(const std::string& event, const Json& argument) {
-    sent_.push_back(Json{{"out", event}, {"data", TapeWriter::redacted(argument)}});
+    sent_.push_back(Json{{"out", event}, {"data", Secrets::redacted(argument)}});
 }
 
 void ReplaySession::advance() {

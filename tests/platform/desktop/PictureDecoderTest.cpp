@@ -1,9 +1,14 @@
 #include "platform/desktop/PictureDecoder.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <stb_image_write.h>
 #include <zlib.h>
 
@@ -113,4 +118,85 @@ TEST(PictureDecoder, KeepsTheRowsAndChannelsOfAPng) {
     auto image = PictureDecoder::decode(bytes, kLimit, error);
     ASSERT_TRUE(image) << error;
     EXPECT_EQ(std::string(image->rgba.begin(), image->rgba.end()), rgba);
+}
+
+namespace {
+
+// A progressive JPEG of `w` x `h`: one DC scan, then each component's AC coefficients one a scan when `many`
+// (190 scans in all, each one legal), else libjpeg's own script of ten.
+std::string progressive_jpeg(int w, int h, bool many) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buf, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    std::vector<jpeg_scan_info> script;
+    if (many) {
+        script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+        for (int c = 0; c < 3; ++c)
+            for (int k = 1; k < 64; ++k)
+                script.push_back({1, {c, 0, 0, 0}, k, k, 0, 0});
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    } else {
+        jpeg_simple_progression(&cinfo);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < w * 3; ++x)
+            row[x] = static_cast<unsigned char>((x * 7 + cinfo.next_scanline * 3) & 0xff);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<char*>(buf), size);
+    std::free(buf);
+    return out;
+}
+
+} // namespace
+
+TEST(PictureDecoder, AProgressiveJpegIsRefusedPastItsScansOrItsTime) {
+    using namespace std::chrono_literals;
+    const std::string ten = progressive_jpeg(64, 48, false), endless = progressive_jpeg(64, 48, true);
+    struct Limits {
+        const char* name;
+        const std::string& bytes;
+        int scans;
+        std::chrono::milliseconds time;
+        std::string error; // empty: decoded
+    } cases[] = {
+        {"libjpeg's own progression", ten, PictureDecoder::kMaxScans, PictureDecoder::kMaxTime, ""},
+        {"a scan for each coefficient", endless, PictureDecoder::kMaxScans, PictureDecoder::kMaxTime,
+         "more than 100 scans"},
+        {"the same under a higher limit", endless, 200, PictureDecoder::kMaxTime, ""},
+        {"no time at all", ten, PictureDecoder::kMaxScans, 0ms, "decoding took longer than 0 ms"},
+        {"a baseline picture has no time either", jpeg(64, 48), PictureDecoder::kMaxScans, 0ms, "took longer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto image = PictureDecoder::decode(c.bytes, kLimit, error, c.scans, c.time);
+        if (c.error.empty()) {
+            ASSERT_TRUE(image) << error;
+            EXPECT_EQ(image->width, 64);
+            EXPECT_EQ(image->height, 48);
+        } else {
+            EXPECT_FALSE(image);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    // The default limits hold for every caller, the network's pictures among them.
+    std::string error;
+    EXPECT_FALSE(PictureDecoder::decode(endless, kLimit, error));
+    EXPECT_NE(error.find("scans"), std::string::npos) << error;
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +261,93 @@ TEST_F(BeastSocketIoTest, PingWatchdogDetectsADeadLinkWhileEmitsGoOn) {
     ASSERT_TRUE(pump_until([&] { return has("connect", 2); }));
 }
 
+TEST_F(BeastSocketIoTest, APingFloodIsAnsweredByTheLatestPongOnly) {
+    PeerProcess peer("ws_peer.js");
+    auto socket = make();
+    socket->set_url(url_of(peer, "ws"));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    // 25 MB of pings while the peer reads nothing: more than the kernel holds, so pongs that cannot leave are
+    // replaced, and the last one answers the last ping.
+    constexpr int kPings = 200000;
+    peer.send("pingflood " + std::to_string(kPings));
+    std::optional<std::string> line;
+    ASSERT_TRUE(pump_until([&] { return (line = peer.wait_for("pongs ", 1ms)).has_value(); }, 60s));
+    int pongs = 0;
+    std::string last;
+    std::istringstream(line->substr(6)) >> pongs >> last;
+    EXPECT_LT(pongs, kPings);
+    EXPECT_EQ(last, std::to_string(kPings));
+    EXPECT_EQ(names(), (Names{"open", "connect"}));
+}
+
+TEST_F(BeastSocketIoTest, AServerThatReadsNothingEndsTheLinkInsteadOfGrowingTheQueue) {
+    PeerProcess peer("ws_peer.js");
+    auto socket = make();
+    socket->set_url(url_of(peer, "ws"));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    peer.send("stopread");
+    ASSERT_TRUE(peer.wait_for("done stopread"));
+    const std::string big(64 * 1024, 'x');
+    ASSERT_TRUE(pump_until(
+        [&] {
+            socket->emit("tick", Json{{"t", big}});
+            return has("disconnect");
+        },
+        20s));
+    ASSERT_EQ(names(), (Names{"open", "connect", "error", "close", "disconnect"}));
+    EXPECT_NE(events[2].find("reads nothing"), std::string::npos) << events[2];
+}
+
+// Frames no server may send fail the link with the close code the standard gives; a sound close is answered.
+TEST_F(BeastSocketIoTest, FailsTheLinkOnFramesThatBreakTheProtocol) {
+    const struct {
+        const char* raw; // hex
+        int code;        // what the client's close says
+        bool error;      // whether the client reports a broken link
+    } cases[] = {
+        {"8102c328", 1007, true}, // a text message that is not UTF-8
+        {"0101c3"
+         "800128",
+         1007, true},                 // nor when its fragments are put together
+        {"880103", 1002, true},       // a close payload of one byte
+        {"880203ed", 1002, true},     // 1005: never sent
+        {"880203ee", 1002, true},     // 1006: never sent
+        {"880203f7", 1002, true},     // 1015: never sent
+        {"880203e7", 1002, true},     // below 1000
+        {"880203f8", 1002, true},     // 1016: unregistered
+        {"88020bb7", 1002, true},     // 2999: unregistered
+        {"880403e8c328", 1002, true}, // a reason that is not UTF-8
+        {"c10178", 1002, true},       // a reserved bit
+        {"880203e8", 1000, false},    // a sound close is answered in kind
+        {"88050fa0627965", 4000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        events.clear();
+        PeerProcess peer("ws_peer.js");
+        auto socket = make();
+        socket->set_url(url_of(peer, "ws"));
+        ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+        ASSERT_TRUE(peer.wait_for("recv 40"));
+        peer.send(std::string("raw ") + c.raw);
+        ASSERT_TRUE(pump_until([&] { return has("disconnect"); }));
+        EXPECT_EQ(count("error"), c.error ? 1 : 0);
+        if (c.error) {
+            EXPECT_NE(events[2].find("protocol error"), std::string::npos) << events[2];
+        }
+        auto closed = peer.wait_for("closed ");
+        EXPECT_EQ(closed.value_or(""), "closed " + std::to_string(c.code));
+    }
+}
+
+TEST_F(BeastSocketIoTest, SkipsAnInformationalAnswerBeforeTheUpgrade) {
+    PeerProcess peer("ws_peer.js", {"--interim"});
+    auto socket = make();
+    socket->set_url(url_of(peer, "ws"));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); })) << (events.empty() ? "" : events[0]);
+    EXPECT_EQ(names(), (Names{"open", "connect"}));
+}
+
 struct FailedAttempt {
     const char* name;
     std::string script; // the peer, or empty for none
@@ -293,6 +382,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedAttempt{"Refused", "", {}, "", "cannot connect"},
                       FailedAttempt{"ConnectError", "ws_peer.js", {"--connect-error"}, "ws", "not allowed"},
                       FailedAttempt{"BadOpenPacket", "ws_peer.js", {"--open", R"(0{"sid":1})"}, "ws", "no sid"},
+                      FailedAttempt{"UnaskedExtension",
+                                    "ws_peer.js",
+                                    {"--answer-header", "Sec-WebSocket-Extensions:permessage-deflate"},
+                                    "ws",
+                                    "extension that was not requested"},
+                      FailedAttempt{"UnaskedSubprotocol",
+                                    "ws_peer.js",
+                                    {"--answer-header", "Sec-WebSocket-Protocol:chat"},
+                                    "ws",
+                                    "subprotocol that was not requested"},
                       FailedAttempt{"NotSocketIo", "http_peer.js", {}, "http", "HTTP 404"},
                       FailedAttempt{"PlainServerOverTls", "http_peer.js", {}, "https", "TLS"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -394,3 +493,96 @@ TEST_F(BeastSocketIoTls, RefusesAnUntrustedCertificate) {
 }
 
 } // namespace
+
+// The same client against each socket.io release line a game server runs: 2.x (Engine.IO 3, where the client
+// pings), 3.x and 4.x (Engine.IO 4, where the server pings).
+class BeastSocketIoReleases : public BeastSocketIoTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::string> peer_args(std::vector<std::string> more = {}) const {
+        more.insert(more.begin(), {"--version", GetParam()});
+        return more;
+    }
+    bool client_pings() const { return std::string(GetParam()) == "2"; }
+};
+
+TEST_P(BeastSocketIoReleases, JoinsOnceAnswersAndKeepsAFloodInOrder) {
+    PeerProcess server("sio_peer.js", peer_args());
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); })) << (events.empty() ? "" : events[0]);
+    EXPECT_EQ(names(), (Names{"open", "connect"}));
+    socket->emit("echo", Json{{"n", 1}});
+    ASSERT_TRUE(pump_until([&] { return has("res"); }));
+    EXPECT_EQ(res_events(), (Names{R"({"n":1})"}));
+    ASSERT_TRUE(server.wait_for("event echo"));
+
+    events.clear();
+    constexpr int kSent = 10000;
+    server.send("burst " + std::to_string(kSent));
+    ASSERT_TRUE(pump_until([&] { return count("res") == kSent; }, 30s)) << count("res");
+    const auto res = res_events();
+    for (int i = 0; i < kSent; ++i)
+        ASSERT_EQ(res[static_cast<size_t>(i)], "{\"i\":" + std::to_string(i) + "}");
+    // The client joined "/" once: a CONNECT sent to a 2.x server would have joined it a second time.
+    server.send("sockets");
+    EXPECT_EQ(server.wait_for("sockets ").value_or(""), "sockets 1");
+    EXPECT_EQ(server.count("connect"), 1);
+}
+
+TEST_P(BeastSocketIoReleases, RecoversADroppedLink) {
+    PeerProcess server("sio_peer.js", peer_args());
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    server.send("drop");
+    ASSERT_TRUE(pump_until([&] { return has("connect", 2); }));
+    EXPECT_EQ(names(), (Names{"open", "connect", "close", "disconnect", "open", "connect"}));
+    socket->emit("echo", Json{{"again", true}});
+    ASSERT_TRUE(pump_until([&] { return has("res"); }));
+}
+
+TEST_P(BeastSocketIoReleases, PingsKeepTheLinkAndASilentServerIsNoticedInTime) {
+    // The server drops a client whose pings or pongs stop for 200 ms.
+    PeerProcess server("sio_peer.js", peer_args({"--ping-interval", "100", "--ping-timeout", "200"}));
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    pump_for(1200ms);
+    EXPECT_EQ(server.count("disconnect"), 0);
+    EXPECT_EQ(count("connect"), 1);
+    if (client_pings()) {
+        EXPECT_GE(count("pong"), 5);
+        for (const auto& e : events)
+            if (e.rfind("pong ", 0) == 0) {
+                const int rtt = std::stoi(e.substr(5));
+                EXPECT_TRUE(rtt >= 0 && rtt < 200) << e;
+            }
+    } else {
+        EXPECT_EQ(count("pong"), 0) << "the server pings: no pong is raised";
+    }
+
+    server.pause();
+    const auto paused = Clock::now();
+    ASSERT_TRUE(pump_until([&] { return has("disconnect"); }, 3s));
+    EXPECT_LT(Clock::now() - paused, 100ms + 200ms + 250ms) << "within pingInterval + pingTimeout";
+    EXPECT_NE(std::find(events.begin(), events.end(), R"(error "ping timeout")"), events.end());
+    server.resume();
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoReleases, ::testing::Values("2", "3", "4"),
+                         [](const auto& info) { return std::string("v") + info.param; });
+
+TEST_F(BeastSocketIoTest, AForcedProtocolIsAskedForWithoutProbing) {
+    // Engine.IO 3 asked of a 4.x server fails; asked of a 2.x server it joins at once, with no wait.
+    for (const char* version : {"2", "4"}) {
+        SCOPED_TRACE(version);
+        events.clear();
+        PeerProcess server("sio_peer.js", {"--version", version});
+        auto options = fast_options();
+        options.protocol = 3;
+        auto socket = make(options);
+        socket->set_url(url_of(server));
+        ASSERT_TRUE(pump_until([&] { return has(std::string(version) == "2" ? "connect" : "error"); }));
+        EXPECT_EQ(count("connect"), std::string(version) == "2" ? 1 : 0);
+    }
+}

@@ -58,6 +58,13 @@ TEST(EngineIoDecode, OpenPacket) {
     EXPECT_EQ(p.sid, "lv_VI97HAXpY6yYWAAAC");
     EXPECT_EQ(p.ping_interval_ms, 25000);
     EXPECT_EQ(p.ping_timeout_ms, 20000);
+    EXPECT_TRUE(p.max_payload) << "an Engine.IO 4 server";
+    EXPECT_FALSE(p.websocket_upgrade);
+    // Engine.IO 3 (and socket.io 3.x) name no maxPayload; over long-polling the upgrade is offered.
+    p = codec::decode(R"(0{"sid":"a","upgrades":["websocket"],"pingInterval":25000,"pingTimeout":5000})");
+    ASSERT_EQ(p.kind, Kind::Open) << p.error;
+    EXPECT_FALSE(p.max_payload);
+    EXPECT_TRUE(p.websocket_upgrade);
 }
 
 class EngineIoMalformed : public ::testing::TestWithParam<std::string> {};

@@ -76,6 +76,45 @@ TEST(WebSocketCodec, EncodesMaskedClientFrames) {
     }
 }
 
+TEST(WebSocketCodec, TellsWellFormedUtf8) {
+    const struct {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII longer than one eight-byte word", true},
+        {"h\xc3\xa9 \xe2\x82\xac \xf0\x9f\x82\xa1", true}, // two, three and four bytes
+        {"\xed\x9f\xbf\xf4\x8f\xbf\xbf", true},            // the last before the surrogates, U+10FFFF
+        {"abcdefgh\xff", false},                           // after a whole ASCII word
+        {"\xc3", false},                                   // cut short
+        {"\xc3\x28", false},                               // a bad continuation
+        {"\xc0\xaf", false},                               // overlong
+        {"\xe0\x80\xaf", false},                           // overlong
+        {"\xf0\x80\x80\xaf", false},                       // overlong
+        {"\xed\xa0\x80", false},                           // a surrogate
+        {"\xf4\x90\x80\x80", false},                       // past U+10FFFF
+        {"\xf5\x80\x80\x80", false},
+        {"\x80", false}, // a lone continuation
+        {"\xe2\x82", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ws::valid_utf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(WebSocketCodec, RefusesCloseCodesThatMayNotBeSent) {
+    const auto code = [](unsigned n, std::string reason = "") {
+        return std::string{static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} + reason;
+    };
+    for (unsigned ok : {1000u, 1001u, 1003u, 1007u, 1011u, 1014u, 3000u, 4999u})
+        EXPECT_EQ(ws::close_payload_error(code(ok)), "") << ok;
+    EXPECT_EQ(ws::close_payload_error(""), "");
+    EXPECT_EQ(ws::close_payload_error(code(1000, "bye \xc3\xa9")), "");
+    for (unsigned bad : {0u, 999u, 1004u, 1005u, 1006u, 1015u, 1016u, 2999u, 5000u, 65535u})
+        EXPECT_NE(ws::close_payload_error(code(bad)), "") << bad;
+    EXPECT_NE(ws::close_payload_error("\x03"), "") << "one byte";
+    EXPECT_NE(ws::close_payload_error(code(1000, "\xff")), "") << "a reason that is not UTF-8";
+}
+
 TEST(WebSocketCodec, TheHandshakeKeyAndItsAnswer) {
     EXPECT_EQ(ws::accept_key("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo="); // the standard's own
     EXPECT_EQ(ws::base64(""), "");

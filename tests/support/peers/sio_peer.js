@@ -1,6 +1,7 @@
 'use strict';
 // A real Socket.IO server on loopback for the client's tests.
-//   node sio_peer.js [--port N] [--ping-interval MS] [--ping-timeout MS] [--tls CERT KEY]
+//   node sio_peer.js [--port N] [--ping-interval MS] [--ping-timeout MS] [--tls CERT KEY] [--version 2|3|4]
+// --version: the socket.io release line (2.5.0 speaks Engine.IO 3; 3.1.2 and 4.x speak Engine.IO 4).
 // Prints "listening PORT" first, then one line for each thing it sees:
 //   connect | event NAME JSON | disconnect REASON
 // An "echo" event is answered with "res" and the same argument. Commands on standard input, one a line:
@@ -15,37 +16,46 @@ const http = require('http');
 const https = require('https');
 const readline = require('readline');
 const need = require('./need');
-const { Server } = need('socket.io');
 
 const args = process.argv.slice(2);
-const opt = { port: 0, pingInterval: 25000, pingTimeout: 20000, tls: null };
+const opt = { port: 0, pingInterval: 25000, pingTimeout: 20000, tls: null, version: '4' };
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--port') opt.port = Number(args[++i]);
   else if (args[i] === '--ping-interval') opt.pingInterval = Number(args[++i]);
   else if (args[i] === '--ping-timeout') opt.pingTimeout = Number(args[++i]);
+  else if (args[i] === '--version') opt.version = args[++i];
   else if (args[i] === '--tls') opt.tls = { cert: fs.readFileSync(args[++i]), key: fs.readFileSync(args[++i]) };
 }
 
 const server = opt.tls ? https.createServer(opt.tls) : http.createServer();
-const io = new Server(server, { pingInterval: opt.pingInterval, pingTimeout: opt.pingTimeout, transports: ['websocket'] });
+const settings = { pingInterval: opt.pingInterval, pingTimeout: opt.pingTimeout, transports: ['websocket'] };
+const io = opt.version === '2' ? need('socket.io-2')(server, settings)
+  : new (need(opt.version === '3' ? 'socket.io-3' : 'socket.io').Server)(server, settings);
 
 io.on('connection', (socket) => {
   console.log('connect');
-  socket.onAny((name, ...rest) => {
+  const seen = (name, ...rest) => {
     console.log(`event ${name} ${JSON.stringify(rest.length ? rest[0] : null)}`);
     if (name === 'echo') socket.emit('res', rest[0]);
-  });
+  };
+  // socket.io 2.x has no onAny: its packet middleware sees every event.
+  if (socket.onAny) socket.onAny(seen);
+  else socket.use((packet, next) => { seen(...packet); next(); });
   socket.on('disconnect', (reason) => console.log(`disconnect ${reason}`));
 });
+
+// 2.x keeps the sockets in an object, later releases in a Map.
+const sockets = () => (io.sockets.sockets instanceof Map ? [...io.sockets.sockets.values()] : Object.values(io.sockets.sockets));
 
 readline.createInterface({ input: process.stdin }).on('line', (line) => {
   const [command, name, ...json] = line.split(' ');
   const value = () => JSON.parse(json.join(' ') || 'null');
   if (command === 'emit') io.emit(name, value());
-  else if (command === 'emitack') for (const s of io.sockets.sockets.values()) s.emit(name, value(), () => {});
+  else if (command === 'emitack') for (const s of sockets()) s.emit(name, value(), () => {});
   else if (command === 'burst') for (let i = 0; i < Number(name); i++) io.emit('res', { i });
-  else if (command === 'disconnect') for (const s of io.sockets.sockets.values()) s.disconnect(false);
-  else if (command === 'drop') for (const s of io.sockets.sockets.values()) s.conn.close();
+  else if (command === 'sockets') console.log(`sockets ${sockets().length}`);
+  else if (command === 'disconnect') for (const s of sockets()) s.disconnect(false);
+  else if (command === 'drop') for (const s of sockets()) s.conn.close();
   else if (command === 'quit') process.exit(0);
   console.log(`done ${command}`);
 });

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/desktop/ads/AdStage.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/desktop/ads/AdStage.h"
 
 namespace eng {
 namespace {
@@ -59,9 +59,9 @@ void SimulatedSecondaryAds::initialize(const std::string& game_id, bool test_mod
     later([this] {
         initializing_ = false;
         initialized_ = true;
-        for (auto& [placement, fill] : settings_.named_placements())
+        for (auto& [name, fill] : settings_.named_placements())
             if (fill != Fill::NoFill)
-                each_listener([&](SecondaryAdListener& l) { l.on_ready(placement); });
+                each_listener([&placement = name](SecondaryAdListener& l) { l.on_ready(placement); });
     });
 }
 
