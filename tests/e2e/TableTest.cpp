@@ -161,6 +161,7 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
 
     ASSERT_TRUE(c.cmd("press Menu").ok);
     ASSERT_TRUE(c.cmd("press Leave_Table").ok);
+    ASSERT_TRUE(c.cmd("wait 1").ok); // the question opens with a short scaling, as a person waits for it
     ASSERT_TRUE(c.cmd("press Yes").ok);
     ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
     ASSERT_TRUE(c.cmd("until-shown Win_Loss 5").ok);
