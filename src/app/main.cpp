@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Subscribed before any scene, so it tells each message before the game acts on it.
+    // Reads the ledger once a frame, after the frame's messages have written it.
     std::unique_ptr<Narrator> narrator;
     if (cl.narrate)
         narrator = std::make_unique<Narrator>(print_line);
@@ -171,14 +171,15 @@ int main(int argc, char** argv) {
                          eng::Toast::kLong);
 
     using clock = std::chrono::steady_clock;
-    const auto frame_time = std::chrono::microseconds(16667);
+    const auto frame_time =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(tape.frame_pace(1.0 / 60)));
     auto last = clock::now();
     auto next = last + frame_time;
     while (!g_stop && !app.quit_requested()) {
         if (!backend->pump(*world))
             break;
         const auto now = clock::now();
-        world->frame(std::chrono::duration<double>(now - last).count());
+        world->frame(tape.frame_step(std::chrono::duration<double>(now - last).count()));
         last = now;
         if (narrator)
             narrator->tick();

@@ -1,6 +1,5 @@
 #include "table/Bet_Handler.h"
 
-#include <algorithm>
 #include <climits>
 
 #include "core/Envelope.h"
@@ -93,12 +92,10 @@ void Bet_Handler::On_Clk_Bet(const std::string& s) {
         return;
     }
     const int a = s == "Andar" ? Boot_Amount_Andar : Boot_Amount_Bahar;
-    if (config->Chips < a) {
+    if (!config->ledger.place_bet(s == "Andar" ? 0 : 1, a)) {
         eng::Toast::show("not enough chips for bid.");
         return;
     }
-    config->Chips -= a;
-    stakes_.push_back(a);
     SocketHandler::Send(Envelope::make(
         "SB",
         {{"user_id", config->_id}, {"roomId", config->RoomID}, {"bidType", s == "Andar" ? 0 : 1}, {"bidAmount", a}}));
@@ -128,27 +125,8 @@ void Bet_Handler::Reset() {
         Bahar_bet->interactable = true;
 }
 
-void Bet_Handler::Bet_Reported(int slot) {
-    Bet_Slot = slot;
-    if (!stakes_.empty())
-        stakes_.pop_front();
-}
-
-void Bet_Handler::Bet_Refused() {
-    if (stakes_.empty()) {
-        eng::Log::write("bet refused, but no bet of ours is waiting for an answer");
-        return;
-    }
-    auto& config = Live(Game_Config::Instance, "Game_Config");
-    const long long chips = static_cast<long long>(config.Chips) + stakes_.front();
-    config.Chips = static_cast<int>(std::min<long long>(chips, INT_MAX));
-    stakes_.pop_front();
-}
-
 void Bet_Handler::Hard_Reset() {
     Reset();
-    Bet_Slot = -1;
-    stakes_.clear();
     Live(Game_Config::Instance, "Game_Config").Is_Game_Started = false;
     auto& players = Live(Player_Manager::Inst, "Player_Manager");
     for (size_t i = 0; i < players.Players.size(); ++i) {

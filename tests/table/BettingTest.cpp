@@ -188,7 +188,9 @@ TEST_F(Betting, TheResultSettlesByTheSlotTheBetCameFrom) {
         Receive("WIN", win);
         if (c.switch_to) {
             // The new table seats a stranger at slot 1 of its own ring and the player at slot 3.
-            Join(JoinAnswer(Ring(3, {1})));
+            Json other = JoinAnswer(Ring(3, {1}));
+            other["data"]["_id"] = "R2";
+            Join(other);
         }
         t.run(1.6);
         EXPECT_EQ(config().Chips, 1090);

@@ -293,8 +293,9 @@ TEST_F(Menu, AFilledBubbleJoinsItsLinesAndSizesToTheText) {
 
 TEST(CustomAdds, TheHeaderNamesTheChipsWonOrLost) {
     EXPECT_EQ(Custom_Adds::Header_For(-250), "Bad Luck! You lost <color=yellow> 250 </color> Chips.");
-    EXPECT_EQ(Custom_Adds::Header_For(0), "Congratulation! You Won <color=yellow> 0 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::Header_For(0), "No chips won or lost.");
     EXPECT_EQ(Custom_Adds::Header_For(1200), "Congratulation! You Won <color=yellow> 1200 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::Header_For(-5000000000), "Bad Luck! You lost <color=yellow> 5000000000 </color> Chips.");
 }
 
 TEST_F(Menu, TheResultPopupFillsItsTilesOnEveryShowingWithOneBindingEach) {

@@ -145,6 +145,23 @@ TEST_F(Seats, AnotherPlayerLeavingFreesItsSeatWithTheMarkerOnlyForAWatcher) {
     EXPECT_EQ(t.world->active_scene(), "Game");
 }
 
+// The server's figure on removal covers only the last sitting: what the stay before a stand-up did counts too.
+TEST_F(Seats, TheResultAfterLeavingIsTheTablesNetAcrossStandingUpAndSittingDownAgain) {
+    Join(JoinAnswer(Ring(2, {0, 1}), 100));
+    Receive("GST", {{"time", 1000}});
+    Receive("FBST", {{"time", 10000}});
+    t.frames(1);
+    t.press("Andar_Bet");
+    Receive("SB", {{"slot", 2}, {"bidType", 0}, {"bid", 100}});
+    Receive("WIN", {{"winnerInfo", eng::Json::array({{{"slot", 2}, {"winAmount", 0}, {"lostAmount", 100}}})}});
+    Receive("SU", {{"slot", 2}});
+    Join(JoinAnswer(Ring(2, {0, 1}), 100));
+    Receive("RL", {{"slot", 2}, {"type", "remove"}, {"chips", 0}});
+    t.frames(2);
+    EXPECT_EQ(config().Chips_After_Game, -100);
+    EXPECT_EQ(config().Chips, 4900);
+}
+
 TEST_F(Seats, TheOwnRemovalSendsThePlayerHomeWithTheResult) {
     Join(JoinAnswer(Ring(2, {0, 1}), 100, true, "5s", {"6s"}, {}));
     Receive("RL", {{"slot", 2}, {"type", "remove"}, {"chips", -250}});
