@@ -122,9 +122,13 @@ TEST_P(TableOnRelease, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
     // A ready-made chat message comes back in the own seat's bubble.
     ASSERT_TRUE(c.cmd("press Chat").ok);
     ASSERT_TRUE(c.cmd("until-shown Table_Chat_Manager/Send 5").ok) << c.log();
-    for (const char* press : {"press Table_Chat_Manager/Parent/Message_1", "press Table_Chat_Manager/Send"}) {
-        const Reply r = c.cmd(press);
-        ASSERT_TRUE(r.ok) << press << ": " << r.status << "\n" << c.log();
+    ASSERT_TRUE(c.cmd("press Table_Chat_Manager/Parent/Message_1").ok) << c.log();
+    // Send is live from the frame after the message was chosen.
+    ASSERT_TRUE(c.wait_object(
+        "Table_Chat_Manager/Send", [](const Json& o) { return o.value("interactable", false); }, 5));
+    {
+        const Reply r = c.cmd("press Table_Chat_Manager/Send");
+        ASSERT_TRUE(r.ok) << r.status << "\n" << c.log();
     }
     EXPECT_TRUE(c.wait_object(
         kSeats + "0/Chat_Indi/Bubble/Msg",
