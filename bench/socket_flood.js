@@ -114,8 +114,9 @@ async function until(pred, seconds, what) {
 // message decoded and dispatched.
 async function startOurs(base) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-bench-'));
-  fs.writeFileSync(path.join(profile, 'settings.json'), JSON.stringify({ isLoginWithSaved: 'GSP', ...(transport === 'polling' ? { SocketIO_Transports: 'polling' } : {}) }),
-  );
+  const settings = { isLoginWithSaved: 'GSP' };
+  if (transport === 'polling') settings.SocketIO_Transports = 'polling';
+  fs.writeFileSync(path.join(profile, 'settings.json'), JSON.stringify(settings));
   const log = path.join(profile, 'client.log');
   const proc = spawn(clientBin, ['--headless', '--server', base, '--profile', profile, '--script', '-', '--log', log], {
     stdio: ['pipe', 'pipe', 'ignore'],
