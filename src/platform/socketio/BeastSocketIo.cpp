@@ -26,6 +26,7 @@
 
 #include "platform/Log.h"
 #include "platform/ThreadName.h"
+#include "platform/desktop/OAuthRedirect.h"
 #include "platform/socketio/ClientTls.h"
 #include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/EventHandlers.h"
@@ -120,22 +121,6 @@ template <class TlsStream> bool prepare_tls(TlsStream& tls, const SocketUrl& url
 // Host header of an address: IPv6 in brackets.
 std::string host_field(const SocketUrl& url) {
     return (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host) + ":" + url.port;
-}
-
-// A session id as a query value: servers make them of URL-safe characters, and anything else is escaped.
-std::string query_value(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 // What a connection reports to the client; network thread.
@@ -581,9 +566,10 @@ private:
         std::array<unsigned char, 16> nonce{};
         random_bytes(nonce.data(), nonce.size());
         key_ = WebSocketCodec::base64(std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
-        request_.emplace(
-            http::verb::get,
-            upgrading_ ? target(eio_, "websocket") + "&sid=" + query_value(sid_) : target(eio_, "websocket"), 11);
+        request_.emplace(http::verb::get,
+                         upgrading_ ? target(eio_, "websocket") + "&sid=" + OAuthRedirect::encode(sid_)
+                                    : target(eio_, "websocket"),
+                         11);
         request_->set(http::field::host, host_field(url_));
         request_->set(http::field::upgrade, "websocket");
         request_->set(http::field::connection, "Upgrade");
@@ -1127,7 +1113,7 @@ private:
         if (asked_eio_ == 3)
             t += "&b64=1"; // text payloads only: binary ones are not read
         if (got_open_)
-            t += "&sid=" + query_value(sid_);
+            t += "&sid=" + OAuthRedirect::encode(sid_);
         return t;
     }
 
