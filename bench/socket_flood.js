@@ -210,7 +210,7 @@ async function runJs(base) {
     let n = 0, me = null, joined = false, start = 0;
     for (const c of ['TC','SB','GSM','NU','GST','BIDCARD','FBST','SBST','WIN']) handlers[c] = (e) => { n++; };
     const url = process.argv[1];
-    const s = io(url, { transports: [transport] });
+    const s = io(url, { transports: [${JSON.stringify(transport)}] });
     s.on('connect', () => s.emit('req', { en: 'GSP', data: { sno: 'bench-js-' + process.pid, det: 'android', ver: '0.1.0', ult: 'guest' } }));
     s.on('res', (e) => {
       const code = String(e.en).replace(/^"+|"+$/g, '');
