@@ -112,6 +112,12 @@ int main(int argc, char** argv) {
         socket_options.protocol = protocol[0] - '0';
     else if (protocol != "auto")
         eng::Log::write("setting SocketIO_Protocol ignored: '" + protocol + "' (auto, 3 or 4)");
+    if (const std::string transports = settings.get_string("SocketIO_Transports", "websocket,polling");
+        auto parsed = eng::parse_transports(transports))
+        socket_options.transports = std::move(*parsed);
+    else
+        eng::Log::write("setting SocketIO_Transports ignored: '" + transports +
+                        "' (websocket, polling or both, in order)");
     eng::BeastSocketIo socket(world->queue(), socket_options);
     services.http = &http;
     services.socket = &socket;
