@@ -1276,9 +1276,7 @@ public:
         }
         auto url = SocketUrl::parse(text);
         if (!url) {
-            // An address with credentials in it stays out of the log.
-            log("bad server address" + (text.find('@') == std::string::npos ? ": " + text : std::string()) +
-                " (expected scheme://host:port)");
+            log(SocketUrl::refusal(text));
             raise("error", "bad server address");
             return;
         }
