@@ -74,6 +74,8 @@ Object& on_off_mark(Object& button, const std::string& off_name) {
     text(on, "Text", "ON", {}, kMark, 20);
     Object& off = image(button, off_name, at, kMark, Color{0.75f, 0.2f, 0.15f, 1}, "badge");
     text(off, "Text", "OFF", {}, kMark, 20);
+    // Settings are on until their controller's first frame says otherwise.
+    off.set_active(false);
     return off;
 }
 
