@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // Tells a game in plain lines, one per event, for a person without a window: the deal's countdown, the bid card,
 // each card dealt and to which side, each bet at the table, the result per seat (the own seat's as what the deal

@@ -1,8 +1,8 @@
 #include "lobby/HomeScene.h"
 
 #include "lobby/Custom_Adds.h"
-#include "lobby/IAP_Tile_Indi.h"
 #include "lobby/HomePalette.h"
+#include "lobby/IAP_Tile_Indi.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/Menu_UI.h"
@@ -12,9 +12,9 @@
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 #include "social/SocialHome.h"
 
 using namespace eng;

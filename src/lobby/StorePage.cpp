@@ -3,7 +3,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
 
 namespace StorePage {

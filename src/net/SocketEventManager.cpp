@@ -6,7 +6,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
 
 namespace {
@@ -16,7 +16,7 @@ Game_Config& config() {
 std::string version() {
     return eng::world().services().app->version();
 }
-eng::SettingsStore& settings() {
+eng::Settings& settings() {
     return *eng::world().services().settings;
 }
 } // namespace

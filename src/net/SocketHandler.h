@@ -7,7 +7,7 @@
 #include "net/SocketState.h"
 #include "platform/Behaviour.h"
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 class Object;

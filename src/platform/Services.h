@@ -3,7 +3,7 @@
 
 namespace eng {
 
-class SettingsStore;
+class Settings;
 class App;
 class SocketIoClient;
 class Http;
@@ -18,7 +18,7 @@ class Gallery;
 // tests wire doubles. Members are never null once the world runs.
 class Services {
 public:
-    SettingsStore* settings = nullptr;
+    Settings* settings = nullptr;
     App* app = nullptr;
     SocketIoClient* socket = nullptr;
     Http* http = nullptr;

@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "platform/Http.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/OAuthRedirect.h"
-#include "platform/socketio/JsonScan.h"
 
 namespace eng {
 

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "platform/Json.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
-#include "platform/socketio/JsonScan.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 namespace eng::EngineIoCodec {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 #include "platform/tape/TapeWriter.h"
 
 namespace eng {

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/Http.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
-#include "platform/socketio/JsonText.h"
 
 namespace eng {
 namespace {
