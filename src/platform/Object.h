@@ -83,6 +83,7 @@ public:
 private:
     friend class World;
     friend class Tweens;
+    friend class Routines;
     friend class ObjectPool;
     void attach(std::unique_ptr<Component> component);
 
