@@ -15,7 +15,8 @@ class Facebook;
 class Gallery;
 
 // The outside services the game uses, each behind its interface. The app wires the desktop implementations,
-// tests wire doubles. Members are never null once the world runs.
+// tests wire doubles; both set settings, app, socket, http, notifier and audio before the world runs, and game code
+// reads those without a check. The others are null where none is wired, as said at each.
 class Services {
 public:
     Settings* settings = nullptr;
