@@ -1,7 +1,10 @@
 #!/usr/bin/env node
-// Receive-path benchmark: the local server floods 100,000 "res" table events to (a) our headless client and
-// (b) the socket.io-client package in Node, alternating, three runs each. Prints CPU seconds per 1,000
-// messages, the rate, the peak resident memory, and the ratios. With --at-table our client sits at a table and
+// Receive-path benchmark: the local server floods 100,000 "res" table events to our headless client and to three
+// peers, in turn, three runs each: the fair JS peer (socket.io-client doing what ours must with each message:
+// parse, read the code, log the same line buffered the same way, dispatch), the old JS peer (re-serialises and
+// logs unbuffered; a second line) and the raw-socket floor (bench/peers/socket_floor.c: reads with the same 8 ms
+// pause and frames, nothing more). Prints CPU seconds per 1,000 messages, the rate, the peak resident memory,
+// and the ratios, against the fair peer and the floor. With --at-table our client sits at a table and
 // animates every event, and a second check says whether the cost per message stays flat: after the count, a
 // second client of ours joins and gets one tenth, and then the two take five tenths each, in turn; the least
 // cost per message of the first (after the count) against the least of the second (after one tenth). In turn,
@@ -197,19 +200,37 @@ async function runOurs(base) {
   return { cpu: end.cpu - start.cpu, seconds, hwm: end.hwm, flat };
 }
 
-// The reference client in Node, with the same work per message: parse, read the code, dispatch by code.
-async function runJs(base) {
+// The JS peers in Node: socket.io-client, each message parsed, its code read, logged and dispatched by code.
+// The fair peer logs what ours logs, the same line with the message's own text, into a file through a 64 KiB
+// buffer written out when full and once a frame (16 ms), as ours does. The old peer re-serialises each message
+// with JSON.stringify and logs it with one unbuffered console.error call: more work than ours does, kept as a
+// second line to compare with earlier figures.
+async function runJs(base, fair) {
+  const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kt-bench-js-')), 'client.log');
   const script = `
+    const fs = require('node:fs');
     const { io } = require(${JSON.stringify(path.join(root, 'devserver/node_modules/socket.io-client'))});
+    const fair = ${fair};
+    const out = fs.openSync(${JSON.stringify(log)}, 'a');
+    let pending = '';
+    const flush = () => { if (pending.length) { fs.writeSync(out, pending); pending = ''; } };
+    if (fair) setInterval(flush, 16).unref();
     const handlers = {};
-    let n = 0, me = null, joined = false, start = 0;
+    let n = 0, me = null, joined = false, start = 0, raw = '';
     for (const c of ['TC','SB','GSM','NU','GST','BIDCARD','FBST','SBST','WIN']) handlers[c] = (e) => { n++; };
     const url = process.argv[1];
     const s = io(url, { transports: ['websocket'] });
+    // The text of each message as it came (2["res",{...}]), for the log line.
+    if (fair) s.io.on('open', () => s.io.engine.on('packet', (p) => { if (p.type === 'message') raw = p.data; }));
     s.on('connect', () => s.emit('req', { en: 'GSP', data: { sno: 'bench-js-' + process.pid, det: 'android', ver: '0.1.0', ult: 'guest' } }));
     s.on('res', (e) => {
       const code = String(e.en).replace(/^"+|"+$/g, '');
-      console.error('Receive : ' + code + ' : ' + JSON.stringify(e));
+      if (fair) {
+        pending += '<color=red>Receive : </color>' + code + ' : ' + raw.slice(8, -1) + '\\n';
+        if (pending.length >= 65536) flush();
+      } else {
+        console.error('Receive : ' + code + ' : ' + JSON.stringify(e));
+      }
       if (code === 'GSP') { me = e.data._id; s.emit('req', { en: 'JT', data: { user_id: me, tt: 'DJ', is_private: 0 } }); return; }
       if (code === 'JT' && !joined) {
         joined = true;
@@ -219,6 +240,7 @@ async function runJs(base) {
         return;
       }
       if (code === 'FLOOD_END') {
+        flush();
         // Its own figures: once the socket closes the process ends, and /proc no longer has them.
         const u = process.resourceUsage();
         const c = process.cpuUsage();
@@ -230,18 +252,47 @@ async function runJs(base) {
       if (h) h(e);
     });`;
   const info = await startServerInfo(base);
-  const proc = spawn('node', ['-e', script, info], { stdio: ['ignore', 'pipe', fs.openSync('/dev/null', 'w')] });
+  try {
+    return await runPeer(base, 'node', ['-e', script, `${info.proto}://${info.host}:${info.port}`], 'the JS client');
+  } finally {
+    fs.rmSync(path.dirname(log), { recursive: true, force: true });
+  }
+}
+
+// The raw-socket floor (bench/peers/socket_floor.c): reads and frames the flood and does nothing else.
+async function runFloor(base, bin) {
+  const info = await startServerInfo(base);
+  return runPeer(base, bin, [info.host, String(info.port)], 'the raw-socket floor');
+}
+
+// A peer that prints {"id"} once seated and {"done", "cpu", "maxRSS"} after the flood's last message.
+async function runPeer(base, cmd, argv, what) {
+  const proc = spawn(cmd, argv, { stdio: ['ignore', 'pipe', fs.openSync('/dev/null', 'w')] });
   let out = '';
   proc.stdout.on('data', (d) => (out += d));
-  await until(() => /"id"/.test(out), 20, 'the JS client to sign in');
-  const id = JSON.parse(out.split('\n')[0]).id;
-  const t0 = process.hrtime.bigint();
-  await post(base, 'debug/flood', { user_id: id, count });
-  await until(() => /"done"/.test(out), 300, 'the JS client to take the flood');
-  const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
-  const done = JSON.parse(out.split('\n').find((l) => l.includes('"done"')));
-  proc.kill();
-  return { cpu: done.cpu, seconds, hwm: done.maxRSS };
+  try {
+    await until(() => /"id"/.test(out), 20, what + ' to sign in');
+    const id = JSON.parse(out.split('\n')[0]).id;
+    const t0 = process.hrtime.bigint();
+    const answer = await post(base, 'debug/flood', { user_id: id, count });
+    if (answer.status !== 200) throw new Error(`the flood to ${what} was refused: ${answer.body}`);
+    await until(() => /"done"/.test(out), 300, what + ' to take the flood');
+    const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
+    const done = JSON.parse(out.split('\n').find((l) => l.includes('"done"')));
+    return { cpu: done.cpu, seconds, hwm: done.maxRSS };
+  } finally {
+    proc.kill();
+  }
+}
+
+function buildFloor() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-bench-floor-'));
+  const bin = path.join(dir, 'socket_floor');
+  const cc = require('node:child_process').spawnSync('cc', ['-O2', '-o', bin, path.join(__dirname, 'peers/socket_floor.c')], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  if (cc.status !== 0) throw new Error('the raw-socket floor did not build: ' + String(cc.stderr).split('\n')[0]);
+  return { bin, dir };
 }
 
 async function startServerInfo(base) {
@@ -252,7 +303,7 @@ async function startServerInfo(base) {
       res.on('end', () => resolve(JSON.parse(s)));
     }).on('error', reject);
   });
-  return `${r.info.proto}://${r.info.host}:${r.info.port}`;
+  return r.info;
 }
 
 (async () => {
@@ -260,36 +311,46 @@ async function startServerInfo(base) {
     console.error(`no client at ${clientBin}: build it first (./play builds build/release)`);
     process.exit(2);
   }
+  const floor = buildFloor();
   const server = await startServer();
-  const results = { ours: [], js: [] };
+  const results = { ours: [], fair: [], old: [], floor: [] };
   try {
     for (let i = 0; i < runs; i++) {
       results.ours.push(await runOurs(server.base));
-      results.js.push(await runJs(server.base));
+      results.fair.push(await runJs(server.base, true));
+      results.old.push(await runJs(server.base, false));
+      results.floor.push(await runFloor(server.base, floor.bin));
     }
   } finally {
     server.kill();
+    fs.rmSync(floor.dir, { recursive: true, force: true });
   }
   const row = (name, rs) => {
     const cpu = median(rs.map((r) => (r.cpu / count) * 1000));
     const rate = median(rs.map((r) => count / r.seconds));
     const rss = Math.max(...rs.map((r) => r.hwm));
-    console.log(`${name.padEnd(22)} cpu ${(cpu * 1000).toFixed(3)} ms/1000 msgs   rate ${Math.round(rate)} msgs/s   peak RSS ${(rss / 1048576).toFixed(1)} MiB`);
+    console.log(`${name.padEnd(34)} cpu ${(cpu * 1000).toFixed(3)} ms/1000 msgs   rate ${Math.round(rate)} msgs/s   peak RSS ${(rss / 1048576).toFixed(1)} MiB`);
     return { cpu, rate, rss };
   };
   console.log(`${count} "res" events, ${runs} runs each, alternating (median CPU and rate, highest peak RSS)`);
   const a = row('kalvo-tenri (C++)', results.ours);
-  const b = row('socket.io-client (JS)', results.js);
-  const each = results.ours.map((r, i) => (r.cpu / results.js[i].cpu).toFixed(3)).join(', ');
-  console.log(`CPU ratio of each run (ours against the JS client's run after it): ${each}`);
-  const target = atTable ? 0.5 : 0.12;
-  const line = `ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= ${target}), peak RSS ${(a.rss / b.rss).toFixed(3)} (${atTable ? "no target at a table" : "target <= 0.15"})`;
+  const b = row('JS peer, fair (socket.io-client)', results.fair);
+  const o = row('socket.io-client (JS, old peer)', results.old);
+  const f = row('raw-socket floor (C)', results.floor);
+  const each = results.ours.map((r, i) => (r.cpu / results.fair[i].cpu).toFixed(3)).join(', ');
+  console.log(`CPU ratio of each run (ours against the fair JS peer's run after it): ${each}`);
+  const target = atTable ? 0.2 : 0.06;
+  const rssTarget = atTable ? 'target <= 0.25' : 'target <= 0.15';
+  const floorTarget = atTable ? 'no target at a table' : 'target <= 5';
+  const line = `ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= ${target}), ` +
+    `peak RSS ${(a.rss / b.rss).toFixed(3)} (${rssTarget}), floor ${(a.cpu / f.cpu).toFixed(1)}x (${floorTarget}), ` +
+    `old peer ${(a.cpu / o.cpu).toFixed(3)}`;
   if (atTable) {
     const flats = results.ours.map((r) => r.flat.toFixed(2));
     console.log(`cost per message after ${count} against after ${Math.round(count / 10)} (least of ${PAIRS} tenths each, in turn): ${flats.join(', ')} (target <= 1.2)`);
   }
   if (args.includes('--json'))
-    console.log(JSON.stringify({ ours: results.ours, js: results.js, count, atTable }));
+    console.log(JSON.stringify({ ...results, count, atTable }));
   console.log(line);
 })().catch((e) => {
   console.error(e.message);

@@ -1,47 +1,44 @@
 #!/usr/bin/env bash
-# The windowed client's CPU share during deals, under Xvfb: signs in as a guest, takes a seat with quick play and
-# samples the client's CPU time for a while at the table. Prints the share of one core for the client and for the
-# X server, the client's peak resident memory and threads, and the same figures of a bare SDL2 window of the same
-# size at 60 fps (bench/peers/bare_window.c, built here) measured after it under the same X server, with the ratios.
+# The windowed client's CPU share under Xvfb, in three samples, each with a client of its own: idle at home (the
+# daily bonus closed), at a quiet table (the local server's normal pace) and at a busy table (the server's --fast
+# phases: cards and coins in flight most of the time; the sample runs on until at least three deals have ended in
+# it). Then the peers under the same X server: a bare SDL2 window at 60 fps and an SDL loop that draws nothing
+# (bench/peers/bare_window.c, built here). Every figure is a share of one core, alone and with the X server's
+# CPU of the same time, and the ratios are against the bare window (idle home also against the empty loop).
 #
-#   bench/window_cpu.sh [--build DIR] [--seconds N] [--fast] [--size WxH]
+#   bench/window_cpu.sh [--build DIR] [--seconds N] [--size WxH]
 #
-# --fast runs the server's short phases: a deal every few seconds, cards and coins always in flight (a stress
-# beyond a real deal). KT_DRAW_STATS=1 adds the window's own drawing figures from its log; KT_PERF=FILE records a
-# perf profile of the client for 8 s.
+# KT_DRAW_STATS=1 adds the window's own drawing figures from its log; KT_PERF=FILE records a perf profile of the
+# busy table's client for 8 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/release
-seconds=30
-fast=()
+seconds=20
 size=1280x720
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
-    --fast) fast=(--fast); shift ;;
+    --fast) shift ;; # the busy sample always uses the server's fast phases
     --size) size=$2; shift 2 ;;
-    *) echo "usage: bench/window_cpu.sh [--build DIR] [--seconds N] [--fast] [--size WxH]" >&2; exit 2 ;;
+    *) echo "usage: bench/window_cpu.sh [--build DIR] [--seconds N] [--size WxH]" >&2; exit 2 ;;
   esac
 done
 client="$build/kalvo-tenri"
 [ -x "$client" ] || { echo "no client at $client: build it first (./play builds build/release)" >&2; exit 1; }
+cc -O2 -o "${TMPDIR:-/tmp}/kt-bare-window.$$" bench/peers/bare_window.c $(pkg-config --cflags --libs sdl2) ||
+  { echo "the bare SDL2 window did not build" >&2; exit 1; }
 
 work=$(mktemp -d)
+mv "${TMPDIR:-/tmp}/kt-bare-window.$$" "$work/bare_window"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KT_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
-
-(cd devserver && exec node server.js --port 0 --seed 7 "${fast[@]}") >"$work/server.out" 2>"$work/server.err" &
-pids+=($!)
-for _ in $(seq 100); do grep -q '^listening ' "$work/server.out" && break; sleep 0.1; done
-url=$(sed -n 's/^listening \(http:[^ ]*\).*/\1/p' "$work/server.out")
-[ -n "$url" ] || { echo "the local server did not start" >&2; cat "$work/server.err" >&2; exit 1; }
 
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
 xpid=$!
@@ -49,59 +46,99 @@ pids+=($xpid)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(cat "$work/display")"
 
-cat >"$work/script" <<SCRIPT
-until-shown LoginTypePopup 20
-press Guest
-until Home 20
-press Play_Now
-until Game 20
-wait 100000
-SCRIPT
-DISPLAY=$display SDL_AUDIODRIVER=dummy "$client" --server "$url" --profile "$work/profile" --script "$work/script" \
-  --log "$work/client.log" >"$work/client.out" &
-cpid=$!
-pids+=($cpid)
-for _ in $(seq 300); do [ "$(grep -c '^ok' "$work/client.out" || true)" -ge 5 ] && break; sleep 0.1; done
-[ "$(grep -c '^ok' "$work/client.out" || true)" -ge 5 ] || { echo "the client did not reach the table" >&2; cat "$work/client.out" >&2; exit 1; }
-sleep 2 # the table settles in
-
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hwm() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 threads() { awk '/^Threads:/ { print $2 }' "/proc/$1/status"; }
+deals() { grep -c '"en":"WIN"' "$1" 2>/dev/null || true; }
 hz=$(getconf CLK_TCK)
-c0=$(ticks "$cpid"); x0=$(ticks "$xpid"); t0=$(date +%s.%N)
-[ -n "${KT_PERF:-}" ] && perf record -g -o "$KT_PERF" -p "$cpid" -- sleep 8 >/dev/null 2>&1
-sleep "$seconds"
-c1=$(ticks "$cpid"); x1=$(ticks "$xpid"); t1=$(date +%s.%N)
-rss=$(hwm "$cpid"); nthreads=$(threads "$cpid")
-kill "$cpid" 2>/dev/null || true
-deals=$(grep -c '"en":"WIN"' "$work/client.log" || true)
 
-# The peer, for as long, under the same X server.
-bare_cpu=""; bare_rss=""; bare_threads=""
-if cc -O2 -o "$work/bare_window" bench/peers/bare_window.c $(pkg-config --cflags --libs sdl2) 2>"$work/cc.err"; then
-  DISPLAY=$display "$work/bare_window" "${size%x*}" "${size#*x}" 2>/dev/null &
-  bpid=$!
+# sample NAME PID [LOG MIN_DEALS]: the process's and the X server's CPU over `seconds` (and on, up to 4 times as
+# long, until MIN_DEALS deals have ended in LOG); writes "NAME cpu xcpu rss threads wall deals" to $work/figures.
+sample() {
+  local name=$1 pid=$2 log=${3:-} want=${4:-0}
+  local c0 x0 t0 d0=0 c1 x1 t1 d1=0 waited=0
+  c0=$(ticks "$pid"); x0=$(ticks "$xpid"); t0=$(date +%s.%N)
+  [ -n "$log" ] && d0=$(deals "$log")
+  if [ -n "${KT_PERF:-}" ] && [ "$name" = busy ]; then
+    perf record -g -o "$KT_PERF" -p "$pid" -- sleep 8 >/dev/null 2>&1 || true
+  fi
+  while :; do
+    sleep 1
+    waited=$((waited + 1))
+    [ -n "$log" ] && d1=$(deals "$log")
+    [ "$waited" -ge "$seconds" ] && [ $((d1 - d0)) -ge "$want" ] && break
+    [ "$waited" -ge $((4 * seconds)) ] && break
+  done
+  c1=$(ticks "$pid"); x1=$(ticks "$xpid"); t1=$(date +%s.%N)
+  awk -v n="$name" -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" -v rss="$(hwm "$pid")" \
+    -v th="$(threads "$pid")" -v d=$((d1 - d0)) \
+    'BEGIN { w = t1 - t0; printf "%s %.2f %.2f %.1f %d %.0f %d\n", n, 100 * c / hz / w, 100 * x / hz / w, rss / 1024, th, w, d }' \
+    >>"$work/figures"
+}
+
+# client NAME SERVER_ARGS SCRIPT MIN_DEALS: a local server, a windowed client driven to its place, a sample.
+client() {
+  local name=$1 server_args=$2 script=$3 want=$4 dir="$work/$1"
+  mkdir -p "$dir"
+  # shellcheck disable=SC2086
+  (cd devserver && exec node server.js --port 0 --seed 7 $server_args) >"$dir/server.out" 2>"$dir/server.err" &
+  local spid=$!
+  pids+=($spid)
+  for _ in $(seq 100); do grep -q '^listening ' "$dir/server.out" && break; sleep 0.1; done
+  local url
+  url=$(sed -n 's/^listening \(http:[^ ]*\).*/\1/p' "$dir/server.out")
+  [ -n "$url" ] || { echo "the local server did not start" >&2; cat "$dir/server.err" >&2; exit 1; }
+  printf '%s\nwait 100000\n' "$script" >"$dir/script"
+  local oks
+  oks=$(grep -c . "$dir/script")
+  oks=$((oks - 1))
+  DISPLAY=$display SDL_AUDIODRIVER=dummy "$client" --server "$url" --profile "$dir/profile" --script "$dir/script" \
+    --log "$dir/client.log" >"$dir/client.out" &
+  local cpid=$!
+  pids+=($cpid)
+  for _ in $(seq 300); do [ "$(grep -c '^ok' "$dir/client.out" || true)" -ge "$oks" ] && break; sleep 0.1; done
+  [ "$(grep -c '^ok' "$dir/client.out" || true)" -ge "$oks" ] ||
+    { echo "the client did not reach its place ($name)" >&2; cat "$dir/client.out" >&2; exit 1; }
+  grep -q '^window: ' "$dir/client.log" || { echo "the client opened no window ($name): $(head -1 "$dir/client.log")" >&2; exit 1; }
+  sleep 2 # the place settles in
+  sample "$name" "$cpid" "$dir/client.log" "$want"
+  kill "$cpid" "$spid" 2>/dev/null || true
+  wait "$cpid" "$spid" 2>/dev/null || true
+  grep "^window:" "$dir/client.log" | sed "s/^/$name /" >>"$work/stats" || true
+}
+
+guest=$'until-shown LoginTypePopup 20\npress Guest\nuntil Home 20\nuntil-shown Daily_Bonus_Manager 10\nwait 1\nback'
+table=$'\npress Play_Now\nuntil Game 20'
+client home "" "$guest" 0
+client quiet "" "$guest$table" 0
+client busy "--fast" "$guest$table" 3
+
+peer() {
+  DISPLAY=$display "$work/bare_window" "${size%x*}" "${size#*x}" "${@:2}" 2>/dev/null &
+  local bpid=$!
   pids+=($bpid)
   sleep 2
-  b0=$(ticks "$bpid"); u0=$(date +%s.%N)
-  sleep "$seconds"
-  b1=$(ticks "$bpid"); u1=$(date +%s.%N)
-  bare_rss=$(hwm "$bpid"); bare_threads=$(threads "$bpid")
-  bare_cpu=$(awk -v b=$((b1 - b0)) -v hz="$hz" -v u0="$u0" -v u1="$u1" 'BEGIN { printf "%.2f", 100 * b / hz / (u1 - u0) }')
+  sample "$1" "$bpid"
   kill "$bpid" 2>/dev/null || true
-else
-  echo "bare SDL2 window not built: $(head -1 "$work/cc.err")" >&2
-fi
+  wait "$bpid" 2>/dev/null || true
+}
+peer bare
+peer empty idle
 
-awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" -v size="$size" -v deals="$deals" \
-  -v rss="$rss" -v threads="$nthreads" -v bcpu="$bare_cpu" -v brss="$bare_rss" -v bthreads="$bare_threads" \
-  'BEGIN { wall = t1 - t0; cpu = 100 * c / hz / wall;
-           printf "window %s, %.0f s at the table (%d deals ended so far)\n", size, wall, deals;
-           printf "client: %.1f %% of one core, peak RSS %.1f MiB, %d threads\n", cpu, rss / 1024, threads;
-           printf "Xvfb:   %.1f %% of one core\n", 100 * x / hz / wall;
-           if (bcpu != "") {
-             printf "bare SDL2 window at 60 fps: %.1f %% of one core, peak RSS %.1f MiB, %d threads\n", bcpu, brss / 1024, bthreads;
-             printf "ratios: window CPU %.2f (target <= 2), peak RSS %.1f MiB (target <= 60; %.1fx the bare window)\n",
-                    (bcpu > 0 ? cpu / bcpu : 0), rss / 1024, rss / brss } }'
-grep "^window:" "$work/client.log" || true
+awk -v size="$size" '
+  { cpu[$1] = $2; x[$1] = $3; rss[$1] = $4; th[$1] = $5; wall[$1] = $6; d[$1] = $7 }
+  function ratio(a, b) { return b > 0 ? a / b : 0 }
+  END {
+    printf "window %s under Xvfb; CPU as %% of one core, alone and with the X server of the same time\n", size
+    printf "home idle:   client %.1f %% (with Xvfb %.1f %%), peak RSS %.1f MiB, %d threads, %.0f s\n", cpu["home"], cpu["home"] + x["home"], rss["home"], th["home"], wall["home"]
+    printf "table quiet: client %.1f %% (with Xvfb %.1f %%), peak RSS %.1f MiB, %.0f s, %d deals ended\n", cpu["quiet"], cpu["quiet"] + x["quiet"], rss["quiet"], wall["quiet"], d["quiet"]
+    printf "table busy:  client %.1f %% (with Xvfb %.1f %%), peak RSS %.1f MiB, %.0f s, %d deals ended\n", cpu["busy"], cpu["busy"] + x["busy"], rss["busy"], wall["busy"], d["busy"]
+    printf "bare SDL2 window at 60 fps: %.1f %% (with Xvfb %.1f %%), peak RSS %.1f MiB, %d threads\n", cpu["bare"], cpu["bare"] + x["bare"], rss["bare"], th["bare"]
+    printf "SDL loop that draws nothing: %.1f %% (with Xvfb %.1f %%)\n", cpu["empty"], cpu["empty"] + x["empty"]
+    bx = cpu["bare"] + x["bare"]
+    printf "ratios: busy table %.2f (with Xvfb %.2f; target <= 1.5), quiet table %.2f (with Xvfb %.2f; target <= 1.1), idle home %.2f (with Xvfb %.2f; target <= 0.2), idle home against the empty loop %.1fx, peak RSS at a table %.1f MiB (target <= 40)\n",
+      ratio(cpu["busy"], cpu["bare"]), ratio(cpu["busy"] + x["busy"], bx), ratio(cpu["quiet"], cpu["bare"]), ratio(cpu["quiet"] + x["quiet"], bx),
+      ratio(cpu["home"], cpu["bare"]), ratio(cpu["home"] + x["home"], bx), ratio(cpu["home"], cpu["empty"]), (rss["busy"] > rss["quiet"] ? rss["busy"] : rss["quiet"])
+  }' "$work/figures"
+[ -f "$work/stats" ] && cat "$work/stats"
+true

@@ -3,7 +3,7 @@
 // Local game server: one port for discovery, pictures, upload, the Graph-like
 // endpoints and socket.io.
 //
-//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4]
+//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--web DIR]
 // --socketio 2 runs the game on socket.io 2.5.0 (Engine.IO 3, where the client pings) instead of 4.x.
 
 const http = require('node:http');
@@ -18,10 +18,10 @@ const { Session } = require('./lib/session');
 const { Social } = require('./lib/social');
 const { Tables } = require('./lib/tables');
 
-const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4]';
+const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--web DIR]';
 
 function parseArgs(argv) {
-  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null, socketio: 4 };
+  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null, socketio: 4, web: null };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     const value = () => {
@@ -44,6 +44,8 @@ function parseArgs(argv) {
       if (v !== '2' && v !== '4') throw new Error(`bad socket.io version ${v} (2 or 4)`);
       opts.socketio = Number(v);
     }
+    // The web client's build, served at /play/.
+    else if (arg === '--web') opts.web = value();
     else if (arg === '--help' || arg === '-h') throw new Error('help');
     else throw new Error(`unknown argument ${arg}`);
   }
@@ -53,10 +55,10 @@ function parseArgs(argv) {
 // Starts everything; resolves when the port is listening. log (stderr by
 // default) takes diagnostics, out (stdout) the deal lines.
 async function startServer(options = {}) {
-  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, socketio: 4, ...options };
+  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, socketio: 4, web: null, ...options };
   const log = opts.log || ((line) => process.stderr.write(`devserver: ${line}\n`));
   const out = opts.out || ((line) => process.stdout.write(`${line}\n`));
-  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph() };
+  const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph(), webDir: opts.web };
   ctx.accounts = new Accounts({ log, statePath: opts.state, maxAccounts: opts.maxAccounts });
   ctx.accounts.load();
   ctx.send = (acct, msg) => {

@@ -1,5 +1,7 @@
-/* The window benchmark's peer: a bare SDL2 window of the same size that shows a new picture 60 times a second
-   through the window system's buffer, as the client's software path does, and does nothing else. */
+/* The window benchmark's peers: a bare SDL2 window of the same size that shows a new picture 60 times a second
+   through the window system's buffer, as the client's software path does, and does nothing else; with "idle" as
+   the third argument it shows one picture and then only takes its events 60 times a second (a loop that draws
+   nothing). */
 #include <SDL.h>
 
 int main(int argc, char** argv) {
@@ -8,6 +10,7 @@ int main(int argc, char** argv) {
         w = SDL_atoi(argv[1]);
         h = SDL_atoi(argv[2]);
     }
+    const int idle = argc > 3 && SDL_strcmp(argv[3], "idle") == 0;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
@@ -20,9 +23,11 @@ int main(int argc, char** argv) {
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT)
                 return 0;
-        SDL_Surface* s = SDL_GetWindowSurface(window);
-        SDL_FillRect(s, NULL, SDL_MapRGB(s->format, frame & 0xFF, 40, 60));
-        SDL_UpdateWindowSurface(window);
+        if (!idle || frame == 0) {
+            SDL_Surface* s = SDL_GetWindowSurface(window);
+            SDL_FillRect(s, NULL, SDL_MapRGB(s->format, frame & 0xFF, 40, 60));
+            SDL_UpdateWindowSurface(window);
+        }
         next += 1000 / 60;
         const Uint32 now = SDL_GetTicks();
         if (next > now)

@@ -30,6 +30,23 @@ function newId() {
   return crypto.randomBytes(12).toString('hex');
 }
 
+// A device id names a device; the secret issued with its first sign-in proves
+// it. Only a digest is kept.
+function newSecret() {
+  return crypto.randomBytes(24).toString('base64url');
+}
+
+function digest(secret) {
+  return crypto.createHash('sha256').update(secret).digest('hex');
+}
+
+function secretMatches(secret, hash) {
+  if (typeof secret !== 'string' || !secret || typeof hash !== 'string') return false;
+  const a = Buffer.from(digest(secret), 'hex');
+  const b = Buffer.from(hash, 'hex');
+  return a.length === b.length && crypto.timingSafeEqual(a, b);
+}
+
 function newUid() {
   // Public and shown to others: short, no look-alike letters.
   const alphabet = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
@@ -56,6 +73,20 @@ function isoWithOffset(ms) {
   );
 }
 
+// The whole file or nothing: a temporary file, fsync, rename.
+function writeAtomically(file, text) {
+  const dir = path.dirname(path.resolve(file));
+  const tmp = path.join(dir, `.${path.basename(file)}.${process.pid}.tmp`);
+  const fd = fs.openSync(tmp, 'w', 0o600);
+  try {
+    fs.writeSync(fd, text);
+    fs.fsyncSync(fd);
+  } finally {
+    fs.closeSync(fd);
+  }
+  fs.renameSync(tmp, file);
+}
+
 class Accounts {
   constructor({ log, statePath = null, now = () => Date.now(), maxAccounts = MAX_ACCOUNTS }) {
     this.log = log;
@@ -79,6 +110,7 @@ class Accounts {
     this.journalFd = null;
     this.seq = 0;
     this.savedSeq = 0;
+    this.openBets = new Map(); // "<deal> <account _id>" -> { deal, id, amount }
   }
 
   // ---- calendar ----
@@ -110,8 +142,9 @@ class Accounts {
       gw: 0,
       robot: false,
       sno: null,
+      secretHash: null, // of the guest device's secret
       tId: null,
-      fbDevices: new Set(),
+      fbDevices: new Map(), // sno -> digest of that device's secret
       email: '',
       createdAt: this.now(),
       lastSeen: this.now(),
@@ -189,6 +222,7 @@ class Accounts {
   linkFacebook(acct, tId, name, pp, email) {
     if (acct.sno) this.bySno.delete(acct.sno);
     acct.sno = null;
+    acct.secretHash = null;
     acct.tId = tId;
     this.byTid.set(tId, acct);
     if (name) acct.un = name;
@@ -197,16 +231,33 @@ class Accounts {
     this.touch();
   }
 
-  // The devices (their "sno") that proved this Facebook account with a token.
-  trustDevice(acct, sno) {
-    if (acct.fbDevices.has(sno)) return;
-    acct.fbDevices.add(sno);
-    while (acct.fbDevices.size > MAX_FB_DEVICES) acct.fbDevices.delete(acct.fbDevices.values().next().value);
+  // A new secret for the guest device of acct; the caller hands it to that device.
+  issueGuestSecret(acct) {
+    const secret = newSecret();
+    acct.secretHash = digest(secret);
     this.touch();
+    return secret;
   }
 
-  trustsDevice(acct, sno) {
-    return acct.fbDevices.has(sno);
+  guestSecretMatches(acct, secret) {
+    return secretMatches(secret, acct.secretHash);
+  }
+
+  // A device (its "sno") that proved this Facebook account with a token, and
+  // the secret it proves itself with from then on: null when the one it sent
+  // still stands, else a new one for the caller to hand over.
+  trustDevice(acct, sno, secret) {
+    if (this.trustsDevice(acct, sno, secret)) return null;
+    const fresh = newSecret();
+    acct.fbDevices.delete(sno);
+    acct.fbDevices.set(sno, digest(fresh));
+    while (acct.fbDevices.size > MAX_FB_DEVICES) acct.fbDevices.delete(acct.fbDevices.keys().next().value);
+    this.touch();
+    return fresh;
+  }
+
+  trustsDevice(acct, sno, secret) {
+    return acct.fbDevices.has(sno) && secretMatches(secret, acct.fbDevices.get(sno));
   }
 
   get(id) {
@@ -421,7 +472,7 @@ class Accounts {
   record(a) {
     return {
       _id: a._id, uid: a.uid, userID: a.userID, un: a.un, pp: a.pp, chips: a.chips, coins: a.coins,
-      gp: a.gp, gw: a.gw, sno: a.sno, tId: a.tId, fbDevices: [...a.fbDevices], email: a.email,
+      gp: a.gp, gw: a.gw, sno: a.sno, secretHash: a.secretHash, tId: a.tId, fbDevices: [...a.fbDevices], email: a.email,
       createdAt: a.createdAt, lastSeen: a.lastSeen,
       friends: [...a.friends], requestsIn: [...a.requestsIn], requestsOut: [...a.requestsOut],
       blocks: [...a.blocks], notifications: a.notifications, history: a.history,
@@ -429,23 +480,67 @@ class Accounts {
     };
   }
 
+  // An account from its record; null for what is no account of a person, and
+  // an exception naming the member for a record that cannot be read.
   fromRecord(r) {
     if (!r || typeof r._id !== 'string' || typeof r.uid !== 'string' || r.robot) return null;
+    const list = (name) => {
+      const v = r[name];
+      if (v === undefined || v === null) return [];
+      if (!Array.isArray(v)) throw new Error(`"${name}" is not a list`);
+      return v;
+    };
+    const ids = (name) => list(name).filter((x) => typeof x === 'string');
+    // Devices of records older than device secrets carry no digest: such a device proves itself with a token again.
+    const devices = list('fbDevices')
+      .map((x) => (Array.isArray(x) && typeof x[0] === 'string' && typeof x[1] === 'string' ? x : null))
+      .filter(Boolean).slice(-MAX_FB_DEVICES);
+    const object = (name, fallback) => {
+      const v = r[name];
+      if (v === undefined || v === null) return fallback;
+      if (typeof v !== 'object' || Array.isArray(v)) throw new Error(`"${name}" is not an object`);
+      return v;
+    };
     return {
       _id: r._id, uid: r.uid, userID: r.userID | 0, un: String(r.un || 'Player'), pp: String(r.pp || '/avatars/1.png'),
       chips: Number.isInteger(r.chips) ? r.chips : START_CHIPS, coins: r.coins | 0, gp: r.gp | 0, gw: r.gw | 0,
-      robot: false, sno: typeof r.sno === 'string' ? r.sno : null, tId: typeof r.tId === 'string' ? r.tId : null,
-      fbDevices: new Set(Array.isArray(r.fbDevices) ? r.fbDevices.filter((x) => typeof x === 'string').slice(-MAX_FB_DEVICES) : []),
+      robot: false, sno: typeof r.sno === 'string' ? r.sno : null,
+      secretHash: typeof r.secretHash === 'string' ? r.secretHash : null,
+      tId: typeof r.tId === 'string' ? r.tId : null,
+      fbDevices: new Map(devices),
       email: typeof r.email === 'string' ? r.email : '', createdAt: r.createdAt || this.now(), lastSeen: r.lastSeen || this.now(),
-      friends: new Set(r.friends || []), requestsIn: new Set(r.requestsIn || []), requestsOut: new Set(r.requestsOut || []),
-      blocks: new Set(r.blocks || []),
-      notifications: Array.isArray(r.notifications) ? r.notifications.slice(0, MAX_NOTIFICATIONS) : [],
-      history: Array.isArray(r.history) ? r.history.slice(0, MAX_HISTORY) : [],
-      bonus: r.bonus && typeof r.bonus === 'object' ? r.bonus : { lastDay: null, index: -1 },
-      week: r.week && typeof r.week === 'object' ? r.week : { key: this.weekKey(), chips: 0 },
-      rewards: Array.isArray(r.rewards) ? r.rewards.filter((x) => x && Number.isFinite(x.t) && Number.isInteger(x.rc)).slice(-100) : [],
+      friends: new Set(ids('friends')), requestsIn: new Set(ids('requestsIn')), requestsOut: new Set(ids('requestsOut')),
+      blocks: new Set(ids('blocks')),
+      notifications: list('notifications').filter((x) => x && typeof x === 'object').slice(0, MAX_NOTIFICATIONS),
+      history: list('history').filter((x) => x && typeof x === 'object').slice(0, MAX_HISTORY),
+      bonus: object('bonus', { lastDay: null, index: -1 }),
+      week: object('week', { key: this.weekKey(), chips: 0 }),
+      rewards: list('rewards').filter((x) => x && Number.isFinite(x.t) && Number.isInteger(x.rc)).slice(-100),
       socket: null, room: null, invites: new Map(),
     };
+  }
+
+  // A record that cannot be read goes to the side file with a log line; the
+  // other accounts start.
+  setAside(r, why) {
+    const id = r && typeof r._id === 'string' ? r._id.slice(0, 32) : '?';
+    const aside = `${this.statePath}.set-aside`;
+    this.log(`state: the record of account ${id} cannot be read (${why}); set aside in ${aside}`);
+    try {
+      fs.appendFileSync(aside, `${JSON.stringify(r)}\n`, { mode: 0o600 });
+    } catch (err) {
+      this.log(`state: could not write ${aside}: ${err.message}`);
+    }
+  }
+
+  // fromRecord, with an unreadable record set aside (null then).
+  readRecord(r) {
+    try {
+      return this.fromRecord(r);
+    } catch (err) {
+      this.setAside(r, err.message);
+      return null;
+    }
   }
 
   toJSON() {
@@ -453,16 +548,65 @@ class Accounts {
     for (const a of this.byId.values()) if (!a.robot) accounts.push(this.record(a)); // robots are made afresh at every start
     const uploads = [];
     for (const [key, up] of this.uploads) uploads.push({ key, type: up.type, ext: up.ext, owner: up.owner, data: up.data.toString('base64') });
-    return { version: 1, seq: this.seq, nextUserNumber: this.nextUserNumber, dayOffset: this.dayOffset, accounts, uploads };
+    return { version: 1, seq: this.seq, nextUserNumber: this.nextUserNumber, dayOffset: this.dayOffset, accounts, uploads, openBets: this.openBetList() };
   }
 
-  // Appends the accounts' records to the journal; called before a balance
-  // change is announced. The kernel keeps a written line when the process is
-  // killed; the save that follows fsyncs the whole state.
-  journal(accts) {
+  // ---- stakes of deals not yet settled ----
+
+  // The stakes an account has on a deal that has not settled, kept with the
+  // debit so that a kill during the deal loses none of them.
+  betOpened(acct, dealKey, total) {
+    if (acct.robot) return;
+    this.openBets.set(`${dealKey} ${acct._id}`, { deal: dealKey, id: acct._id, amount: total });
+    this.journal([acct], { open: { deal: dealKey, id: acct._id, amount: total } });
+  }
+
+  // The deal's accounts have their outcome: journalled with it, in one write.
+  dealSettled(accts, dealKey) {
+    for (const key of [...this.openBets.keys()]) if (this.openBets.get(key).deal === dealKey) this.openBets.delete(key);
+    this.journal(accts, { settled: dealKey });
+  }
+
+  openBetList() {
+    return [...this.openBets.values()];
+  }
+
+  _applyBetLine(entry) {
+    if (entry.open && typeof entry.open.deal === 'string' && typeof entry.open.id === 'string' && Number.isInteger(entry.open.amount)) {
+      this.openBets.set(`${entry.open.deal} ${entry.open.id}`, { ...entry.open });
+    }
+    if (entry.settled === '*') this.openBets.clear();
+    else if (typeof entry.settled === 'string') {
+      for (const key of [...this.openBets.keys()]) if (this.openBets.get(key).deal === entry.settled) this.openBets.delete(key);
+    }
+  }
+
+  // At start no deal runs: the stakes of deals that never settled go back.
+  _refundUnsettled() {
+    let n = 0;
+    for (const bet of this.openBets.values()) {
+      const acct = this.byId.get(bet.id);
+      if (!acct || bet.amount <= 0) continue;
+      this.credit(acct, bet.amount, 'Stake back: the deal did not finish');
+      n++;
+    }
+    this.openBets.clear();
+    if (n) {
+      this.log(`state: ${n} stakes of unfinished deals given back`);
+      this.journal([], { settled: '*' });
+    }
+    return n;
+  }
+
+  // Appends the accounts' records to the journal, with what else the change
+  // holds (an open stake, a settled deal); called before a balance change is
+  // announced. The kernel keeps a written line when the process is killed;
+  // the save that follows fsyncs the whole state.
+  journal(accts, extra = null) {
     if (!this.journalPath) return;
     let lines = '';
     for (const a of accts) if (!a.robot) lines += `${JSON.stringify({ seq: ++this.seq, a: this.record(a) })}\n`;
+    if (extra) lines += `${JSON.stringify({ seq: ++this.seq, ...extra })}\n`;
     if (!lines) return;
     try {
       if (this.journalFd === null) this.journalFd = fs.openSync(this.journalPath, 'a', 0o600);
@@ -477,10 +621,13 @@ class Accounts {
     if (!this.statePath) return;
     this._loadState();
     this._replayJournal();
+    if (this._refundUnsettled()) this.save();
   }
 
   // Lines newer than the state file's last save are applied in order (an
-  // account's newest line wins); a line cut short by a kill is skipped.
+  // account's newest line wins); a line cut short by a kill is skipped. When
+  // the state file could not be read, every line is newer: the journal holds
+  // every account as of the last save, and what changed since.
   _replayJournal() {
     let lines;
     try {
@@ -498,17 +645,26 @@ class Accounts {
       } catch {
         /* counted below */
       }
-      const acct = entry && Number.isInteger(entry.seq) ? this.fromRecord(entry.a) : null;
-      if (!acct) {
+      if (!entry || !Number.isInteger(entry.seq)) {
+        bad++;
+        continue;
+      }
+      const isBet = entry.a === undefined;
+      const acct = isBet ? null : this.readRecord(entry.a);
+      if (!isBet && !acct) {
         bad++;
         continue;
       }
       this.seq = Math.max(this.seq, entry.seq);
       if (entry.seq <= this.savedSeq) continue;
-      const old = this.byId.get(acct._id);
-      if (old) this._unindex(old);
-      this._index(acct);
-      this.nextUserNumber = Math.max(this.nextUserNumber, acct.userID + 1);
+      if (isBet) {
+        this._applyBetLine(entry);
+      } else {
+        const old = this.byId.get(acct._id);
+        if (old) this._unindex(old);
+        this._index(acct);
+        this.nextUserNumber = Math.max(this.nextUserNumber, acct.userID + 1);
+      }
       applied++;
     }
     if (bad) this.log(`state: ${bad} unreadable journal lines skipped`);
@@ -527,7 +683,7 @@ class Accounts {
       if (!doc || doc.version !== 1 || !Array.isArray(doc.accounts)) throw new Error('unknown layout');
     } catch (err) {
       const aside = `${this.statePath}.corrupt-${Date.now()}`;
-      this.log(`state: ${this.statePath} unreadable (${err.message}); set aside as ${aside}, starting empty`);
+      this.log(`state: ${this.statePath} unreadable (${err.message}); set aside as ${aside}, recovering from the journal`);
       try { fs.renameSync(this.statePath, aside); } catch { /* nothing more to do */ }
       return;
     }
@@ -535,10 +691,13 @@ class Accounts {
     this.dayOffset = Number.isInteger(doc.dayOffset) ? doc.dayOffset : 0;
     this.seq = Number.isInteger(doc.seq) ? doc.seq : 0;
     this.savedSeq = this.seq;
+    let setAside = 0;
     for (const r of doc.accounts) {
-      const acct = this.fromRecord(r);
+      const acct = this.readRecord(r);
       if (acct) this._index(acct);
+      else if (r && !r.robot) setAside++;
     }
+    for (const b of Array.isArray(doc.openBets) ? doc.openBets : []) this._applyBetLine({ open: b });
     for (const u of Array.isArray(doc.uploads) ? doc.uploads : []) {
       if (!u || typeof u.key !== 'string' || !/^[0-9a-f]{24}$/.test(u.key) || typeof u.data !== 'string') continue;
       const data = Buffer.from(u.data, 'base64');
@@ -546,24 +705,25 @@ class Accounts {
       this.uploads.set(u.key, { type: u.type === 'image/png' ? 'image/png' : 'image/jpeg', ext: u.ext === 'png' ? 'png' : 'jpg', owner: u.owner, data });
       this.uploadBytes += data.length;
     }
-    this.dirty = false;
+    // What was set aside leaves the state file with the next save.
+    this.dirty = setAside > 0;
     this.log(`state: loaded ${this.byId.size} accounts from ${this.statePath}`);
   }
 
   save() {
     if (!this.statePath || !this.dirty) return;
-    const dir = path.dirname(path.resolve(this.statePath));
-    const tmp = path.join(dir, `.${path.basename(this.statePath)}.${process.pid}.tmp`);
     try {
-      const fd = fs.openSync(tmp, 'w', 0o600);
-      fs.writeSync(fd, JSON.stringify(this.toJSON()));
-      fs.fsyncSync(fd);
-      fs.closeSync(fd);
-      fs.renameSync(tmp, this.statePath);
+      writeAtomically(this.statePath, JSON.stringify(this.toJSON()));
       this.dirty = false;
-      // Everything in the journal is in the state file now.
-      if (this.journalFd !== null) fs.ftruncateSync(this.journalFd, 0);
-      else if (fs.existsSync(this.journalPath)) fs.truncateSync(this.journalPath, 0);
+      // Everything in the journal is in the state file now. The journal starts
+      // again from a copy of every account, so that a state file that is later
+      // found cut short is recovered from the journal alone.
+      let snapshot = '';
+      for (const a of this.byId.values()) if (!a.robot) snapshot += `${JSON.stringify({ seq: this.seq, a: this.record(a) })}\n`;
+      for (const b of this.openBets.values()) snapshot += `${JSON.stringify({ seq: this.seq, open: b })}\n`;
+      if (this.journalFd !== null) fs.closeSync(this.journalFd);
+      this.journalFd = null;
+      writeAtomically(this.journalPath, snapshot);
     } catch (err) {
       this.log(`state: could not write ${this.statePath}: ${err.message}`);
     }

@@ -11,6 +11,7 @@ const { jpegScans } = require('./jpeg');
 const { Rng } = require('./rng');
 const { isObject, int, nonEmpty } = require('./fields');
 const { RANKS, SUITS } = require('./tables');
+const { WebClient } = require('./webclient');
 
 const MAX_JSON_BODY = 64 * 1024;
 const MAX_FLOOD = 1000000;
@@ -141,6 +142,7 @@ class HttpRoutes {
     this.log = ctx.log;
     this.pictures = new Map(); // generated, by path
     this.floodPool = null;
+    this.web = ctx.webDir ? new WebClient(ctx.webDir, ctx.log) : null;
   }
 
   handler() {
@@ -177,11 +179,12 @@ class HttpRoutes {
       return up ? sendPicture(res, up.type, up.data) : sendJson(res, 404, { error: 'no such picture' });
     }
     if (req.method === 'POST' && (p === '/upp' || p === '/upp/')) return this.upload(req, res);
-    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url);
+    if (get && this.web && (p === '/play' || p.startsWith('/play/'))) return this.web.serve(req, res, p);
+    if (get && p === '/dialog/oauth') return this.oauth.dialog(res, url, req.socket.remoteAddress || '');
     if (req.method === 'POST' && p === '/oauth/access_token') return this.oauth.token(req, res);
     if (get && p === '/me') return this.graphMe(req, res, url);
     if (get && p === '/me/friends') return this.graphFriends(req, res);
-    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(res, url, m[1]);
+    if (get && (m = /^\/(\d{1,32})\/picture$/.exec(p))) return this.graphPicture(req, res, url, m[1]);
     if (get && p === '/fb/test-users') return this.testUsers(res);
     if (get && p === '/fb/token') return this.token(res, url);
     if (p.startsWith('/debug/')) {
@@ -328,8 +331,12 @@ class HttpRoutes {
     sendJson(res, 200, { data, paging: { cursors: { before: '', after: '' } }, summary: { total_count: data.length } });
   }
 
-  graphPicture(res, url, id) {
-    if (url.searchParams.get('redirect') === 'false') return sendJson(res, 200, { data: this.pictureData(id) });
+  // The picture's data asks for a token as the rest of the Graph does; the picture itself is an image address.
+  graphPicture(req, res, url, id) {
+    if (url.searchParams.get('redirect') === 'false') {
+      if (!this.graphUser(req, res, url)) return;
+      return sendJson(res, 200, { data: this.pictureData(id) });
+    }
     res.writeHead(302, { Location: this.graph.pictureUrl(id) });
     res.end();
   }

@@ -10,7 +10,11 @@ const crypto = require('node:crypto');
 const busboy = require('busboy');
 
 const CODE_LIFETIME_MS = 5 * 60 * 1000;
-const MAX_CODES = 1000;
+// Pending codes are kept per client (its redirect_uri: each waiting client listens on a port of its own) and
+// bounded per source address. A full source is refused new approvals; nobody's pending code is pushed out by
+// another's approvals.
+const MAX_CODES_PER_CLIENT = 4; // a client's own oldest goes first
+const MAX_CODES_PER_SOURCE = 200;
 const MAX_FORM = 16 * 1024;
 
 function escapeHtml(s) {
@@ -77,10 +81,40 @@ class OAuth {
     this.graph = graph;
     this.log = log;
     this.codes = new Map(); // code -> grant, oldest first
+    this.bySource = new Map(); // source address -> pending codes
+  }
+
+  _sweep() {
+    const now = Date.now();
+    for (const [code, grant] of this.codes) {
+      if (grant.expires >= now) break; // one lifetime for all: the oldest expire first
+      this._drop(code);
+    }
+  }
+
+  _drop(code) {
+    const grant = this.codes.get(code);
+    if (!grant) return;
+    this.codes.delete(code);
+    const n = (this.bySource.get(grant.source) || 1) - 1;
+    if (n > 0) this.bySource.set(grant.source, n);
+    else this.bySource.delete(grant.source);
+  }
+
+  // A new code for the grant, or null when its source has too many pending.
+  _issue(grant) {
+    this._sweep();
+    const own = [...this.codes].filter(([, g]) => g.redirectUri === grant.redirectUri);
+    for (let i = 0; i <= own.length - MAX_CODES_PER_CLIENT; i++) this._drop(own[i][0]);
+    if ((this.bySource.get(grant.source) || 0) >= MAX_CODES_PER_SOURCE) return null;
+    const code = crypto.randomBytes(24).toString('base64url');
+    this.codes.set(code, grant);
+    this.bySource.set(grant.source, (this.bySource.get(grant.source) || 0) + 1);
+    return code;
   }
 
   // GET /dialog/oauth
-  dialog(res, url) {
+  dialog(res, url, source = '') {
     const q = url.searchParams;
     const redirect = loopbackRedirect(q.get('redirect_uri'));
     if (!redirect) return sendText(res, 400, 'text/plain; charset=utf-8', 'redirect_uri must be a loopback http address\n');
@@ -106,9 +140,11 @@ class OAuth {
     if (as !== null) {
       const user = this.graph.findUser(as);
       if (!user) return sendText(res, 404, 'text/plain; charset=utf-8', 'no such test user\n');
-      const code = crypto.randomBytes(24).toString('base64url');
-      this.codes.set(code, { userId: user.id, challenge, redirectUri: redirect.href, clientId, expires: Date.now() + CODE_LIFETIME_MS });
-      while (this.codes.size > MAX_CODES) this.codes.delete(this.codes.keys().next().value);
+      const code = this._issue({ userId: user.id, challenge, redirectUri: redirect.href, clientId, source, expires: Date.now() + CODE_LIFETIME_MS });
+      if (!code) {
+        this.log(`log-in dialog refused: ${MAX_CODES_PER_SOURCE} sign-ins pending from ${source}`);
+        return sendText(res, 429, 'text/plain; charset=utf-8', 'too many sign-ins pending; try again in a few minutes\n');
+      }
       this.log(`log-in dialog approved for ${user.first_name}`);
       return back({ code });
     }
@@ -129,7 +165,7 @@ class OAuth {
     if (!f) return sendJson(res, 400, { error: 'invalid_request' });
     const grant = typeof f.code === 'string' ? this.codes.get(f.code) : undefined;
     // A code is good once, whatever the outcome.
-    if (grant) this.codes.delete(f.code);
+    if (grant) this._drop(f.code);
     const refuse = (why) => {
       this.log(`code exchange refused: ${why}`);
       sendJson(res, 400, { error: 'invalid_grant' });

@@ -2,6 +2,7 @@
 // One table's room: its seats and watchers, the deal loop, bets and payouts,
 // and the robots that keep a public table going between people.
 
+const crypto = require('node:crypto');
 const SEATS = 5;
 const RANKS = ['A', '2', '3', '4', '5', '6', '7', '8', '9', '10', 'J', 'Q', 'K'];
 const SUITS = ['s', 'c', 'h', 'd'];
@@ -254,7 +255,7 @@ class Room {
       return;
     }
     for (const s of this.seated()) s.active = true;
-    this.deal = { bid: null, deck: newDeck(this.rng), andar: [], bahar: [], window: 0, windowEnd: 0, bets: new Map(), betWindows: new Map() };
+    this.deal = { key: `${this.id}/${crypto.randomBytes(6).toString('hex')}`, bid: null, deck: newDeck(this.rng), andar: [], bahar: [], window: 0, windowEnd: 0, bets: new Map(), betWindows: new Map() };
     this.phase = 'countdown';
     this.broadcast({ en: 'GST', data: { time: this.T.countdown } });
     this.step(this.T.countdown, () => this.drawBid());
@@ -327,7 +328,7 @@ class Room {
       if (seat || this.watchers.has(acct)) lines.push({ slot, winAmount: back, lostAmount: back > 0 ? 0 : staked });
     }
     lines.sort((a, b) => a.slot - b.slot);
-    accounts.journal(deal.bets.keys()); // kept before it is announced
+    accounts.dealSettled(deal.bets.keys(), deal.key); // kept before it is announced
     this.broadcast({ en: 'WIN', data: { winnerInfo: lines } });
     const cards = deal.andar.length + deal.bahar.length;
     this.results.unshift({ bid: deal.bid, winner: SIDE_NAMES[winner], cards });
@@ -360,7 +361,7 @@ class Room {
     else bet.bahar += amount;
     deal.bets.set(acct, bet);
     acct.chips -= amount;
-    this.hub.accounts.journal([acct]); // robots are not kept
+    this.hub.accounts.betOpened(acct, deal.key, bet.andar + bet.bahar); // robots are not kept
     this.broadcast({ en: 'SB', data: { slot: seat.slot, bidType: side, bid: amount } });
     return null;
   }
@@ -369,7 +370,7 @@ class Room {
   refundOpenBets() {
     if (!this.deal) return;
     for (const [acct, bet] of this.deal.bets) acct.chips += bet.andar + bet.bahar;
-    this.hub.accounts.journal(this.deal.bets.keys());
+    this.hub.accounts.dealSettled(this.deal.bets.keys(), this.deal.key);
     this.deal.bets.clear();
   }
 

@@ -122,11 +122,14 @@ class Session {
     this.release(socket);
   }
 
+  // A device id is a name, not a password: a known device proves itself with
+  // the secret ("secret") issued at its first sign-in.
   onGuest(socket, d) {
     const sno = nonEmpty(d.sno, 128);
     if (sno === null) return this.log('GSP without a usable "sno"; ignored');
     if (d.ult !== undefined && d.ult !== 'guest') this.log(`GSP with "ult" ${JSON.stringify(text(d.ult, 16))}; taken as a guest sign-in`);
     let acct = this.accounts.bySno.get(sno);
+    let secret = null;
     if (!acct) {
       const refusal = this.accounts.mayCreate(socket.data);
       if (refusal) {
@@ -136,14 +139,24 @@ class Session {
       }
       acct = this.accounts.createGuest(sno);
       this.accounts.noteCreated(socket.data);
+      secret = this.accounts.issueGuestSecret(acct);
+    } else if (!acct.secretHash) {
+      // Kept from before device secrets: its next sign-in gets one.
+      this.log(`GSP: ${acct.un} had no device secret; one is issued`);
+      secret = this.accounts.issueGuestSecret(acct);
+    } else if (!this.accounts.guestSecretMatches(acct, d.secret)) {
+      this.log('GSP for a known device without its secret; refused');
+      socket.emit('res', { en: 'GSP', Message: 'This device could not prove its guest account.' });
+      return;
     }
-    this.signIn(socket, acct, 'GSP');
+    this.signIn(socket, acct, 'GSP', secret);
   }
 
   // A fresh Facebook sign-in proves itself with its access token ("fb_token"),
-  // checked against the Graph emulation; the device that proved it may later
-  // sign in to that account with its saved settings alone. A Facebook id is
-  // no secret (friends see it), so nothing but the id takes over no account.
+  // checked against the Graph emulation; the device that proved it gets a
+  // secret with which it may later sign in to that account with its saved
+  // settings alone. A Facebook id and a device id are no secrets (friends see
+  // the one, recordings held the other), so they take over no account.
   onFacebook(socket, d) {
     const tId = nonEmpty(d.tId, 64);
     if (tId === null || !/^[0-9A-Za-z_.-]+$/.test(tId)) return this.log('TPSP without a usable "tId"; ignored');
@@ -155,7 +168,7 @@ class Session {
       proven = true;
     }
     let acct = this.accounts.byTid.get(tId);
-    if (!proven && !(acct && sno && this.accounts.trustsDevice(acct, sno))) {
+    if (!proven && !(acct && sno && this.accounts.trustsDevice(acct, sno, d.secret))) {
       return this.refuseFacebook(socket, 'no access token, from a device that has not proved this Facebook account');
     }
     const name = displayName(d.un);
@@ -167,16 +180,18 @@ class Session {
     if (!acct) {
       // A guest who links Facebook keeps the guest account (chips, friends).
       const current = this.accounts.get(socket.data.accountId);
+      // The device's guest only when the device proves it.
       const deviceGuest = sno ? this.accounts.bySno.get(sno) : null;
-      const guest = [current, deviceGuest].find((a) => a && !a.tId && !a.robot);
+      const provenGuest = deviceGuest && this.accounts.guestSecretMatches(deviceGuest, d.secret) ? deviceGuest : null;
+      const guest = [current, provenGuest].find((a) => a && !a.tId && !a.robot);
       if (guest) this.accounts.linkFacebook(guest, tId, name, pp, email);
       acct = guest || this.accounts.createFacebook(tId, name, pp, email);
     } else if (email && email !== acct.email) {
       acct.email = email;
       this.accounts.touch();
     }
-    if (proven && sno) this.accounts.trustDevice(acct, sno);
-    this.signIn(socket, acct, 'TPSP');
+    const secret = proven && sno ? this.accounts.trustDevice(acct, sno, d.secret) : null;
+    this.signIn(socket, acct, 'TPSP', secret);
   }
 
   // The client forgets its remembered login on "logout" and asks again.
@@ -185,7 +200,8 @@ class Session {
     socket.emit('res', { en: 'logout' });
   }
 
-  signIn(socket, acct, code) {
+  // secret: a newly issued device secret, handed over with the answer only.
+  signIn(socket, acct, code, secret = null) {
     const previous = this.accounts.get(socket.data.accountId);
     if (previous && previous !== acct) this.release(socket);
     if (acct.socket && acct.socket !== socket) {
@@ -200,7 +216,7 @@ class Session {
     const room = acct.room;
     this.log(`${acct.un} (${acct.uid}) signed in with ${code}`);
     const seated = Boolean(room && room.seatOf(acct));
-    socket.emit('res', {
+    const answer = {
       en: code,
       IR: seated,
       gameTableInfo: this.ctx.tables.gameTableInfo(),
@@ -216,7 +232,9 @@ class Session {
         result: { gp: acct.gp, gw: acct.gw },
         roomId: seated ? room.id : '',
       },
-    });
+    };
+    if (secret) answer.secret = secret;
+    socket.emit('res', answer);
   }
 }
 

@@ -101,24 +101,36 @@ test('--state keeps accounts across a restart', { timeout: 20000 }, async (t) =>
   const after = await session(async (c) => (await c.guest('state-device')).data);
   assert.deepEqual([after._id, after.un, after.chips], [before.id, 'Keeper', before.chips]);
 
-  // A damaged file is set aside and the server starts empty.
+  // A state file cut short is set aside and the accounts come back from the journal.
+  const whole = fs.readFileSync(file, 'utf8');
+  fs.writeFileSync(file, whole.slice(0, Math.floor(whole.length / 2)));
+  const recovered = await session(async (c) => (await c.guest('state-device')).data);
+  assert.deepEqual([recovered._id, recovered.un, recovered.chips], [before.id, 'Keeper', before.chips]);
+  assert.ok(fs.readdirSync(dir).some((f) => f.startsWith('state.json.corrupt-')));
+
+  // With neither, the server starts empty.
   fs.writeFileSync(file, '{ not json');
+  fs.writeFileSync(`${file}.journal`, '');
   const fresh = await session(async (c) => (await c.guest('state-device')).data);
   assert.notEqual(fresh._id, before.id);
-  assert.ok(fs.readdirSync(dir).some((f) => f.startsWith('state.json.corrupt-')));
 });
 
-test('a finished deal survives a SIGKILL right after it is announced', { timeout: 30000 }, async (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-kill-'));
+// A server on a state file of its own for test t; start() runs it with a guest of device sno signed in.
+function statefulServer(t, prefix, sno) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const file = path.join(dir, 'state.json');
-  const start = async () => {
+  return async () => {
     const s = run(['--port', '0', '--fast', '--state', file], t);
     const c = new Client((await s.listening).replace(/^listening /, ''));
     t.after(() => c.close());
-    await c.guest('kill-device');
+    await c.guest(sno);
     return { s, c };
   };
+}
+
+test('a finished deal survives a SIGKILL right after it is announced', { timeout: 30000 }, async (t) => {
+  const start = statefulServer(t, 'kt-kill-', 'kill-device');
   const { s, c } = await start();
   const jt = await c.ask('JT', { user_id: c.id, tt: 'TJ', is_private: 0, tbl_id: 'T1' });
   const slot = jt.data.players.find((p) => p.uid === c.id).slot;
@@ -140,4 +152,31 @@ test('a finished deal survives a SIGKILL right after it is announced', { timeout
   assert.match(history[0].msg, /^(Won|Lost) at Lotus$/);
   again.s.child.kill('SIGTERM');
   assert.equal((await again.s.exited).code, 0);
+});
+
+test('a SIGKILL with stakes open loses none of them: the unfinished deal gives them back at start', { timeout: 30000 }, async (t) => {
+  const start = statefulServer(t, 'kt-kill-open-', 'kill-open-device');
+  const { s, c } = await start();
+  const jt = await c.ask('JT', { user_id: c.id, tt: 'TJ', is_private: 0, tbl_id: 'T1' });
+  const slot = jt.data.players.find((p) => p.uid === c.id).slot;
+  await c.next('FBST', { timeout: 10000 });
+  c.send('SB', { user_id: c.id, roomId: 'T1', bidType: 1, bidAmount: 300 });
+  // The stake is announced, so it is kept; the server dies before the deal ends.
+  await c.next('SB', { timeout: 5000, filter: (m) => m.data.slot === slot });
+  s.child.kill('SIGKILL');
+  assert.equal((await s.exited).signal, 'SIGKILL');
+  assert.equal(c.has('WIN'), false, 'the deal ended before the kill');
+
+  const again = await start();
+  assert.equal(again.c.account.chips, START_CHIPS, 'the open stake came back');
+  const history = (await again.c.ask('CH', { user_id: again.c.id })).data;
+  assert.equal(history[0].msg, 'Stake back: the deal did not finish');
+  assert.equal(history[0].chips, 300);
+  again.s.child.kill('SIGTERM');
+  assert.equal((await again.s.exited).code, 0);
+  // Given back once: a later start finds nothing open.
+  const third = await start();
+  assert.equal(third.c.account.chips, START_CHIPS);
+  third.s.child.kill('SIGTERM');
+  await third.s.exited;
 });

@@ -86,7 +86,7 @@ test('http: discovery, pictures, upload, Graph and hooks', async (t) => {
     const served = await get(imgPath);
     assert.equal(served.headers.get('content-type'), 'image/png');
     assert.deepEqual(Buffer.from(await served.arrayBuffer()), picture);
-    const again = await c.ask('GSP', { sno: 'http-1', det: 'android', ver: '1.0.0', ult: 'guest' });
+    const again = await c.guest('http-1');
     assert.equal(again.data.pp, imgPath);
 
     const refused = [
@@ -113,12 +113,15 @@ test('http: discovery, pictures, upload, Graph and hooks', async (t) => {
     const bearer = await fetch(new URL('/me/friends', server.url), { headers: { Authorization: `Bearer ${token.access_token}` } });
     const friends = await bearer.json();
     assert.deepEqual(friends.data.map((f) => f.id).sort(), ['100000000000002', '100000000000003', '100000000000004']);
-    const pic = await (await get(`/${me.id}/picture?g&width=128&height=128&redirect=false`)).json();
+    const pic = await (await get(`/${me.id}/picture?g&width=128&height=128&redirect=false&access_token=${token.access_token}`)).json();
     assert.equal(pic.data.url, me.picture.data.url);
     assert.equal((await get(pic.data.url)).status, 200);
-    const noToken = await get('/me?fields=id');
-    assert.equal(noToken.status, 400);
-    assert.equal((await noToken.json()).error.type, 'OAuthException');
+    // As the real Graph does, a request without a token, or with one it does not know, is refused.
+    for (const p of ['/me?fields=id', '/me/friends', `/${me.id}/picture?redirect=false`, '/me?fields=id&access_token=f00']) {
+      const refused = await get(p);
+      assert.equal(refused.status, 400, p);
+      assert.equal((await refused.json()).error.code, 190, p);
+    }
     assert.equal((await get('/fb/token?user=nobody')).status, 404);
   });
 

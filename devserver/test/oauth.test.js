@@ -69,4 +69,17 @@ test('the log-in dialog and the code exchange', async (t) => {
     for (const extra of refused) assert.equal((await dialog({ login_as: '100000000000001', ...extra })).status, 400, JSON.stringify(extra));
     assert.equal((await dialog({ login_as: 'nobody' })).status, 404);
   });
+
+  await t.test('a flood of approvals pushes out no pending code: it is refused at its source\'s bound', async () => {
+    const pending = await approve();
+    const statuses = new Map();
+    for (let i = 0; i < 1500; i++) {
+      const q = new URLSearchParams({ response_type: 'code', client_id: 'kt', redirect_uri: `http://127.0.0.1:${20000 + i}/callback`, state: 's', code_challenge: challenge, code_challenge_method: 'S256', login_as: '100000000000002' });
+      const res = await fetch(new URL(`/dialog/oauth?${q}`, server.url), { redirect: 'manual' });
+      statuses.set(res.status, (statuses.get(res.status) || 0) + 1);
+    }
+    assert.ok(statuses.get(429) > 1000, JSON.stringify([...statuses]));
+    const res = await exchange({ code: pending, code_verifier: verifier });
+    assert.equal(res.status, 200, 'the pending sign-in survived the flood');
+  });
 });

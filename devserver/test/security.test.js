@@ -68,8 +68,9 @@ test('the journal is replayed at start: the newest line of an account wins, a to
   const statePath = path.join(dir, 'state.json');
   const first = new Accounts({ log: () => {}, statePath });
   const a = first.createGuest('journal-a');
-  first.save(); // folds the journal into the state file
-  assert.equal(fs.statSync(`${statePath}.journal`).size, 0);
+  first.save(); // folds the journal into the state file; the journal starts again from a copy of every account
+  const copy = fs.readFileSync(`${statePath}.journal`, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+  assert.deepEqual(copy.map((e) => e.a._id), [a._id]);
   a.chips = 7000;
   first.journal([a]);
   a.chips = 8000;
@@ -139,4 +140,36 @@ test('reward chips over the hourly cap are refused with a message and the balanc
   for (let i = 0; i <= MAX_REWARD_PER_HOUR / 100; i++) last = await c.ask('URC', { user_id: c.id, rc: 100 });
   assert.equal(last.chips, START_CHIPS + MAX_REWARD_PER_HOUR);
   assert.match(last.Message, /this hour/);
+});
+
+test('a record that cannot be read is set aside with a log line and the other accounts start', (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-records-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const statePath = path.join(dir, 'state.json');
+  const first = new Accounts({ log: () => {}, statePath });
+  const good = first.createGuest('records-good');
+  const bad = first.createGuest('records-bad');
+  first.save();
+  const doc = JSON.parse(fs.readFileSync(statePath, 'utf8'));
+  const broken = [['friends', 5], ['history', 'lots'], ['bonus', [1]], ['blocks', { a: 1 }]];
+  for (const [member, value] of broken) {
+    doc.accounts.find((r) => r._id === bad._id)[member] = value;
+    fs.writeFileSync(statePath, JSON.stringify(doc));
+    fs.writeFileSync(`${statePath}.journal`, ''); // only the state file speaks
+    fs.rmSync(`${statePath}.set-aside`, { force: true });
+    const logs = [];
+    const second = new Accounts({ log: (l) => logs.push(l), statePath });
+    second.load();
+    assert.ok(second.get(good._id), member);
+    assert.equal(second.get(bad._id), null, member);
+    assert.ok(logs.some((l) => l.includes(bad._id) && l.includes(`"${member}"`) && l.includes('set aside')), `${member}: ${logs}`);
+    const aside = fs.readFileSync(`${statePath}.set-aside`, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    assert.deepEqual(aside.map((r) => r._id), [bad._id], member);
+    // The next save leaves it out, so the start after that is clean.
+    second.save();
+    const third = [];
+    new Accounts({ log: (l) => third.push(l), statePath }).load();
+    assert.ok(!third.some((l) => l.includes('set aside')), member);
+    doc.accounts.find((r) => r._id === bad._id)[member] = undefined;
+  }
 });

@@ -107,9 +107,17 @@ test('sign-in and the binding of sockets to accounts', async (t) => {
     // The device that proved it signs in again from its saved settings, without a token.
     const back = open(new Client(server.url));
     await back.connected();
-    const again = await back.ask('TPSP', tpsp('device-fb', { pp: 'http://elsewhere.example/x.png' }));
+    assert.ok(linked.secret, 'the proven device is handed a secret');
+    const again = await back.ask('TPSP', tpsp('device-fb', { pp: 'http://elsewhere.example/x.png', secret: linked.secret }));
     assert.equal(again.data._id, c.id);
     assert.equal(again.data.pp, '/avatars/4.png', 'a foreign picture address is not taken');
+    // The device id without its secret, as a recording held it, is no proof.
+    for (const secret of [undefined, '', 'x'.repeat(32)]) {
+      const r = open(new Client(server.url));
+      await r.connected();
+      r.send('TPSP', tpsp('device-fb', { secret }));
+      assert.equal((await r.next('logout')).en, 'logout', String(secret));
+    }
     // Any other device needs a token of this user: the id alone, or another user's token, takes over nothing.
     for (const [what, extra] of [['no token', {}], ['another user\'s token', { fb_token: await token('bruno') }],
       ['a made-up token', { fb_token: 'f'.repeat(48) }], ['a token that is not text', { fb_token: { $ne: 1 } }]]) {

@@ -19,6 +19,9 @@ async function startTestServer(options = {}) {
   return { ...server, logs, deals };
 }
 
+// The device secrets the server issued, by device id: what a client keeps in its credential store.
+const deviceSecrets = new Map();
+
 class Client {
   constructor(url, { reconnection = false } = {}) {
     this.url = url;
@@ -90,9 +93,12 @@ class Client {
     return this.inbox.some((m) => m && m.en === en);
   }
 
+  // As the client does, the secret a sign-in issued for a device goes with that device's later sign-ins.
   async guest(sno) {
     await this.connected();
-    const answer = await this.ask('GSP', { sno, det: 'android', ver: '1.0.0', ult: 'guest' });
+    const answer = await this.ask('GSP', { sno, det: 'android', ver: '1.0.0', ult: 'guest', secret: deviceSecrets.get(sno) || '' });
+    if (answer.secret) deviceSecrets.set(sno, answer.secret);
+    if (!answer.data) return answer;
     this.id = answer.data._id;
     this.account = answer.data;
     return answer;
@@ -139,4 +145,4 @@ async function serverFor(t, options = {}) {
   return { server, clients, guest };
 }
 
-module.exports = { startTestServer, serverFor, Client, guestClient, postJson, account, fbToken };
+module.exports = { deviceSecrets, startTestServer, serverFor, Client, guestClient, postJson, account, fbToken };

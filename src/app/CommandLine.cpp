@@ -78,6 +78,10 @@ std::string CommandLine::profile_problem(const std::string& dir) {
     return written ? std::string() : std::string("cannot write a file there");
 }
 
+std::string CommandLine::time_scale_range() {
+    return "0.01 to 100";
+}
+
 std::string CommandLine::usage() {
     return "usage: kalvo-tenri [--headless] [--server URL] [--profile DIR] [--script FILE|-] [--log FILE]\n"
            "                   [--seed N] [--time-scale X] [--ads SPEC] [--narrate]\n"
@@ -90,7 +94,7 @@ std::string CommandLine::usage() {
            "  --script FILE|-   read automation commands from FILE or standard input\n"
            "  --log FILE        write the diagnostic log to FILE instead of standard error\n"
            "  --seed N          seed of the random generator\n"
-           "  --time-scale X    game time runs X times as fast as real time (default 1)\n"
+           "  --time-scale X    game time runs X times as fast as real time, 0.01 to 100 (default 1)\n"
            "  --ads SPEC        how the simulated ad networks fill, e.g. video=fill,secondary=nofill\n"
            "  --narrate         print one plain line per game event (deal, cards, bets, results, balance)\n"
            "  --record FILE     write every message in and out, connection event and server answer to FILE\n"
@@ -172,8 +176,8 @@ bool CommandLine::parse(int argc, char** argv, std::string& error) {
         } else if (arg == "--time-scale") {
             if (!need(v))
                 return false;
-            if (!parse_double(v, time_scale) || time_scale <= 0 || time_scale > 100) {
-                error = "--time-scale needs a number above 0 and at most 100";
+            if (!parse_double(v, time_scale) || !(time_scale >= kMinTimeScale && time_scale <= kMaxTimeScale)) {
+                error = "--time-scale needs a number from " + time_scale_range();
                 return false;
             }
         } else if (arg == "--record") {

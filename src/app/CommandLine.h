@@ -5,6 +5,12 @@
 
 // The client's command line.
 struct CommandLine {
+    // Game time runs at most this much slower or faster than real time: beyond, a timed step never comes or
+    // every one comes at once.
+    static constexpr double kMinTimeScale = 0.01;
+    static constexpr double kMaxTimeScale = 100;
+    static std::string time_scale_range(); // "0.01 to 100"
+
     bool headless = false;
     std::string server = "http://127.0.0.1:8001/";
     std::string profile; // default: $XDG_CONFIG_HOME/kalvo-tenri (or ~/.config/kalvo-tenri)

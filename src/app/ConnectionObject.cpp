@@ -56,11 +56,20 @@ void BuildConnectionObject(Object& root) {
 
     Object& invited = ui::popup(root, "Invited_Popup", {600, 300});
     Invited_Popup::Build(invited);
+    // The back key declines an invitation. It opens at once, over what is open: it is for now or never.
+    ui::closes_on_back(invited, [&invited] {
+        if (auto* p = invited.get<Invited_Popup>())
+            p->On_Clk_Accept_reject("Reject");
+    });
     invited.set_active(false);
     handler.Invited_Popup = &invited;
 
     Object& chat = ui::popup(root, "Personal_Chat", {700, 500});
     Personal_Chat::Build(chat);
+    ui::closes_on_back(chat, [&chat] {
+        if (auto* p = chat.get<Personal_Chat>())
+            p->On_Clk_close();
+    });
     chat.set_active(false);
     handler.Chat_Popup = &chat;
 }

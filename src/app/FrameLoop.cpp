@@ -12,14 +12,15 @@
 
 void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
     using clock = std::chrono::steady_clock;
-    const auto frame_time = std::chrono::microseconds(16667);
+    const auto frame_time =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(tape->frame_pace(1.0 / 60)));
     auto last = clock::now();
     auto next = last + frame_time;
     while (!stop && !app->quit_requested()) {
         if (!backend->pump(*world))
             break;
         const auto now = clock::now();
-        world->frame(std::chrono::duration<double>(now - last).count());
+        world->frame(tape->frame_step(std::chrono::duration<double>(now - last).count()));
         last = now;
         if (narrator)
             narrator->tick();

@@ -1,29 +1,14 @@
 #include "app/Narrator.h"
 
 #include "core/Game_Config.h"
-#include "core/Inbound.h"
-#include "net/SocketHandler.h"
-#include "platform/Log.h"
 #include "table/CardCode.h"
 #include "table/Deal_Result.h"
-#include "table/SlotRule.h"
 
 namespace {
 std::string side_name(int side) {
     return side == 0 ? "Andar" : side == 1 ? "Bahar" : "no side";
 }
-int seconds(int ms) {
-    return ms / 1000;
-}
 } // namespace
-
-Narrator::Narrator(Output out) : out_(std::move(out)) {
-    SocketHandler::Subscribe(this, [this](const eng::JsonText& e) { tell(e); });
-}
-
-Narrator::~Narrator() {
-    SocketHandler::Unsubscribe(this);
-}
 
 std::string Narrator::chips(long long amount) {
     return Deal_Result::Grouped(amount);
@@ -43,24 +28,15 @@ std::string Narrator::card_name(const std::string& code) {
     return rank + " of " + suit;
 }
 
-std::string Narrator::seat(int slot) const {
-    if (own(slot))
+std::string Narrator::seat(int slot, bool own, const std::string& name) const {
+    if (own)
         return "you";
-    if (const Game_Config* c = Game_Config::Instance)
+    std::string known = name;
+    if (const Game_Config* c = Game_Config::Instance; c && known.empty())
         for (const auto& p : c->Currently_Playing)
             if (p.slot_Number == slot)
-                return p.U_name + " (seat " + std::to_string(slot) + ")";
-    return "seat " + std::to_string(slot);
-}
-
-bool Narrator::own(int slot) const {
-    const Game_Config* c = Game_Config::Instance;
-    if (!c)
-        return false;
-    for (const auto& p : c->Currently_Playing)
-        if (p.slot_Number == slot)
-            return !c->_id.empty() && p.ID == c->_id;
-    return c->is_Playing && c->Slot_Number == slot;
+                known = p.U_name;
+    return known.empty() ? "seat " + std::to_string(slot) : known + " (seat " + std::to_string(slot) + ")";
 }
 
 void Narrator::finish() {
@@ -71,98 +47,78 @@ void Narrator::finish() {
         out_("session: no deal played");
 }
 
-void Narrator::tell(const eng::JsonText& message) {
-    try {
-        tell_unchecked(message);
-    } catch (const std::exception& err) {
-        // Narration only reads; a message it cannot tell is the game's to handle.
-        eng::Log::write(std::string("narration skipped a message: ") + err.what());
-    }
-}
-
-void Narrator::tell_unchecked(const eng::JsonText& e) {
-    const std::string code = Inbound::text(e, "en");
-    if (code == "JT") {
-        if (Inbound::has(e, "Message")) {
-            out_("could not join the table: " + Inbound::text(e, "Message"));
-            return;
-        }
-        std::string players;
-        const Game_Config* c = Game_Config::Instance;
-        for (const auto& p : Inbound::array(e, "data.players")) {
-            players += players.empty() ? "" : ", ";
-            const bool own = c && !c->_id.empty() && Inbound::has(p, "uid") && Inbound::text(p, "uid") == c->_id;
-            players += own ? "you" : Inbound::text(p, "playerInfo.un");
-        }
-        out_("joined a table (boot value " + chips(Inbound::integer(e, "data.tinfo.tblbet_value")) +
-             "), players: " + (players.empty() ? "none" : players));
-    } else if (code == "NU") {
-        out_(Inbound::text(e, "data.playerInfo.un") + " sat down at seat " +
-             std::to_string(SlotRule::Read(e, "data.slot")));
-    } else if (code == "RL" || code == "SU") {
-        const std::string slot = Inbound::text(e, "data.slot");
-        if (slot.empty())
-            return;
-        out_(seat(SlotRule::Of(slot)) + (code == "RL" ? " left the table" : " stood up"));
-    } else if (code == "GST") {
-        own_stakes_ = 0;
-        out_("new deal: starts in " + std::to_string(seconds(Inbound::integer(e, "data.time"))) + " s");
-    } else if (code == "BIDCARD") {
-        const std::string card = Inbound::text(e, "data.card");
-        out_("bid card: " + card_name(card));
-    } else if (code == "FBST" || code == "SBST") {
-        out_(std::string(code == "FBST" ? "first" : "second") +
-             " betting window: " + std::to_string(seconds(Inbound::integer(e, "data.time"))) + " s");
-    } else if (code == "TC") {
-        const std::string card = Inbound::text(e, "data.card");
-        const int side = Inbound::integer(e, "data.type");
-        std::string line = "card to " + side_name(side) + ": " + card_name(card);
-        if (const Game_Config* c = Game_Config::Instance;
-            c && !c->Bid_Card.empty() && CardCode::RankOf(card) == CardCode::RankOf(c->Bid_Card))
-            line += ", the bid card's rank: " + side_name(side) + " wins";
-        out_(line);
-    } else if (code == "SB") {
-        const int slot = SlotRule::Read(e, "data.slot");
-        if (own(slot))
-            own_stakes_ += Inbound::integer(e, "data.bid");
-        out_("bet: " + chips(Inbound::integer(e, "data.bid")) + " on " +
-             side_name(Inbound::integer(e, "data.bidType")) + " by " + seat(slot));
-    } else if (code == "WIN") {
-        const auto& lines = Inbound::array(e, "data.winnerInfo");
-        if (lines.empty())
-            out_("result: nobody bet in this deal");
-        for (const auto& w : lines) {
-            const int won = Inbound::integer(w, "winAmount"), lost = Inbound::integer(w, "lostAmount");
-            const int slot = SlotRule::Read(w, "slot");
-            if (own(slot)) {
-                // What the deal did to the balance, as the table shows it.
-                const long long net = Deal_Result::Net(own_stakes_, won, lost);
-                own_stakes_ = 0;
-                session_net_ += net;
-                ++deals_;
-                out_(net > 0   ? "result: you won " + chips(net)
-                     : net < 0 ? "result: you lost " + chips(-net)
-                               : std::string("result: you broke even"));
-                continue;
-            }
-            std::string line = "result: " + seat(slot);
-            if (won > 0)
-                line += " won " + chips(won);
-            if (lost > 0)
-                line += std::string(won > 0 ? " and" : "") + " lost " + chips(lost);
-            if (won <= 0 && lost <= 0)
-                line += " broke even";
-            out_(line);
-        }
-    }
-}
-
 void Narrator::tick() {
     const Game_Config* c = Game_Config::Instance;
-    if (!c || c->_id.empty())
+    if (!c)
         return;
-    if (last_chips_ && *last_chips_ == c->Chips)
+    const Ledger& ledger = c->ledger;
+    if (ledger.last_fact() > told_) {
+        const auto& facts = ledger.facts();
+        if (!facts.empty() && facts.front().seq > told_ + 1)
+            out_("(" + std::to_string(facts.front().seq - told_ - 1) + " earlier events not told)");
+        for (const Ledger::Fact& f : facts)
+            if (f.seq > told_)
+                tell(f);
+        told_ = ledger.last_fact();
+    }
+    if (c->_id.empty() || (last_chips_ && *last_chips_ == c->Chips))
         return;
     last_chips_ = c->Chips;
     out_("your balance: " + chips(c->Chips) + " chips");
+}
+
+void Narrator::tell(const Ledger::Fact& f) {
+    using Kind = Ledger::Fact::Kind;
+    switch (f.kind) {
+    case Kind::Joined: {
+        std::string players;
+        for (const auto& name : f.names)
+            players += (players.empty() ? "" : ", ") + (name.empty() ? std::string("you") : name);
+        out_("joined a table (boot value " + chips(f.amount) + "), players: " + (players.empty() ? "none" : players));
+        break;
+    }
+    case Kind::Join_Refused:
+        out_("could not join the table: " + f.text);
+        break;
+    case Kind::Sat_Down:
+        out_((f.own ? std::string("you") : f.text) + " sat down at seat " + std::to_string(f.slot));
+        break;
+    case Kind::Left:
+    case Kind::Stood_Up:
+        out_(seat(f.slot, f.own, f.text) + (f.kind == Kind::Left ? " left the table" : " stood up"));
+        break;
+    case Kind::Deal_Started:
+        out_("new deal: starts in " + std::to_string(f.amount) + " s");
+        break;
+    case Kind::Bid_Card:
+        out_("bid card: " + card_name(f.text));
+        break;
+    case Kind::Window:
+        out_(std::string(f.window == 2 ? "second" : "first") + " betting window: " + std::to_string(f.amount) + " s");
+        break;
+    case Kind::Card: {
+        std::string line = "card to " + side_name(f.side) + ": " + card_name(f.text);
+        if (f.winning)
+            line += ", the bid card's rank: " + side_name(f.side) + " wins";
+        out_(line);
+        break;
+    }
+    case Kind::Bet:
+        out_("bet: " + chips(f.amount) + " on " + side_name(f.side) + " by " + seat(f.slot, f.own, ""));
+        break;
+    case Kind::Result:
+        if (f.lines.empty())
+            out_("result: nobody bet in this deal");
+        for (const Ledger::Line& line : f.lines) {
+            if (line.own) {
+                session_net_ += line.net;
+                ++deals_;
+            }
+            const std::string who = seat(line.slot, line.own, "");
+            out_(line.net > 0   ? "result: " + who + " won " + chips(line.net)
+                 : line.net < 0 ? "result: " + who + " lost " + chips(-line.net)
+                                : "result: " + who + " broke even");
+        }
+        break;
+    }
 }

@@ -3,26 +3,19 @@
 #include <optional>
 #include <string>
 
-#include "platform/Json.h"
-#include "platform/JsonText.h"
+#include "core/Ledger.h"
 
-// Tells a game in plain lines, one per event, for a person without a window: the deal's countdown, the bid card,
-// each card dealt and to which side, each bet at the table, the result per seat (the own seat's as what the deal
-// did to its balance) and the player's own balance, and at the end the session's net result.
-// It reads the server's messages as they arrive and the global state; it changes nothing.
+// Tells a game in plain lines, one per fact, for a person without a window: the deal's countdown, the bid card,
+// each card dealt and to which side, each bet at the table, each seat's result as what the deal did to its
+// balance, and the player's own balance, and at the end the session's net result.
+// It reads the table's ledger and the global state once a frame; it changes nothing.
 class Narrator {
 public:
     using Output = std::function<void(const std::string& line)>;
 
-    // Listens to every inbound message from now on.
-    explicit Narrator(Output out);
-    ~Narrator();
-    Narrator(const Narrator&) = delete;
-    Narrator& operator=(const Narrator&) = delete;
+    explicit Narrator(Output out) : out_(std::move(out)) {}
 
-    // One message ({"en": CODE, "data": {...}}); a message it cannot read is logged and skipped.
-    void tell(const eng::JsonText& message);
-    // Once a frame: the own balance when it has changed.
+    // Once a frame: the facts the ledger took since the last frame, then the own balance when it has changed.
     void tick();
     // The last line: the deals played and the session's net result.
     void finish();
@@ -33,13 +26,12 @@ public:
     static std::string chips(long long amount);
 
 private:
-    void tell_unchecked(const eng::JsonText& message);
-    std::string seat(int slot) const;
-    bool own(int slot) const;
+    void tell(const Ledger::Fact& fact);
+    std::string seat(int slot, bool own, const std::string& name) const;
 
     Output out_;
-    std::optional<int> last_chips_;
-    long long own_stakes_ = 0; // the own bets of the running deal
+    std::optional<Ledger::Chips> last_chips_;
+    std::uint64_t told_ = 0; // the last fact told
     long long session_net_ = 0;
     int deals_ = 0;
 };

@@ -61,13 +61,21 @@ bool SessionTape::open(const CommandLine& cl, eng::Services& services, eng::Worl
     };
     if (const auto seed = h.find("seed"); seed != h.end() && seed->is_number_unsigned())
         world.random().seed(seed->get<std::uint64_t>());
-    if (const auto scale = h.find("time_scale"); scale != h.end() && scale->is_number() && scale->get<double>() > 0)
-        world.time_scale = scale->get<float>();
+    if (const auto scale = h.find("time_scale"); scale != h.end()) {
+        const double x = scale->is_number() ? scale->get<double>() : 0;
+        if (!(x >= CommandLine::kMinTimeScale && x <= CommandLine::kMaxTimeScale)) {
+            error = "the recording's time_scale " + scale->dump() + " is outside " + CommandLine::time_scale_range();
+            return false;
+        }
+        world.time_scale = static_cast<float>(x);
+    }
     if (!text("server").empty())
         services.server_base = text("server");
     // The recording's settings, in memory: a replay leaves the player's profile as it was.
     replay_settings_.assign(h.contains("settings") ? h["settings"] : eng::Json());
     services.settings = &replay_settings_;
+    // Nor does it read or write the player's kept credentials.
+    services.credentials = &replay_credentials_;
     replay_app_ = std::make_unique<eng::ReplayApp>(*services.app, text("device_id"));
     services.app = replay_app_.get();
     replay_ = std::make_unique<eng::ReplaySession>(std::move(tape), cl.replay_speed, world, std::move(print));
@@ -82,6 +90,14 @@ void SessionTape::tick() {
         writer_->flush();
     if (replay_)
         replay_->tick();
+}
+
+double SessionTape::frame_step(double real_dt) const {
+    return replay_ ? eng::ReplaySession::frame_step() : real_dt;
+}
+
+double SessionTape::frame_pace(double normal) const {
+    return replay_ ? replay_->frame_pace() : normal;
 }
 
 bool SessionTape::replay_finished() const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/CredentialFile.h"
 #include "platform/desktop/SettingsStore.h"
 
 struct CommandLine;
@@ -31,6 +32,10 @@ public:
               Print print, std::string& error);
     // Once a frame, after the frame.
     void tick();
+    // The time the next frame advances the game by: the real time passed, or during a replay the recording's.
+    double frame_step(double real_dt) const;
+    // Real seconds between frames: `normal`, or what the replay's speed asks (0: no wait).
+    double frame_pace(double normal) const;
     // The replay has played its whole recording.
     bool replay_finished() const;
     // The process's exit code as the replay judges it: 0 when all matched or no replay ran.
@@ -46,4 +51,5 @@ private:
     std::unique_ptr<eng::ReplaySession> replay_;
     std::unique_ptr<eng::ReplayApp> replay_app_;
     eng::SettingsStore replay_settings_;
+    eng::CredentialFile replay_credentials_;
 };

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/desktop/BeastHttp.h"
+#include "platform/desktop/CredentialFile.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/DesktopFacebook.h"
 #include "platform/desktop/DesktopGallery.h"
@@ -33,6 +34,8 @@ bool Wiring::open(const CommandLine& cl, Print print, std::string& error) {
     services.audio = audio_.get();
     services.notifier = notifier_.get();
     services.server_base = cl.server;
+    credentials_ = std::make_unique<eng::CredentialFile>(cl.profile + "/" + eng::CredentialFile::kFileName);
+    services.credentials = credentials_.get();
 
     // The simulated advertising networks: filled as the command line says, else as the profile's setting.
     ad_simulation_ = std::make_unique<eng::AdSimulation>();
@@ -63,15 +66,17 @@ bool Wiring::open(const CommandLine& cl, Print print, std::string& error) {
     socket_ = std::make_unique<eng::BeastSocketIo>(world_->queue(), socket_options);
     services.http = http_.get();
     services.socket = socket_.get();
+    gallery_ = std::make_unique<eng::DesktopGallery>(world_->queue());
+    services.gallery = gallery_.get();
+    if (!tape_.open(cl, services, *world_, *settings_, std::move(print), error))
+        return false;
     // Both Facebook addresses are settings; by default the local game server emulates them.
     eng::DesktopFacebookOptions fb_options;
     fb_options.dialog_base = settings_->get_string("Facebook_Dialog_Base", cl.server);
     fb_options.graph_base = settings_->get_string("Facebook_Graph_Base", cl.server);
-    facebook_ = std::make_unique<eng::DesktopFacebook>(world_->queue(), *http_, fb_options);
+    facebook_ = std::make_unique<eng::DesktopFacebook>(world_->queue(), *http_, fb_options, services.credentials);
     services.facebook = facebook_.get();
-    gallery_ = std::make_unique<eng::DesktopGallery>(world_->queue());
-    services.gallery = gallery_.get();
-    return tape_.open(cl, services, *world_, *settings_, std::move(print), error);
+    return true;
 }
 
 void Wiring::close() {

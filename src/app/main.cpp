@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Subscribed before any scene, so it tells each message before the game acts on it.
+    // Reads the ledger once a frame, after the frame's messages have written it.
     std::unique_ptr<Narrator> narrator;
     if (cl.narrate)
         narrator = std::make_unique<Narrator>(print_line);

@@ -56,7 +56,7 @@ void Game_Config::IsRejoin_No() {
 
 void Game_Config::ResetTableState() {
     Table_ID.clear();
-    Bid_Card.clear();
+    ledger.table_cleared();
     Andar_card_List.clear();
     Bahar_card_List.clear();
     Is_Game_Started = false;

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/For_Custom_Ads.h"
+#include "core/Ledger.h"
 #include "core/PLaying_Players_Info.h"
 #include "core/Table_Value.h"
 #include "platform/Behaviour.h"
@@ -28,13 +30,13 @@ public:
     bool isRobot = false;
     int Coin = 0;
     std::string ProfilePic;
-    int Chips = 0;
+    std::int64_t Chips{}; // the balance: written by `ledger` alone
     std::string Display_Chips;
     std::string PP;
     int Slot_Number = 0;
     int Total_Played = 0;
     int Total_Won = 0;
-    int Chips_After_Game = 0;
+    std::int64_t Chips_After_Game = 0;
     bool After_Game = false;
     bool Is_in_Table = false;
     bool is_Playing = false;
@@ -51,6 +53,8 @@ public:
     int TotalPlayerCounter = 0;
     float Remain_Millisecond = 0;
     std::vector<For_Custom_Ads> Custom_AD_List;
+    // The table's facts and the one writer of `Chips` and `Bid_Card`.
+    Ledger ledger{Chips, Bid_Card};
 
     void awake() override;
     void start() override;

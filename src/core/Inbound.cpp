@@ -133,7 +133,7 @@ std::string text_of(const eng::Json& value) {
     else if (value.is_number_unsigned())
         written = std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>());
     else
-        return BasicStuff::trim(value.dump());
+        return BasicStuff::trim(eng::json_text(value));
     return std::string(digits, written.ptr);
 }
 

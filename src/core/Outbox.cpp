@@ -3,28 +3,16 @@
 #include "core/Envelope.h"
 #include "platform/Log.h"
 #include "platform/LogLines.h"
+#include "platform/Secrets.h"
 #include "platform/Services.h"
 #include "platform/SocketIoClient.h"
 #include "platform/World.h"
 
 namespace {
-// Members that carry a secret: sent as they are, logged as "<redacted>".
-constexpr const char* kSecretMembers[] = {Envelope::kFacebookToken};
-
+// Secrets are sent as they are and logged redacted.
 std::string loggable(const eng::Json& envelope) {
-    const auto data = envelope.find("data");
-    if (data == envelope.end() || !data->is_object())
-        return envelope.dump();
-    bool secret = false;
-    for (const char* name : kSecretMembers)
-        secret = secret || data->contains(name);
-    if (!secret)
-        return envelope.dump();
-    eng::Json copy = envelope;
-    for (const char* name : kSecretMembers)
-        if (copy["data"].contains(name))
-            copy["data"][name] = "<redacted>";
-    return copy.dump();
+    std::string text = eng::json_text(envelope);
+    return eng::Secrets::mentioned_in(text) ? eng::json_text(eng::Secrets::redacted(envelope)) : text;
 }
 } // namespace
 

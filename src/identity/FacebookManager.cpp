@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Toast.h"
 #include "platform/World.h"
 
 using eng::Log;
@@ -105,12 +106,14 @@ void FacebookManager::HandleResult(const eng::FacebookResult* result) {
         Status = "Error - Check log for details";
         LastResponse = "Error Response:\n" + result->error;
         Log::write(result->error);
+        eng::Toast::show(kSignInFailed);
         return;
     }
     if (result->cancelled) {
         Status = "Cancelled - Check log for details";
         LastResponse = "Cancelled Response:\n" + result->raw;
         Log::write(result->raw);
+        eng::Toast::show("Facebook sign-in was cancelled.");
         return;
     }
     if (result->raw.empty()) {
@@ -130,6 +133,13 @@ void FacebookManager::LoggedSuccefull() {
     auto& s = settings();
     s.set_int("Facebook_Logged", 1);
     s.save();
+    // Every sign-in starts from no identity: nothing of an earlier Facebook user of this run is sent for this one.
+    FB_photoURL.clear();
+    FB_first_name.clear();
+    FB_ID.clear();
+    FB_gender.clear();
+    FB_email.clear();
+    SocketEventManager::Facebook_Email.clear();
     userID = fb->access_token_user_id();
     GetMailIDButton();
     GetPicture(userID);
@@ -158,12 +168,18 @@ void FacebookManager::GetPicture(const std::string& id) {
 
 void FacebookManager::graphCallback(const eng::FacebookResult& result) {
     Log::write("hi= " + result.raw);
-    if (!result.dict.is_object()) {
-        Log::write("facebook: the profile answer carries no object; nothing is sent");
+    const auto& d = result.dict;
+    // Without the profile there is no one to sign in: nothing is saved or sent, and the button works again.
+    if (!result.error.empty() || !d.is_object() || !d.contains("id") || Inbound::text_of(d.at("id")).empty()) {
+        Log::write("facebook: the profile query failed" + (result.error.empty() ? std::string() : ": " + result.error) +
+                   "; nothing is sent");
+        eng::Toast::show(kSignInFailed);
         return;
     }
     auto& s = settings();
-    const auto& d = result.dict;
+    // Another user's picture address is not sent for this one.
+    if (Inbound::text_of(d.at("id")) != s.get_string("FB_ID") && FB_photoURL.empty())
+        s.remove("FB_photoURL");
     auto value = [&d](const char* key) { return Inbound::text_of(d.at(key)); };
     if (d.contains("id")) {
         FB_ID = value("id");

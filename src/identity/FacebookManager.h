@@ -9,6 +9,7 @@
 class FacebookManager : public eng::Behaviour {
 public:
     static inline FacebookManager* instance = nullptr;
+    static constexpr const char* kSignInFailed = "Facebook sign-in failed. Please try again.";
 
     std::string FB_photoURL;
     std::string FB_first_name;

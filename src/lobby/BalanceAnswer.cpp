@@ -11,8 +11,7 @@ namespace BalanceAnswer {
 void Handle(const eng::JsonText& e) {
     const int chips = Inbound::integer(e, "chips");
     auto& config = Live(Game_Config::Instance, "Game_Config");
-    const long long credited = static_cast<long long>(chips) - config.Chips;
-    config.Chips = chips;
+    const Ledger::Chips credited = config.ledger.server_balance(chips);
     // A refused credit comes with the server's reason: the player hears it instead of a success.
     if (Inbound::has(e, "Message")) {
         eng::Toast::show(Inbound::text(e, "Message"), eng::Toast::kLong);

@@ -8,6 +8,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/Chips_History_Row.h"
 #include "lobby/Menu_UI.h"
@@ -119,7 +120,7 @@ void Chips_History_Manager::Set_data() {
                               if (r->Date)
                                   r->Date->text = local.value_or(d.Date);
                               if (r->Chips) {
-                                  r->Chips->text = d.Chips;
+                                  r->Chips->text = NumberText::grouped_text(d.Chips);
                                   r->Chips->color = credit ? kCredit : kDebit;
                               }
                               if (r->Type) {

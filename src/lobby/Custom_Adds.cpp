@@ -1,8 +1,8 @@
 #include "lobby/Custom_Adds.h"
 
 #include "core/Game_Config.h"
-#include "lobby/IMGLoader.h"
 #include "core/SoundManager.h"
+#include "lobby/IMGLoader.h"
 #include "lobby/StorePage.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
@@ -20,9 +20,13 @@ void bind_only(eng::Button* button, std::function<void()> fn) {
 
 } // namespace
 
-std::string Custom_Adds::Header_For(int n) {
+std::string Custom_Adds::Header_For(std::int64_t n) {
     if (n < 0)
-        return "Bad Luck! You lost <color=yellow> " + std::to_string(-static_cast<long long>(n)) + " </color> Chips.";
+        return "Bad Luck! You lost <color=yellow> " + std::to_string(0ULL - static_cast<unsigned long long>(n)) +
+               " </color> Chips.";
+    // Nothing won is no reason for congratulations.
+    if (n == 0)
+        return "No chips won or lost.";
     return "Congratulation! You Won <color=yellow> " + std::to_string(n) + " </color> Chips.";
 }
 

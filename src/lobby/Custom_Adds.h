@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
     // The header and tiles from the global state; called when the popup becomes visible.
     void Fill();
 
-    static std::string Header_For(int chips_after_game);
+    static std::string Header_For(std::int64_t chips_after_game);
 
     // Scene data for the home screen: the header and `tiles` promotion tiles built into `popup`, with this
     // controller attached to it.

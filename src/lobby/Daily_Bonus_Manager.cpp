@@ -4,6 +4,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Tweens.h"
@@ -46,7 +47,7 @@ void Daily_Bonus_Manager::Set_Image_And_Price(int i) {
     if (Bonus_IMG)
         Bonus_IMG->sprite = Sprite_list[static_cast<size_t>(i)];
     if (Bonus_Under)
-        Bonus_Under->text = "<color=yellow>" + amount + "</color> Chips";
+        Bonus_Under->text = "<color=yellow>" + NumberText::grouped_text(amount) + "</color> Chips";
     if (Bonus_Side)
         Bonus_Side->text = "Bonus : <color=yellow>" + amount + "</color>";
     scale_to(object(), 1);

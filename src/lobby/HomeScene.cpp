@@ -37,7 +37,7 @@ void build_header(Object& parent, Menu_UI& menu) {
     menu.Profile_Picture = &IMGLoader::Build(header, "Profile_Picture", -580, 0, 80);
     menu.img1 = ui::image(header, "img1", {-580, 0}, {92, 92}, ui::kGold, "avatar_frame").get<Image>();
     menu.Profile_Name =
-        ui::text(header, "Profile_Name", "", {-410, 18}, {240, 36}, 26, ui::kWhite, Align::Left).get<Text>();
+        ui::name_text(header, "Profile_Name", {-410, 18}, {240, 36}, 26, ui::kWhite, Align::Left).get<Text>();
     Object& coin = ui::image(header, "Chips_Icon", {-515, -22}, {30, 30}, ui::kGold, "coin");
     coin.add<Rotate>();
     menu.Profile_Chips =
@@ -63,8 +63,10 @@ void build_main_options(Object& parent, Menu_UI& menu) {
     option("Play_Now", "Play_Now", "Play Now", {-340, 40}, {300, 220}, ui::kButton);
     option("Tables", "Tables", "Tables", {0, 40}, {300, 220}, kBlue);
     option("Private_Table", "Private_Table", "Private Table", {340, 40}, {300, 220}, kGreen);
-    // The script driver's paths have no spaces: the companion game's key keeps its own.
-    option("Lumo_Varki", "Lumo Varki", "Play Lumo Varki", {-200, -170}, {340, 90}, kGrey);
+    // The script driver's paths have no spaces: the companion game's key keeps its own. It opens the store's page,
+    // so it is there only when a store address is set (the built-in one is an example that leads nowhere).
+    if (!world().services().settings->get_string(StorePage::kStoreBaseKey).empty())
+        option("Lumo_Varki", "Lumo Varki", "Play Lumo Varki", {-200, -170}, {340, 90}, kGrey);
     Object& ad = option("Ad_Btn", "Ad", "Free 100 chips", {200, -170}, {340, 90}, ui::kGold);
     menu.Ad_Btn = ad.get<Button>();
     menu.Ad_Btn->interactable = false;
@@ -79,7 +81,7 @@ void build_table_list(Object& parent, Menu_UI& menu) {
     Object& list = ui::node(screen, "Select_Table_Parent", {0, -60}, {900, 480});
     list.add<ScrollView>();
     menu.Select_Table_Parent = &list;
-    menu.Select_Table_Row = [&menu](Object& row) {
+    menu.Select_Table_Row = [](Object& row) {
         row.size = {860, 76};
         row.add<Image>("row", kRow);
         auto& pre = row.add<Select_Table_Pre>();
@@ -154,6 +156,7 @@ void build_side_menu(Object& parent, Menu_UI& menu) {
 void build_store(Object& parent, Menu_UI& menu) {
     Object& store = ui::popup(parent, "IAP", {1000, 520});
     ui::text(store, "Title", "Store", {0, 220}, {600, 50}, 36, ui::kGold);
+    ui::text(store, "Note", "Chips cannot be bought in this version: win them at the tables.", {0, 178}, {900, 30}, 22);
     struct Pack {
         const char* chips;
         const char* elite;
@@ -174,7 +177,7 @@ void build_store(Object& parent, Menu_UI& menu) {
             ui::text(tile, "Elite_Player_Chips", packs[i].elite, {0, -30}, {200, 30}, 20).get<Text>();
         t.Amount = ui::text(tile, "Amount", packs[i].price, {0, -75}, {200, 34}, 24).get<Text>();
         // Display only: there is no purchase, so the button is shown disabled.
-        t.Buy_Now = ui::button(tile, "Buy_Now", "Soon", {0, -130}, {160, 50}, nullptr, kGrey).get<Button>();
+        t.Buy_Now = ui::button(tile, "Buy_Now", "Not for sale", {0, -130}, {180, 50}, nullptr, kGrey).get<Button>();
         t.Buy_Now->interactable = false;
     }
     close_button(menu, store, {460, 220});
@@ -189,7 +192,8 @@ void build_win_loss(Object& parent, Menu_UI& menu) {
     ui::text(content, "More_Games", "More games", {0, 72}, {400, 30}, 22, ui::kGold);
     ui::button(
         popup, "Close", "OK", {0, -200}, {200, 64}, [&menu] { menu.On_Clk_Winloss_Close(); }, kGreen);
-    ui::closes_on_back(popup, [&menu] { menu.On_Clk_Winloss_Close(); });
+    // Shown on the return from a table, as the daily bonus may be: one after the other.
+    ui::closes_on_back(popup, [&menu] { menu.On_Clk_Winloss_Close(); }).waits_turn = true;
     popup.set_active(false);
     menu.Win_Loss = &popup;
 }
@@ -213,6 +217,7 @@ void build_loader(Object& parent, Menu_UI& menu) {
     Object& spinner = ui::image(loader, "Spinner", {}, {96, 96}, ui::kWhite, "spinner");
     spinner.add<Rotation_Constant>().spinSpeed = -360;
     ui::text(loader, "Text", "Please wait...", {0, -90}, {400, 40}, 24);
+    loader.layer = Layer::Busy; // over every popup
     loader.set_active(false);
     menu.Loader = &loader;
 }

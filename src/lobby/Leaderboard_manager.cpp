@@ -7,14 +7,18 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
+#include "lobby/HomePalette.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Leader_Board_Row.h"
 #include "lobby/Menu_UI.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/RowList.h"
+#include "platform/Services.h"
 #include "platform/Widgets.h"
+#include "platform/World.h"
 
 namespace {
 void show(eng::Object* o, bool on) {
@@ -39,6 +43,9 @@ void highlight(eng::Object* tab, bool selected) {
     if (auto* own = tab->get<eng::Image>())
         own->color = c;
 }
+constexpr eng::Color kOwnRow{0.36f, 0.28f, 0.08f, 1};
+constexpr eng::Color kOtherRow = HomePalette::kRow;
+constexpr eng::Color kOwnName{0.98f, 0.78f, 0.25f, 1};
 // The id kept, the picture and the name shown: what a podium place and a row both show.
 void show_entry(Leader_Board_Row& row, const eng::Json& entry) {
     row.ID = Inbound::text(entry, "_id");
@@ -64,8 +71,13 @@ std::string general_number(const std::string& text) {
 }
 } // namespace
 
+bool Leaderboard_manager::Facebook_Scope_Usable() {
+    auto* fb = eng::world().services().facebook;
+    return Menu_UI::Signed_In_With_Facebook() && fb && fb->is_logged_in();
+}
+
 void Leaderboard_manager::update() {
-    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    Login_Wid_FB = Facebook_Scope_Usable();
     if (Login_Wid_FB) {
         show(Leaderboard, true);
         show(Log_In_button, false);
@@ -79,7 +91,7 @@ void Leaderboard_manager::update() {
 void Leaderboard_manager::Open() {
     Time_Counter = 1;
     Level_Counter = 1;
-    Login_Wid_FB = Menu_UI::Signed_In_With_Facebook();
+    Login_Wid_FB = Facebook_Scope_Usable();
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     if (Login_Wid_FB) {
         wait_for_ranking(); // first: a query that fails at once hides it again
@@ -92,10 +104,13 @@ void Leaderboard_manager::Open() {
 }
 
 void Leaderboard_manager::not_signed_in() {
+    Login_Wid_FB = false;
     show(Leaderboard, false);
     show(Log_In_button, true);
-    if (Menu_UI::Inst)
+    if (Menu_UI::Inst) {
         BusyOverlay::Hide(Menu_UI::Inst->Loader);
+        show(Menu_UI::Inst->Leaderboard_Screen, true);
+    }
 }
 
 void Leaderboard_manager::Send_All(int time_counter) {
@@ -162,20 +177,33 @@ void Leaderboard_manager::Answer(const eng::JsonText& e) {
     if (!menu.Leader_board_Parent)
         return;
     const int period = m.Time_Counter;
+    // Rank and chips by the period in force, on a podium place as on a row; the player's own entry stands out.
+    const std::string own = Game_Config::Instance ? Game_Config::Instance->_id : std::string();
+    auto rank_and_chips = [&](Leader_Board_Row& row, size_t at) {
+        const auto& en = entries[at];
+        if (row.Index_Number)
+            row.Index_Number->text = std::to_string(at + 1) + ".";
+        if (row.Chips_Qnt)
+            row.Chips_Qnt->text = NumberText::grouped_text(period == 1 ? general_number(Inbound::text(en, "cwchips"))
+                                                                       : Inbound::text(en, "chips"));
+        const bool mine = !own.empty() && row.ID == own;
+        if (auto* back = row.object().get<eng::Image>())
+            back->color = mine ? kOwnRow : kOtherRow;
+        if (row.Name)
+            row.Name->color = mine ? kOwnName : eng::Color{1, 1, 1, 1};
+    };
+    if (podium)
+        for (size_t k = 0; k < 3; ++k)
+            if (auto* row = m.First_Three[k] ? m.First_Three[k]->get<Leader_Board_Row>() : nullptr)
+                rank_and_chips(*row, k);
     eng::rebuild_rows(
         *menu.Leader_board_Parent, menu.Leader_board_Row, "Leader_Board_Row", n - first_row, kRowPitch,
         [&](eng::Object& o, size_t k) {
             auto* row = o.get<Leader_Board_Row>();
             if (!row)
                 return;
-            const size_t at = first_row + k;
-            const auto& en = entries[at];
-            show_entry(*row, en);
-            if (row->Index_Number)
-                row->Index_Number->text = std::to_string(at + 1) + ".";
-            if (row->Chips_Qnt)
-                row->Chips_Qnt->text =
-                    period == 1 ? general_number(Inbound::text(en, "cwchips")) : Inbound::text(en, "chips");
+            show_entry(*row, entries[first_row + k]);
+            rank_and_chips(*row, first_row + k);
         },
         1);
 }

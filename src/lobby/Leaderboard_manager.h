@@ -42,6 +42,9 @@ public:
     // The "LB" answer.
     static void Answer(const eng::JsonText& e);
 
-private:
+    // The Facebook scopes need a Facebook sign-in with a token the Graph takes; without one (never kept, or
+    // refused) they show the log-in invitation and the all-players tab still works.
+    static bool Facebook_Scope_Usable();
+    // The open leaderboard with the log-in invitation in place of the friends' rows.
     void not_signed_in();
 };

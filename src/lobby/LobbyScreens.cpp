@@ -27,11 +27,14 @@ Leader_Board_Row& leader_row(Object& row, bool numbered) {
     if (numbered) {
         r.PP = &IMGLoader::Build(row, "PP", -300, 0, 60);
         r.Index_Number = ui::text(row, "Index_Number", "", {-390, 0}, {80, 40}, 26, ui::kGold).get<Text>();
-        r.Name = ui::text(row, "Name", "", {-60, 0}, {380, 40}, 26, ui::kWhite, Align::Left).get<Text>();
+        r.Name = ui::name_text(row, "Name", {-60, 0}, {380, 40}, 26, ui::kWhite, Align::Left).get<Text>();
         r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {300, 0}, {220, 40}, 26, ui::kGold).get<Text>();
     } else {
-        r.PP = &IMGLoader::Build(row, "PP", 0, 20, 90);
-        r.Name = ui::text(row, "Name", "", {0, -50}, {240, 34}, 22).get<Text>();
+        // A podium place: the rank over the picture's corner, the name and the chips below it.
+        r.PP = &IMGLoader::Build(row, "PP", 0, 28, 80);
+        r.Index_Number = ui::text(row, "Index_Number", "", {-60, 58}, {50, 34}, 28, ui::kGold).get<Text>();
+        r.Name = ui::name_text(row, "Name", {0, -32}, {240, 30}, 22).get<Text>();
+        r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {0, -60}, {240, 26}, 20, ui::kGold).get<Text>();
     }
     return r;
 }
@@ -83,6 +86,7 @@ void build_leaderboard(Object& ui_root, Menu_UI& menu) {
     };
     ui::button(
         body, "Leaderboard_Close", "X", {470, 285}, {64, 64}, [&menu] { menu.For_Leader_Board("Close"); }, kGrey);
+    ui::closes_on_back(screen, [&menu] { menu.For_Leader_Board("Close"); });
     screen.set_active(false);
 }
 
@@ -99,9 +103,12 @@ void build_daily_bonus(Object& ui_root) {
     ui::button(
         popup, "Collect", "Collect", {-120, -170}, {200, 64}, [&db] { db.Options("Collect"); }, kGreen);
     ui::button(
-        popup, "Share", "Share", {120, -170}, {200, 64}, [&db] { db.Options("Share"); }, kBlue);
+        popup, "Share", "Later", {120, -170}, {200, 64}, [&db] { db.Options("Share"); },
+        kBlue); // no sharing here: it closes
     ui::button(
         popup, "Close", "X", {320, 200}, {64, 64}, [&db] { db.Options("Close"); }, kGrey);
+    // It opens by itself with the server's answer: after whatever is open already, never over it.
+    ui::closes_on_back(popup, [&db] { db.Options("Close"); }).waits_turn = true;
     popup.scale = {0, 0, 0};
 }
 
@@ -121,6 +128,7 @@ void build_timed_reward(Object& ui_root) {
     ui::text(panel, "Title", "A gift for you!", {0, 60}, {500, 50}, 34, ui::kGold);
     ui::button(
         panel, "Claim", "Claim", {0, -70}, {200, 64}, [&timer] { timer.claim(); }, kGreen);
+    ui::closes_on_back(panel, [&timer] { timer.claim(); }).waits_turn = true;
     panel.set_active(false);
     timer.GiftPannel = &panel;
 }
@@ -144,6 +152,7 @@ void build_chips_history(Object& ui_root) {
     };
     ui::button(
         screen, "History_Close", "X", {470, 285}, {64, 64}, [&ch] { ch.Open_Close(false); }, kGrey);
+    ui::closes_on_back(screen, [&ch] { ch.Open_Close(false); });
     screen.set_active(false);
     ch.Screen = &screen;
 
@@ -161,7 +170,7 @@ void build_profile(Object& ui_root, Menu_UI& menu) {
     auto label = [&](const std::string& caption, float y) {
         ui::text(panel, caption + "_Label", caption, {0, y}, {180, 34}, 22, ui::kWhite, Align::Right);
     };
-    p.U_Name = ui::text(panel, "U_Name", "", {160, 130}, {320, 40}, 30, ui::kWhite, Align::Left).get<Text>();
+    p.U_Name = ui::name_text(panel, "U_Name", {160, 130}, {320, 40}, 30, ui::kWhite, Align::Left).get<Text>();
     label("Played", 70);
     p.Game_Played = ui::text(panel, "Game_Played", "", {200, 70}, {200, 34}, 24, ui::kGold, Align::Left).get<Text>();
     label("Won", 20);
@@ -177,6 +186,7 @@ void build_profile(Object& ui_root, Menu_UI& menu) {
         panel, "Edit", "Edit name", {160, -100}, {220, 60}, [&p] { p.On_Clk_Edit_Save_CLose("Edit"); }, kBlue);
     ui::button(
         panel, "Profile_Close", "X", {350, 230}, {64, 64}, [&menu] { menu.On_Clk_Profile("Close"); }, kGrey);
+    ui::closes_on_back(panel, [&menu] { menu.On_Clk_Profile("Close"); });
 
     Object& editor = ui::popup(panel, "Edit_Popup", {560, 260});
     ui::text(editor, "Title", "New name", {0, 80}, {500, 40}, 28, ui::kGold);
@@ -190,6 +200,7 @@ void build_profile(Object& ui_root, Menu_UI& menu) {
     p.Send = send.get<Button>();
     ui::button(
         editor, "Cancell", "Cancel", {110, -80}, {180, 60}, [&p] { p.On_Clk_Edit_Save_CLose("Cancell"); }, kGrey);
+    ui::closes_on_back(editor, [&p] { p.On_Clk_Edit_Save_CLose("Cancell"); });
     editor.scale = {0, 0, 0};
     p.Edit_Popup = &editor;
     panel.set_active(false);

@@ -6,6 +6,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "identity/FacebookManager.h"
 #include "lobby/IMGLoader.h"
@@ -74,7 +75,7 @@ void Menu_UI::Build_Table_List() {
                           if (pre->Name)
                               pre->Name->text = std::to_string(k + 1) + ". " + t.Name;
                           if (pre->Boot_Value)
-                              pre->Boot_Value->text = t.Boot_Value;
+                              pre->Boot_Value->text = NumberText::grouped_text(t.Boot_Value);
                           if (pre->Select_Btn)
                               pre->Select_Btn->add_listener([this, id = t.ID] { On_Clk_Tables(id); });
                       });
@@ -94,7 +95,7 @@ void Menu_UI::Facebook_Sign_In() {
 void Menu_UI::update() {
     if (Game_Config::Instance) {
         auto& c = *Game_Config::Instance;
-        const std::string chips = std::to_string(c.Chips);
+        const std::string chips = NumberText::grouped(c.Chips);
         if (Chips_Select_Table)
             Chips_Select_Table->text = chips;
         if (Profile_Chips)
@@ -184,6 +185,9 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
     } else if (key == "Login_Logout") {
         if (Signed_In_With_Facebook()) {
             BusyOverlay::Show(Loader, "sign-in"); // until the scene goes
+            // Signing out forgets the kept token too.
+            if (FacebookManager::instance)
+                FacebookManager::instance->CallFBLogout();
             s.remove("isLoginWithSaved");
             s.save();
             Game_Config::LoadNextScene("Loading");
@@ -279,6 +283,9 @@ void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_cou
         Log::write("friends query failed" + (result.error.empty() ? std::string() : ": " + result.error));
         BusyOverlay::Hide(Loader);
         eng::Toast::show("Your Facebook friends could not be loaded.");
+        // The friends' scope asks for a fresh Facebook log-in; the all-players tab still works.
+        if (Leaderboard_manager::Inst)
+            Leaderboard_manager::Inst->not_signed_in();
         return;
     }
     eng::Json ids = eng::Json::array();
@@ -289,7 +296,7 @@ void Menu_UI::Get_Fb_Frinds_IDs1(const eng::FacebookResult& result, int time_cou
         ids.push_back(id);
         Log::write(std::to_string(i) + "/" + std::to_string(list.size()) + " " + id);
     }
-    Log::write("facebookFriends   json  ==>>  " + ids.dump());
+    Log::write("facebookFriends   json  ==>>  " + eng::json_text(ids));
     auto& c = Live(Game_Config::Instance, "Game_Config");
     SocketHandler::Send(Envelope::make(
         "LB",

@@ -4,6 +4,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Widgets.h"
@@ -28,7 +29,7 @@ void Player_Profile_Menu::update() {
     if (Game_Won)
         Game_Won->text = std::to_string(c.Total_Won);
     if (Chips)
-        Chips->text = std::to_string(c.Chips);
+        Chips->text = NumberText::grouped(c.Chips);
 }
 
 void Player_Profile_Menu::On_Clk_Edit_Save_CLose(const std::string& choice) {

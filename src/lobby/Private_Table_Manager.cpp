@@ -3,8 +3,9 @@
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
-#include "lobby/Menu_UI.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
+#include "lobby/Menu_UI.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"
@@ -20,7 +21,7 @@ std::string Private_Table_Manager::Chosen() const {
 
 void Private_Table_Manager::update() {
     if (Coin_Txt && Game_Config::Instance)
-        Coin_Txt->text = std::to_string(Game_Config::Instance->Chips);
+        Coin_Txt->text = NumberText::grouped(Game_Config::Instance->Chips);
     if (Boot_Txt)
         Boot_Txt->text = Chosen();
 }

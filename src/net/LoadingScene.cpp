@@ -8,8 +8,9 @@ using namespace eng;
 
 void BuildLoadingScene(Object& root, const Template& connection) {
     ui::image(root, "Background", {}, {1280, 720}, ui::kFelt, "felt");
-    ui::text(root, "Title", "Kalvo-Tenri", {0, 140}, {900, 120}, 84, ui::kGold);
-    ui::text(root, "Subtitle", "Andar  \xC2\xB7  Bahar", {0, 60}, {600, 50}, 32);
+    // Above the sign-in chooser, which opens over the middle.
+    ui::text(root, "Title", "Kalvo-Tenri", {0, 255}, {900, 110}, 84, ui::kGold);
+    ui::text(root, "Subtitle", "Andar  \xC2\xB7  Bahar", {0, 185}, {600, 40}, 32);
     Object& loading = ui::text(root, "LoadingSceen", "Loading...", {0, -170}, {600, 40}, 24);
 
     ConnectionStatus::Build(root, {0, -230}, {1000, 70}, 22, {0, -305});
@@ -25,6 +26,8 @@ void BuildLoadingScene(Object& root, const Template& connection) {
     ui::button(
         chooser, "Facebook", "Facebook", {0, -80}, {400, 70}, [&login] { login._Login_Button_click("facebook"); },
         Color{0.23f, 0.35f, 0.6f, 1});
+    // It comes by itself: after a popup that is open (signed out, no connection), not over it.
+    ui::closes_on_back(chooser, {}).waits_turn = true;
     chooser.set_active(false);
     login.LoginTypePopup = &chooser;
 }

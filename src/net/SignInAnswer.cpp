@@ -21,9 +21,10 @@ void SignInAnswer::Handle(const eng::JsonText& e) {
     c.isRobot = Inbound::boolean(e, "data.is_robot");
     c.Coin = Inbound::integer(e, "data.coins");
     c.ProfilePic = Inbound::text(e, "data.pp");
-    c.Chips = Inbound::integer(e, "data.chips");
+    const int chips = Inbound::integer(e, "data.chips");
+    c.ledger.server_balance(chips);
     auto& settings = *eng::world().services().settings;
-    settings.set_int("Coins", c.Chips);
+    settings.set_int("Coins", chips);
     c.Total_Played = Inbound::integer(e, "data.result.gp");
     c.Total_Won = Inbound::integer(e, "data.result.gw");
     c.RoomID_For_RejoinTable = Inbound::text(e, "data.roomId");

@@ -6,9 +6,11 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/LogLines.h"
+#include "platform/Secrets.h"
 #include "platform/World.h"
 
 void SocketEventReceiver::set_catalogue(std::span<const Code> catalogue) {
@@ -84,9 +86,16 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
     try {
         code = Inbound::text(e, "en");
         known = true;
-        eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd, e.text()});
-        if (code == "GSP" || code == "TPSP")
+        const bool sign_in = code == "GSP" || code == "TPSP";
+        // A sign-in answer may carry the device secret: logged without it.
+        eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd,
+                         sign_in && eng::Secrets::mentioned_in(e.text())
+                             ? eng::json_text(eng::Secrets::redacted(e.tree()))
+                             : e.text()});
+        if (sign_in) {
+            SocketEventManager::Keep_Secret(e);
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");
+        }
         const Code* entry = find_code(code);
         if (!entry || !entry->handler) {
             note_unhandled(code);

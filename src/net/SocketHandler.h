@@ -68,9 +68,8 @@ public:
     void TestClose(const eng::JsonText& e);
     void TestDisconnect(const eng::JsonText& e);
 
-    // Sends through the live manager. With none it throws InboundError, which the dispatcher and the routine runner
-    // catch (the handler or routine ends there, logged) but a button or update() does not: those run only while
-    // the connection object, kept for the whole process, holds the manager.
+    // Sends through the live manager. With none it throws InboundError: the message handler, press, frame step,
+    // delayed call or routine that called it ends there with a log line.
     static void Send(const eng::Json& obj);
     // Sends a rejoin request and marks its join answer as due.
     void SendRejoin(const eng::Json& obj);

@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/HexDigit.h"
+#include "platform/Utf8.h"
 
 namespace eng::JsonScan {
 namespace {
@@ -379,34 +380,11 @@ private:
     }
 
     // A multi-byte UTF-8 sequence led by c at pos_: no overlong forms, no surrogates, nothing past U+10FFFF.
-    [[gnu::noinline]] bool utf8(unsigned char c) {
-        int extra = 0;
-        unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                lo = 0xA0;
-            if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                lo = 0x90;
-            if (c == 0xF4)
-                hi = 0x8F;
-        } else {
+    [[gnu::noinline]] bool utf8(unsigned char) {
+        const size_t n = eng::utf8::sequence_at(s_, pos_);
+        if (n < 2)
             return fail("invalid UTF-8");
-        }
-        if (pos_ + 1 + static_cast<size_t>(extra) > s_.size())
-            return fail("invalid UTF-8");
-        for (int i = 1; i <= extra; ++i) {
-            const auto b = static_cast<unsigned char>(s_[pos_ + static_cast<size_t>(i)]);
-            if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF))
-                return fail("invalid UTF-8");
-        }
-        pos_ += 1 + static_cast<size_t>(extra);
+        pos_ += n;
         return true;
     }
 

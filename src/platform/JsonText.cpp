@@ -7,8 +7,7 @@
 
 namespace eng {
 
-JsonText::JsonText(const Json& value)
-    : text_(value.dump(-1, ' ', false, Json::error_handler_t::replace)), tree_(value) {}
+JsonText::JsonText(const Json& value) : text_(json_text(value)), tree_(value) {}
 
 JsonText JsonText::from_checked(std::string text) {
     JsonText t;

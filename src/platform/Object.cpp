@@ -32,7 +32,7 @@ bool Object::seen() const {
     Vec2 centre{0, 0};
     Vec2 half{size.x / 2, size.y / 2};
     for (const Object* o = this; o; o = o->parent_) {
-        if (o->scale.x == 0 || o->scale.y == 0)
+        if (o->scale.x == 0 || o->scale.y == 0 || o->held_)
             return false;
         centre = {o->position.x + o->scale.x * centre.x, o->position.y + o->scale.y * centre.y};
         half = {std::abs(o->scale.x) * half.x, std::abs(o->scale.y) * half.y};

@@ -15,6 +15,11 @@ class World;
 class Object;
 class ObjectPool;
 class Tweens;
+class PopupStack;
+
+// Where an object is drawn and takes clicks. A lifted object (not Scene) is drawn after every tree, with its
+// subtree: the open popups in the order they opened, then busy overlays, then the toast.
+enum class Layer : unsigned char { Scene, Popup, Busy, Toast };
 
 // A template: builds the content of a new object (its components and children). Instantiated under a parent.
 using Template = std::function<void(Object& root)>;
@@ -29,10 +34,11 @@ public:
     Object& operator=(const Object&) = delete;
 
     std::string name;
-    Vec3 position;       // local position (default 0,0,0)
-    Vec3 scale{1, 1, 1}; // local scale (default 1,1,1)
-    Vec3 rotation;       // local Euler angles in degrees (default 0,0,0)
-    Vec2 size{100, 100}; // the rectangle (default 100 x 100)
+    Vec3 position;              // local position (default 0,0,0)
+    Vec3 scale{1, 1, 1};        // local scale (default 1,1,1)
+    Vec3 rotation;              // local Euler angles in degrees (default 0,0,0)
+    Vec2 size{100, 100};        // the rectangle (default 100 x 100)
+    Layer layer = Layer::Scene; // default: drawn in tree order
 
     bool active() const { return active_; }
     // Shows or hides this object and, through it, its subtree.
@@ -40,9 +46,12 @@ public:
     // Shown: this object and every ancestor active.
     bool shown() const;
     // Seen: what a person can see and press. Shown, no ancestor (or itself) at scale 0 on either axis, and not
-    // wholly outside the rectangle of an enclosing scroll view. The one rule of the automation driver, the test
-    // world and the window's hit-test.
+    // wholly outside the rectangle of an enclosing scroll view, nor in a popup that waits its turn. The one rule of the
+    // automation driver, the test world and the window's hit-test.
     bool seen() const;
+
+    // A popup that waits its turn: drawn and reached by nobody until the popups before it close.
+    bool held() const { return held_; }
 
     Object* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
@@ -85,6 +94,7 @@ private:
     friend class Tweens;
     friend class Routines;
     friend class ObjectPool;
+    friend class PopupStack;
     void attach(std::unique_ptr<Component> component);
 
     // The world's pass marks (which batch or subtree an object was last counted in), so that a pass needs no set.
@@ -100,6 +110,7 @@ private:
     bool active_ = true;
     bool destroy_pending_ = false;
     bool awoken_ = false;
+    bool held_ = false; // a popup that waits until the popups before it close (PopupStack)
     Object* parent_ = nullptr;
     World* world_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;

@@ -1,7 +1,11 @@
 #include "platform/Person.h"
 
+#include <string>
+
 #include "platform/Gallery.h"
+#include "platform/Guarded.h"
 #include "platform/Log.h"
+#include "platform/Object.h"
 #include "platform/ScriptDriver.h"
 #include "platform/Services.h"
 #include "platform/Ui.h"
@@ -26,13 +30,13 @@ void Person::set_observer(Observer o) {
 
 void Person::press(Object& object, Button& button) {
     tell({{"input", "press"}, {"path", object.path()}});
-    button.click();
+    run_guarded([&] { button.click(); }, [&] { return "press " + object.path(); });
 }
 
 void Person::end_edit(Object& object, InputField& field) {
     tell({{"input", "type"}, {"path", object.path()}, {"text", field.text}});
     if (auto fn = field.on_end_edit)
-        fn(field.text);
+        run_guarded([&] { fn(field.text); }, [&] { return "type " + object.path(); });
 }
 
 void Person::type(Object& object, InputField& field, const std::string& text) {
@@ -40,24 +44,29 @@ void Person::type(Object& object, InputField& field, const std::string& text) {
     end_edit(object, field);
 }
 
+void Person::submit(Object& object, InputField& field) {
+    if (auto fn = field.on_submit)
+        run_guarded([&] { fn(field.text); }, [&] { return "submit " + object.path(); });
+}
+
 void Person::slide(Object& object, Slider& slider, float value) {
     tell({{"input", "slide"}, {"path", object.path()}, {"value", value}});
-    slider.set_value(value);
+    run_guarded([&] { slider.set_value(value); }, [&] { return "slide " + object.path(); });
 }
 
 void Person::back(World& world) {
     tell({{"input", "back"}});
-    ui::press_back(world);
+    run_guarded([&] { ui::press_back(world); }, [] { return "back"; });
 }
 
 void Person::focus(World& world, bool on) {
     tell({{"input", "focus"}, {"on", on}});
-    world.notify_focus(on);
+    run_guarded([&] { world.notify_focus(on); }, [] { return "focus"; });
 }
 
 void Person::pause(World& world, bool on) {
     tell({{"input", "pause"}, {"on", on}});
-    world.notify_pause(on);
+    run_guarded([&] { world.notify_pause(on); }, [] { return "pause"; });
 }
 
 bool Person::drop(World& world, const std::string& path) {

@@ -24,6 +24,8 @@ public:
     static void press(Object& object, Button& button);
     // The end of an edit: the field keeps its text and its end-of-edit handler runs.
     static void end_edit(Object& object, InputField& field);
+    // Enter in a field, after its edit has ended.
+    static void submit(Object& object, InputField& field);
     static void type(Object& object, InputField& field, const std::string& text);
     static void slide(Object& object, Slider& slider, float value);
     static void back(World& world);

@@ -1,7 +1,10 @@
 #include "platform/RowList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "platform/Widgets.h"
 #include "platform/World.h"
 
 namespace eng {
@@ -30,6 +33,74 @@ void rebuild_rows(Object& parent, const Template& row, const std::string& name, 
         rows[i]->position.x = 0;
         rows[i]->position.y = top - pitch / 2 - pitch * static_cast<float>(i);
     }
+}
+
+void say_when_empty(Object& rows, const std::string& text) {
+    Object* holder = rows.parent();
+    if (!holder)
+        return;
+    Object* label = holder->find("Empty_Text");
+    if (!label) {
+        label = &holder->add_child("Empty_Text");
+        label->position = rows.position;
+        label->size = {rows.size.x, 40};
+        label->add<Text>(std::string(), 26).color = Color{0.8f, 0.8f, 0.85f, 1};
+    }
+    bool any = false;
+    for (auto& c : rows.children())
+        any = any || (c->active() && !c->destroy_pending());
+    label->get<Text>()->text = text;
+    label->set_active(!any && !text.empty());
+}
+
+namespace {
+// The lowest point of a shown subtree, in the frame of its parent (lists do not rotate their rows).
+float lowest_point(const Object& o) {
+    if (!o.active() || o.destroy_pending())
+        return 1e9f;
+    float lowest = o.position.y - std::abs(o.scale.y) * o.size.y / 2;
+    for (auto& c : o.children())
+        lowest = std::min(lowest, o.position.y + o.scale.y * lowest_point(*c));
+    return lowest;
+}
+} // namespace
+
+float max_scroll(const Object& view) {
+    float lowest = -view.size.y / 2;
+    for (auto& c : view.children())
+        lowest = std::min(lowest, lowest_point(*c));
+    return std::max(0.0f, -view.size.y / 2 - lowest);
+}
+
+Object* enclosing_list(const Object& o) {
+    for (Object* p = o.parent(); p; p = p->parent())
+        if (p->get<ScrollView>())
+            return p;
+    return nullptr;
+}
+
+void scroll_by(Object& view, float dy) {
+    if (auto* sv = view.get<ScrollView>())
+        sv->scroll = std::clamp(sv->scroll + dy, 0.0f, max_scroll(view));
+}
+
+void scroll_into_view(Object& view, const Object& o) {
+    auto* sv = view.get<ScrollView>();
+    if (!sv)
+        return;
+    // The object's centre and half height in the list's frame, before scrolling.
+    float y = 0, half = o.size.y / 2;
+    for (const Object* a = &o; a && a != &view; a = a->parent()) {
+        y = a->position.y + a->scale.y * y;
+        half *= std::abs(a->scale.y);
+    }
+    const float edge = view.size.y / 2;
+    float scroll = sv->scroll;
+    if (y + half + scroll > edge || 2 * half > view.size.y)
+        scroll = edge - y - half; // its top at the list's top
+    else if (y - half + scroll < -edge)
+        scroll = -edge - y + half; // its bottom at the list's bottom
+    sv->scroll = std::clamp(scroll, 0.0f, max_scroll(view));
 }
 
 } // namespace eng

@@ -14,4 +14,17 @@ namespace eng {
 void rebuild_rows(Object& parent, const Template& row, const std::string& name, std::size_t count, float pitch,
                   const std::function<void(Object& row, std::size_t index)>& fill, std::size_t keep = 0);
 
+// What a list says while it has no rows ("No friends yet"): a label "Empty_Text" beside the rows' container
+// (under its parent, so that no rebuild drops it), shown while `rows` has no shown child and `text` is not empty.
+void say_when_empty(Object& rows, const std::string& text);
+
+// How far a list (an object with a ScrollView) scrolls: the extent of its shown content below its bottom edge.
+float max_scroll(const Object& view);
+// The list that `o` lies in: its nearest ancestor with a ScrollView, or nullptr.
+Object* enclosing_list(const Object& o);
+// Scrolls a list by `dy` canvas units (positive: toward its end, as a drag upwards does), within its range.
+void scroll_by(Object& view, float dy);
+// Scrolls the list `o` lies in as little as brings `o` wholly into view (its top, when it is taller than the list).
+void scroll_into_view(Object& view, const Object& o);
+
 } // namespace eng

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/Backend.h"
 #include "platform/Object.h"
 #include "platform/Person.h"
+#include "platform/RowList.h"
 #include "platform/Services.h"
 #include "platform/ThreadName.h"
 #include "platform/Widgets.h"
@@ -251,6 +253,49 @@ void run_drop(Call& c) {
         c.ok();
 }
 
+// The list PATH lies in (or PATH itself, when it is one) and PATH's object, when a person can reach that list;
+// nullptr after answering otherwise.
+Object* reachable_list(Call& c, Object*& target) {
+    target = c.object(c.word());
+    if (!target)
+        return nullptr;
+    Object* list = target->get<ScrollView>() ? target : enclosing_list(*target);
+    if (!list)
+        c.error(target->path() + " is in no list");
+    else if (!list->shown())
+        c.error(list->path() + " is hidden");
+    else
+        return list;
+    return nullptr;
+}
+
+// Scrolls the enclosing list until PATH is wholly in view, as a person dragging it would.
+void run_scroll_to(Call& c) {
+    Object* target = nullptr;
+    if (Object* list = reachable_list(c, target)) {
+        if (list != target)
+            scroll_into_view(*list, *target);
+        c.ok();
+    }
+}
+
+// Scrolls the list PATH lies in by DY canvas units, positive toward its end.
+void run_scroll(Call& c) {
+    Object* target = nullptr;
+    Object* list = reachable_list(c, target);
+    if (!list)
+        return;
+    const std::string dy = c.word();
+    char* end = nullptr;
+    const float by = dy.empty() ? 0 : std::strtof(dy.c_str(), &end);
+    if (dy.empty() || !end || *end != '\0' || !std::isfinite(by)) {
+        c.usage_error();
+        return;
+    }
+    scroll_by(*list, by);
+    c.ok();
+}
+
 void run_back(Call& c) {
     Person::back(c.world());
     c.ok();
@@ -277,7 +322,7 @@ void run_pause(Call& c) {
 
 void run_dump(Call& c) {
     std::function<void(const Object&)> walk = [&](const Object& o) {
-        c.print(ScriptDriver::describe(o).dump());
+        c.print(json_text(ScriptDriver::describe(o)));
         for (auto& child : o.children())
             if (!child->destroy_pending())
                 walk(*child);
@@ -303,7 +348,7 @@ void run_state(Call& c) {
         c.error("no global state yet");
         return;
     }
-    c.print(c.world().state_provider().dump());
+    c.print(json_text(c.world().state_provider()));
     c.ok();
 }
 
@@ -334,6 +379,8 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
         {"press", "PATH", run_press},
         {"type", "PATH TEXT", run_type},
         {"drop", "FILE", run_drop},
+        {"scroll-to", "PATH", run_scroll_to},
+        {"scroll", "PATH DY", run_scroll},
         {"back", "", run_back},
         {"focus", "on|off", run_focus},
         {"pause", "on|off", run_pause},

@@ -13,6 +13,7 @@ class PrimaryAdNetwork;
 class SecondaryAdNetwork;
 class Facebook;
 class Gallery;
+class Credentials;
 
 // The outside services the game uses, each behind its interface. The app wires the desktop implementations,
 // tests wire doubles; both set settings, app, socket, http, notifier and audio before the world runs, and game code
@@ -32,6 +33,8 @@ public:
     Facebook* facebook = nullptr;
     // The gallery picker; null where none is wired (a picture change then stops with a log line).
     Gallery* gallery = nullptr;
+    // Where the Facebook token and the server's device secret are kept across runs; null where none is wired.
+    Credentials* credentials = nullptr;
     // The discovery base address the client was started with ("--server").
     std::string server_base = "http://127.0.0.1:8001/";
 };

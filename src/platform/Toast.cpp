@@ -13,6 +13,7 @@ Toast* Toast::ensure() {
             return t;
     Object& o = w.instantiate(
         [](Object& root) {
+            root.layer = Layer::Toast;
             root.position = {0, -250, 0};
             root.size = {700, 64};
             root.add<Image>("", Color{0.05f, 0.05f, 0.05f, 0.85f});

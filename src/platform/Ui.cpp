@@ -26,22 +26,39 @@ Object& text(Object& parent, const std::string& name, const std::string& value, 
     return o;
 }
 
+Object& name_text(Object& parent, const std::string& name, Vec2 pos, Vec2 size, int font_size, Color color,
+                  Align align) {
+    Object& o = text(parent, name, "", pos, size, font_size, color, align);
+    auto* t = o.get<Text>();
+    t->rich = false;
+    t->one_line = true;
+    return o;
+}
+
 Object& button(Object& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
                std::function<void()> on_click, Color color) {
     Object& o = image(parent, name, pos, size, color, "button");
     auto& b = o.add<Button>();
     if (on_click)
         b.add_listener(std::move(on_click));
-    if (!caption.empty())
-        text(o, "Text", caption, {}, size, static_cast<int>(std::min(30.0f, size.y * 0.5f)));
+    if (!caption.empty()) {
+        // A margin each side; a caption too long for it is made smaller, never run to the edges.
+        const float margin = std::min(18.0f, size.x / 8);
+        text(o, "Text", caption, {}, {size.x - 2 * margin, size.y}, static_cast<int>(std::min(30.0f, size.y * 0.5f)))
+            .get<Text>()
+            ->one_line = true;
+    }
     return o;
 }
 
 Object& popup(Object& parent, const std::string& name, Vec2 size, Color color) {
     Object& o = node(parent, name, {}, {1280, 720});
-    // The shade swallows clicks meant for what is underneath.
-    Object& shade = image(o, "Shade", {}, {1280, 720}, kShade);
-    shade.add<Button>();
+    closes_on_back(o, {});
+    // A panel whose top edge would cut through the screen's title goes down until the title is whole above it
+    // (panels taller than that cover the title entirely).
+    const float top = size.y / 2;
+    if (top > kTitleClear && top < kTitleTop)
+        o.position.y = kTitleClear - top;
     image(o, "Panel", {}, size, color, "panel");
     return o;
 }
@@ -60,44 +77,22 @@ Object& on_off_mark(Object& button, const std::string& off_name) {
     return off;
 }
 
-BackCloses& closes_on_back(Object& popup, std::function<void()> close, std::function<bool()> is_open) {
-    return popup.add<BackCloses>(std::move(close), std::move(is_open));
+Popup& closes_on_back(Object& popup, std::function<void()> close, std::function<bool()> is_open) {
+    auto* p = popup.get<Popup>();
+    if (!p)
+        p = &popup.add<Popup>();
+    popup.layer = Layer::Popup;
+    // Known to the stack at once, also when built under a live object that nothing wakes.
+    if (World* w = popup.world())
+        w->popups().add(*p);
+    p->close = std::move(close);
+    p->is_open = std::move(is_open);
+    return *p;
 }
-
-namespace {
-bool open_on_screen(const Object& o, const BackCloses& b) {
-    if (!o.shown())
-        return false;
-    if (b.is_open)
-        return b.is_open();
-    for (const Object* a = &o; a; a = a->parent())
-        if (a->scale.x < 0.01f || a->scale.y < 0.01f)
-            return false;
-    return true;
-}
-
-// In draw order: the scene, then the persistent objects over it; the last match is on top.
-void topmost(Object& o, BackCloses*& found) {
-    if (!o.active())
-        return;
-    if (auto* b = o.get<BackCloses>(); b && open_on_screen(o, *b))
-        found = b;
-    for (auto& c : o.children())
-        topmost(*c, found);
-}
-} // namespace
 
 void press_back(World& world) {
-    BackCloses* top = nullptr;
-    for (Object* root : {&world.scene_root(), &world.persistent_root()})
-        for (auto& c : root->children())
-            topmost(*c, top);
-    if (!top) {
+    if (!world.popups().back())
         world.press_back();
-        return;
-    }
-    if (top->close)
-        top->close();
 }
 
 } // namespace eng::ui

@@ -2,10 +2,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Http.h"
+#include "platform/Utf8.h"
 #include "platform/Vec.h"
 
 namespace eng {
@@ -32,6 +34,9 @@ public:
     Align align = Align::Center; // default centred
     bool bold = false;           // default regular
     bool rich = true;            // default: tags are read
+    // Drawn on one line in its rectangle's width: shrunk down to 3/4 of its size when too wide, then cut with an
+    // ellipsis (names, amounts, captions). Default false: wrapped at the width.
+    bool one_line = false;
     bool reset_from(const Component& fresh) override { return assign_same(*this, fresh); }
 };
 
@@ -70,14 +75,15 @@ class InputField : public Component {
 public:
     std::string text;        // default ""
     std::string placeholder; // shown when empty
-    int character_limit = 0; // 0: no limit
+    int character_limit = 0; // in characters; 0: no limit
     bool focused = false;
     std::function<void(const std::string&)> on_end_edit;
     std::function<void(const std::string&)> on_submit; // Enter, after the edit has ended
-    void set_text(std::string value) {
-        if (character_limit > 0 && static_cast<int>(value.size()) > character_limit)
-            value.resize(static_cast<size_t>(character_limit));
-        text = std::move(value);
+    // Ill-formed bytes become U+FFFD and the limit cuts between characters, so the text is always valid UTF-8.
+    void set_text(std::string_view value) {
+        text = utf8::valid(value);
+        if (character_limit > 0)
+            text = utf8::prefix(text, static_cast<size_t>(character_limit));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/Behaviour.h"
+#include "platform/Guarded.h"
 #include "platform/Log.h"
 
 namespace eng {
@@ -167,7 +168,7 @@ void World::frame(double real_dt) {
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (b && b->started_ && b->object().shown())
-            b->update();
+            run_guarded([b] { b->update(); }, [b] { return b->object().path() + " update"; });
     }
     std::erase(behaviours_, nullptr);
 
@@ -185,6 +186,8 @@ void World::frame(double real_dt) {
         // A new scene starts before its first frame: the first message it handles meets it as any later one does.
         start_fresh();
     }
+    // 7) the popup stack takes in what opened and closed, before the frame is drawn
+    popups_.sync();
     Log::flush();
 }
 
@@ -203,7 +206,7 @@ void World::start_fresh() {
         if (!b->live_ || b->started_)
             continue;
         b->started_ = true;
-        b->start();
+        run_guarded([b] { b->start(); }, [b] { return b->object().path() + " start"; });
     }
 }
 
@@ -237,7 +240,7 @@ void World::run_invokes() {
             continue;
         invokes_[i].dead = true;
         auto fn = std::move(invokes_[i].fn);
-        fn();
+        run_guarded(fn, [] { return "a delayed call"; });
     }
     std::erase_if(invokes_, [](const Invoke& i) { return i.dead; });
 }

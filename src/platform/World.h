@@ -10,6 +10,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Object.h"
 #include "platform/ObjectPool.h"
+#include "platform/PopupStack.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/Routines.h"
@@ -38,6 +39,8 @@ public:
     MainQueue& queue() { return queue_; }
     Random& random() { return random_; }
     Tweens& tweens() { return tweens_; }
+    PopupStack& popups() { return popups_; }
+    const PopupStack& popups() const { return popups_; }
 
     // Scenes.
     void register_scene(const std::string& name, SceneBuilder builder);
@@ -119,6 +122,7 @@ private:
     Random random_;
     Tweens tweens_;
     Routines routines_;
+    PopupStack popups_;
     std::unique_ptr<Object> scene_root_;
     std::unique_ptr<Object> persistent_root_;
     std::map<std::string, SceneBuilder> scenes_;

@@ -16,13 +16,17 @@ void Facebook_Friends::GetFriends(Sender send) {
         return;
     }
     fb->api_get("/me/friends", [send = std::move(send)](const eng::FacebookResult& result) {
+        // Without the Facebook friends the list is asked for all the same: a failed Graph blocks no screen.
         if (!result.error.empty()) {
-            Log::write("friends: the Graph friend list failed: " + result.error);
+            Log::write("friends: the Graph friend list failed: " + result.error + "; asking without Facebook friends");
+            send(eng::Json::array());
             return;
         }
         auto ids = Get_Fb_Frinds_IDs(result.raw);
         if (!ids) {
-            Log::write("friends: the Graph friend list is not an object with a \"data\" array of objects");
+            Log::write("friends: the Graph friend list is not an object with a \"data\" array of objects; asking "
+                       "without Facebook friends");
+            send(eng::Json::array());
             return;
         }
         send(std::move(*ids));

@@ -5,6 +5,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
@@ -139,6 +140,13 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
                               row->Join_Btn->interactable = !r.is_Private && !r.Room_ID.empty();
                           row->update();
                       });
+    // Requests come with their own answer; the Facebook tab asks to sign in instead when it cannot list any.
+    const bool facebook_login = choice == "Facebook" && !Menu_UI::Signed_In_With_Facebook();
+    const char* empty = choice == "All"        ? "No friends yet"
+                        : choice == "Facebook" ? (facebook_login ? "" : "No Facebook friends yet")
+                        : blocked              ? "No blocked players"
+                                               : "";
+    eng::say_when_empty(*menu.Friend_List_Parent, empty);
     show_loader(false);
 }
 
@@ -221,6 +229,7 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
             row->PP->LoadIMG(picture);
         row->Socket_ID = socket_id;
         if (row->Chips)
-            row->Chips->text = chips;
+            row->Chips->text = NumberText::grouped_text(chips);
     }
+    eng::say_when_empty(parent, "No friend requests");
 }

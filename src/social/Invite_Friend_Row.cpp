@@ -5,6 +5,7 @@
 #include "core/Live.h"
 #include "core/SoundManager.h"
 #include "net/SocketHandler.h"
+#include "platform/Toast.h"
 #include "social/Invite_friend_Manager.h"
 
 void Invite_Friend_Row::On_Clk_invite() {
@@ -16,4 +17,5 @@ void Invite_Friend_Row::On_Clk_invite() {
                                               {"bootvalue", c.boot_Value}}));
     if (Invite_friend_Manager::Inst)
         Invite_friend_Manager::Inst->On_Clk_Invite_Btn("Close");
+    eng::Toast::show("Invitation sent.");
 }

@@ -85,6 +85,9 @@ void Invite_friend_Manager::build(bool invitable, bool offline, bool marks) {
         if (row->Invite_Btn)
             row->Invite_Btn->interactable = can_invite;
     });
+    eng::say_when_empty(*Parent, !offline    ? "No friends online yet"
+                                 : invitable ? "No friends yet"
+                                             : "No friends offline");
 }
 
 void Invite_friend_Manager::Set_Online_Data() {

@@ -55,8 +55,7 @@ void Invited_Popup::Build(eng::Object& popup) {
     auto& p = popup.add<Invited_Popup>();
     ui::text(popup, "Title", "Table Invitation", {0, 110}, {560, 44}, 30, ui::kGold);
     p.PP = &IMGLoader::Build(popup, "PP", -200, 20, 100);
-    p.Name = ui::text(popup, "Name", "", {60, 45}, {360, 40}, 28, ui::kWhite, Align::Left).get<Text>();
-    p.Name->rich = false; // another player's name: shown as written
+    p.Name = ui::name_text(popup, "Name", {60, 45}, {360, 40}, 28, ui::kWhite, Align::Left).get<Text>();
     ui::text(popup, "Boot_Label", "Boot value", {-20, 0}, {160, 30}, 22, ui::kWhite, Align::Left);
     p.Boot_Value = ui::text(popup, "Boot_Value", "", {150, 0}, {200, 30}, 24, ui::kGold, Align::Left).get<Text>();
     ui::button(

@@ -88,8 +88,7 @@ void Personal_Chat::Build(eng::Object& popup) {
     auto& chat = popup.add<Personal_Chat>();
     ui::text(popup, "Title", "Personal Chat", {0, 200}, {500, 50}, 32, ui::kGold);
     chat.PP = &IMGLoader::Build(popup, "PP", -250, 100, 90);
-    Text& name = *ui::text(popup, "U_name", "", {20, 100}, {400, 40}, 28, ui::kWhite, Align::Left).get<Text>();
-    name.rich = false; // another player's name: shown as written
+    Text& name = *ui::name_text(popup, "U_name", {20, 100}, {400, 40}, 28, ui::kWhite, Align::Left).get<Text>();
     chat.U_name = &name;
     Object& input = ui::image(popup, "S", {-60, -40}, {480, 56}, ui::kWhite, "input");
     chat.S = &input.add<InputField>();

@@ -3,6 +3,7 @@
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
@@ -22,9 +23,15 @@ eng::Text* caption(eng::Object* button) {
     return button->children().front()->get<eng::Text>();
 }
 
-void set_caption(eng::Object* button, const char* text) {
+constexpr eng::Color kGrey{0.3f, 0.3f, 0.35f, 1};
+constexpr eng::Color kGreen{0.12f, 0.5f, 0.25f, 1};
+
+// The caption, and the colour: red for what undoes (as Block is), green for what adds.
+void set_caption(eng::Object* button, const char* text, eng::Color color = kGreen) {
     if (auto* t = caption(button))
         t->text = text;
+    if (auto* face = button ? button->get<eng::Image>() : nullptr)
+        face->color = color;
 }
 
 void show(eng::Object* o, bool on) {
@@ -62,7 +69,7 @@ void Player_Profile_Game::update() {
     show(Friend_request, false);
     if (isFriend == "1") {
         show(Add_Friend, true);
-        set_caption(Add_Friend, "Remove Friend");
+        set_caption(Add_Friend, "Remove Friend", eng::ui::kButton);
         if (add)
             add->interactable = true;
     } else if (isAccept == "1") {
@@ -210,7 +217,7 @@ void Player_Profile_Game::On_Profile(const eng::JsonText& e) {
         p.U_Name->text = name;
     const std::string chips = Inbound::text(e, "data.chips");
     if (p.Chips)
-        p.Chips->text = chips;
+        p.Chips->text = NumberText::grouped_text(chips);
     const std::string played = Inbound::text(e, "data.result.gp");
     if (p.Total_Played)
         p.Total_Played->text = played;
@@ -222,15 +229,12 @@ void Player_Profile_Game::On_Profile(const eng::JsonText& e) {
 void Player_Profile_Game::Build(eng::Object& popup) {
     using namespace eng;
     auto& p = popup.add<Player_Profile_Game>();
-    constexpr Color kGrey{0.3f, 0.3f, 0.35f, 1};
-    constexpr Color kGreen{0.12f, 0.5f, 0.25f, 1};
     p.PP = &IMGLoader::Build(popup, "PP", -220, 90, 140);
     auto label = [&popup](const std::string& name, const std::string& caption, float y) {
         ui::text(popup, name + "_Label", caption, {20, y}, {180, 34}, 22, ui::kWhite, Align::Right);
         return ui::text(popup, name, "", {240, y}, {220, 34}, 24, ui::kGold, Align::Left).get<Text>();
     };
-    p.U_Name = ui::text(popup, "U_Name", "", {80, 180}, {440, 44}, 30, ui::kWhite, Align::Left).get<Text>();
-    p.U_Name->rich = false; // another player's name: shown as written
+    p.U_Name = ui::name_text(popup, "U_Name", {80, 180}, {440, 44}, 30, ui::kWhite, Align::Left).get<Text>();
     p.Chips = label("Chips", "Chips", 120);
     p.Total_Played = label("Total_Played", "Games played", 75);
     p.Game_Won = label("Game_Won", "Games won", 30);

@@ -46,8 +46,7 @@ template <class Row> Row& row_base(Object& o, const char* name_field, Text*& nam
     o.add<Image>("row", kRow);
     auto& row = o.add<Row>();
     row.PP = &IMGLoader::Build(o, "PP", -320, 0, 70);
-    name = ui::text(o, name_field, "", {-130, 18}, {260, 34}, 24, ui::kWhite, Align::Left).get<Text>();
-    name->rich = false;
+    name = ui::name_text(o, name_field, {-130, 18}, {260, 34}, 24, ui::kWhite, Align::Left).get<Text>();
     return row;
 }
 
@@ -123,6 +122,7 @@ void build_friends(Object& ui_root, Menu_UI& menu) {
     manager.Login_Btn = &login;
     ui::button(
         body, "Friends_Close", "X", {480, 290}, {64, 64}, [&manager] { manager.On_Clk_Friend_Btn("Close"); }, kGrey);
+    ui::closes_on_back(screen, [&manager] { manager.On_Clk_Friend_Btn("Close"); });
     screen.set_active(false);
 }
 
@@ -139,6 +139,7 @@ void build_notifications(Object& ui_root) {
     manager.No_Notification = &ui::text(screen, "No_Notification", "No notifications", {0, 0}, {500, 40}, 26);
     ui::button(
         screen, "Notifications_Close", "X", {410, 280}, {64, 64}, [&manager] { manager.Open_Close(false); }, kGrey);
+    ui::closes_on_back(screen, [&manager] { manager.Open_Close(false); });
     screen.set_active(false);
 }
 } // namespace

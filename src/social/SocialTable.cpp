@@ -33,8 +33,7 @@ void invite_row(Object& o, Invite_friend_Manager& manager) {
     row.PP = &IMGLoader::Build(o, "PP", -260, 0, 64);
     row.Online_Offline =
         ui::image(o, "Online_Offline", {-220, -24}, {20, 20}, ui::kWhite, manager.Online_S).get<Image>();
-    row.Name = ui::text(o, "Name", "", {-60, 16}, {280, 32}, 22, ui::kWhite, Align::Left).get<Text>();
-    row.Name->rich = false; // another player's name: shown as written
+    row.Name = ui::name_text(o, "Name", {-60, 16}, {280, 32}, 22, ui::kWhite, Align::Left).get<Text>();
     row.Chips = ui::text(o, "Chips", "", {-60, -18}, {280, 28}, 20, ui::kGold, Align::Left).get<Text>();
     row.Invite_Btn = ui::button(
                          o, "Invite_Btn", "Invite", {230, 0}, {130, 54}, [&row] { row.On_Clk_invite(); }, kGreen)

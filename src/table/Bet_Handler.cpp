@@ -1,11 +1,11 @@
 #include "table/Bet_Handler.h"
 
-#include <algorithm>
 #include <climits>
 
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
@@ -44,9 +44,9 @@ void Bet_Handler::start() {
 
 void Bet_Handler::update() {
     if (Andar_Text)
-        Andar_Text->text = std::to_string(Boot_Amount_Andar);
+        Andar_Text->text = NumberText::grouped(Boot_Amount_Andar);
     if (Bahar_Text)
-        Bahar_Text->text = std::to_string(Boot_Amount_Bahar);
+        Bahar_Text->text = NumberText::grouped(Boot_Amount_Bahar);
     set_step_button(Andar_Plus, Disbale_Plus_andar, Andar_Counter == Total_Counter_Limit);
     set_step_button(Andar_Minus, Disable_Minus_andar, Andar_Counter == 1);
     set_step_button(Bahar_Plus, Disbale_Plus_bahar, Bahar_Counter == Total_Counter_Limit);
@@ -92,12 +92,10 @@ void Bet_Handler::On_Clk_Bet(const std::string& s) {
         return;
     }
     const int a = s == "Andar" ? Boot_Amount_Andar : Boot_Amount_Bahar;
-    if (config->Chips < a) {
+    if (!config->ledger.place_bet(s == "Andar" ? 0 : 1, a)) {
         eng::Toast::show("not enough chips for bid.");
         return;
     }
-    config->Chips -= a;
-    stakes_.push_back(a);
     SocketHandler::Send(Envelope::make(
         "SB",
         {{"user_id", config->_id}, {"roomId", config->RoomID}, {"bidType", s == "Andar" ? 0 : 1}, {"bidAmount", a}}));
@@ -127,27 +125,8 @@ void Bet_Handler::Reset() {
         Bahar_bet->interactable = true;
 }
 
-void Bet_Handler::Bet_Reported(int slot) {
-    Bet_Slot = slot;
-    if (!stakes_.empty())
-        stakes_.pop_front();
-}
-
-void Bet_Handler::Bet_Refused() {
-    if (stakes_.empty()) {
-        eng::Log::write("bet refused, but no bet of ours is waiting for an answer");
-        return;
-    }
-    auto& config = Live(Game_Config::Instance, "Game_Config");
-    const long long chips = static_cast<long long>(config.Chips) + stakes_.front();
-    config.Chips = static_cast<int>(std::min<long long>(chips, INT_MAX));
-    stakes_.pop_front();
-}
-
 void Bet_Handler::Hard_Reset() {
     Reset();
-    Bet_Slot = -1;
-    stakes_.clear();
     Live(Game_Config::Instance, "Game_Config").Is_Game_Started = false;
     auto& players = Live(Player_Manager::Inst, "Player_Manager");
     for (size_t i = 0; i < players.Players.size(); ++i) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -34,9 +33,6 @@ public:
     eng::Button* Andar_Bet = nullptr;
     eng::Button* Bahar_bet = nullptr;
     bool isFooterIsShowing = false;
-    // The slot the player's bet of this deal was reported from: the deal's "WIN" settles the own line by it,
-    // even after the player stood up. -1: no bet this deal.
-    int Bet_Slot = -1;
     static constexpr const char* kOffline = "No connection to the server: your bet was not placed.";
 
     static constexpr float kOpenY = 50;
@@ -52,13 +48,7 @@ public:
     void Open_Close_Anim(const std::string& s);
     void Reset();
     void Hard_Reset();
-    // The server reported the player's own bet from `slot`.
-    void Bet_Reported(int slot);
-    // The server refused the oldest bet not yet reported: its stake comes back.
-    void Bet_Refused();
 
 private:
     void Step(const std::string& s, bool up);
-
-    std::deque<int> stakes_; // sent and not yet reported or refused, oldest first
 };

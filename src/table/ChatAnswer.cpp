@@ -4,6 +4,7 @@
 #include "core/Inbound.h"
 #include "core/Live.h"
 #include "platform/Object.h"
+#include "platform/Utf8.h"
 #include "table/Chat_Bubble.h"
 #include "table/Player_Manager.h"
 #include "table/Pop_Up_Manager_Game.h"
@@ -27,7 +28,7 @@ void ChatAnswer::Handle(const eng::JsonText& e) {
                     popups->Black_Layer->set_active(false);
             }
         } else {
-            chat->Add_Line(false, Chat_Bubble::Prefix(sender, kNameLength) + "... : " + msg);
+            chat->Add_Line(false, eng::utf8::prefix(sender, kNameLength) + "... : " + msg);
         }
     }
     const std::string sender = Inbound::text(e, "data.sender_name");

@@ -4,39 +4,11 @@
 #include <string_view>
 
 #include "platform/Object.h"
+#include "platform/Utf8.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
 namespace {
-
-// Length of the UTF-8 sequence that starts with `lead`; a stray byte counts as one character.
-size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0)
-        return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-// The byte offsets at which each character starts, and the end.
-std::vector<size_t> character_starts(const std::string& text) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size();) {
-        starts.push_back(i);
-        i = std::min(text.size(), i + sequence_length(static_cast<unsigned char>(text[i])));
-    }
-    starts.push_back(text.size());
-    return starts;
-}
-
-size_t character_count(std::string_view text) {
-    size_t n = 0;
-    for (size_t i = 0; i < text.size(); ++n)
-        i += sequence_length(static_cast<unsigned char>(text[i]));
-    return n;
-}
 
 // The frame size of a text: no font metrics headless, so an even estimate per character.
 eng::Vec2 preferred_size(const eng::Text& text) {
@@ -46,12 +18,12 @@ eng::Vec2 preferred_size(const eng::Text& text) {
         size_t end = text.text.find('\n', start);
         if (end == std::string::npos)
             end = text.text.size();
-        longest = std::max(longest, character_count(std::string_view(text.text).substr(start, end - start)));
+        longest = std::max(longest, eng::utf8::length(std::string_view(text.text).substr(start, end - start)));
         ++lines;
         start = end + 1;
     }
     const float size = static_cast<float>(text.font_size);
-    return {static_cast<float>(longest) * size * 0.55f, static_cast<float>(lines) * size * 1.25f};
+    return {static_cast<float>(longest) * size * 0.6f, static_cast<float>(lines) * size * 1.25f};
 }
 
 } // namespace
@@ -60,18 +32,30 @@ std::vector<std::string> Chat_Bubble::Cut(const std::string& text, size_t count)
     std::vector<std::string> pieces;
     if (count == 0)
         return pieces;
-    const auto starts = character_starts(text);
+    const auto starts = eng::utf8::starts(text);
     const size_t characters = starts.size() - 1;
-    for (size_t first = 0; first < characters; first += count) {
-        const size_t last = std::min(characters, first + count);
-        pieces.push_back(text.substr(starts[first], starts[last] - starts[first]));
+    auto space = [&](size_t c) { return text[starts[c]] == ' '; };
+    size_t first = 0;
+    while (first < characters) {
+        size_t last = std::min(characters, first + count); // one past the line's last character
+        if (last < characters && !space(last)) {
+            // Back to the space before the word that does not fit, when the line has one.
+            size_t at = last;
+            while (at > first && !space(at - 1))
+                --at;
+            if (at > first)
+                last = at;
+        }
+        size_t end = last;
+        while (end > first && space(end - 1))
+            --end;
+        if (end > first)
+            pieces.push_back(text.substr(starts[first], starts[end] - starts[first]));
+        first = last;
+        while (first < characters && space(first))
+            ++first;
     }
     return pieces;
-}
-
-std::string Chat_Bubble::Prefix(const std::string& text, size_t count) {
-    const auto starts = character_starts(text);
-    return text.substr(0, starts[std::min(count, starts.size() - 1)]);
 }
 
 void Chat_Bubble::Set_Data() {
@@ -84,7 +68,8 @@ void Chat_Bubble::Set_Data() {
         Display_Message += (i ? "\n" : "") + New_List[i];
     if (Msg)
         Msg->text = Display_Message;
-    eng::world().start_routine(object(), Set_False(kShowSeconds), "hide");
+    if (!Stays)
+        eng::world().start_routine(object(), Set_False(kShowSeconds), "hide");
 }
 
 eng::Routine Chat_Bubble::Set_False(double seconds) {
@@ -100,4 +85,9 @@ void Chat_Bubble::update() {
     const eng::Vec2 text = preferred_size(*Msg);
     parent->size = {text.x + 50, text.y + 50};
     object().size = {object().size.x, parent->size.y};
+    // The text inside the bubble, and the bubble at the side its text is aligned to (a log's own lines right,
+    // the others' left), so that neither runs past the other.
+    Msg->object().size = {text.x + 10, text.y + 10};
+    const float slack = std::max(0.0f, (object().size.x - parent->size.x) / 2);
+    parent->position.x = Msg->align == eng::Align::Right ? slack : Msg->align == eng::Align::Left ? -slack : 0;
 }

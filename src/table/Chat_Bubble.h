@@ -10,8 +10,9 @@ class Object;
 class Text;
 } // namespace eng
 
-// A chat message widget: shows its text in lines of 30 characters and hides its own object 2 s after being
-// filled. Used by the table chat log, the bubbles over the seats and personal chat.
+// A chat message widget: shows its text in lines of at most 30 characters broken between words, and (a bubble,
+// not a log line) hides its own object 2 s after being filled. Used by the table chat log, the bubbles over the
+// seats and personal chat.
 class Chat_Bubble : public eng::Behaviour {
 public:
     static constexpr size_t kLineLength = 30;
@@ -22,6 +23,7 @@ public:
     std::string Display_Message;       // the lines joined
     eng::Object* parent = nullptr;     // the rectangle sized to fit the text
     eng::Text* Msg = nullptr;          // the text widget
+    bool Stays = false;                // a log line: shown until newer lines push it out, not hidden after 2 s
 
     void update() override;
 
@@ -30,10 +32,9 @@ public:
     // message is shown for the whole time.
     eng::Routine Set_False(double seconds);
 
-    // Consecutive pieces of `count` characters (UTF-8 code points, never a split one), the rest last.
+    // Lines of at most `count` characters (UTF-8 code points), broken at the last space that lets a line fit; a
+    // word longer than a line is cut. The spaces at a break are dropped.
     static std::vector<std::string> Cut(const std::string& text, size_t count);
-    // The first `count` characters of `text` (all of it when shorter).
-    static std::string Prefix(const std::string& text, size_t count);
 
 private:
     std::string sized_text_; // the text the rectangles were last sized for

@@ -24,15 +24,16 @@ eng::Object& receiver_object() {
 } // namespace
 
 void DealAnswers::StartTimer(const eng::JsonText& e) {
-    Live(Bet_Handler::Inst, "Bet_Handler").Hard_Reset();
     const int t = Seconds(Inbound::integer(e, "data.time"));
+    Live(Game_Config::Instance, "Game_Config").ledger.deal_started(t);
+    Live(Bet_Handler::Inst, "Bet_Handler").Hard_Reset();
     eng::world().start_routine(receiver_object(), Game_Controller::Game_Start_Timer(t), Game_Controller::kCountdown);
     Live(Player_Manager::Inst, "Player_Manager").Hard_Reset();
 }
 
 void DealAnswers::BidCard(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
-    c.Bid_Card = Inbound::text(e, "data.card");
+    c.ledger.bid_card(Inbound::text(e, "data.card"));
     // The card is kept for the deal's dealt cards; it is shown only at the table.
     if (auto* table = Game_Controller::Inst) {
         const CardCode card = CardCode::Split(c.Bid_Card);
@@ -43,6 +44,7 @@ void DealAnswers::BidCard(const eng::JsonText& e) {
 void DealAnswers::BettingWindow(const eng::JsonText& e) {
     const int t_ms = Inbound::integer(e, "data.time");
     auto& c = Live(Game_Config::Instance, "Game_Config");
+    c.ledger.window_opened(Inbound::text(e, "en") == "SBST" ? 2 : 1, Seconds(t_ms));
     auto& players = Live(Player_Manager::Inst, "Player_Manager");
     SeatWidget* own = players.Widget(0);
     if (own && own->Active_ && c.is_Playing) {
@@ -69,11 +71,13 @@ void DealAnswers::BettingWindow(const eng::JsonText& e) {
 void DealAnswers::DealtCard(const eng::JsonText& e) {
     const CardCode card = CardCode::Split(Inbound::text(e, "data.card"));
     const int side = Inbound::integer(e, "data.type");
-    const auto& c = Live(Game_Config::Instance, "Game_Config");
+    auto& c = Live(Game_Config::Instance, "Game_Config");
     if (c.Bid_Card.empty())
         throw InboundError("a dealt card before any bid card");
+    const bool winning = card.rank == CardCode::RankOf(c.Bid_Card);
+    c.ledger.card_dealt(Inbound::text(e, "data.card"), side, winning);
     auto& table = Live(Game_Controller::Inst, "Game_Controller");
-    if (card.rank == CardCode::RankOf(c.Bid_Card)) {
+    if (winning) {
         if (side == 0 || side == 1)
             table.Throw_Wining_Card(side == 0, card.suit, card.rank);
         return;
@@ -82,23 +86,23 @@ void DealAnswers::DealtCard(const eng::JsonText& e) {
 }
 
 void DealAnswers::Result(const eng::JsonText& e) {
-    auto& players = Live(Player_Manager::Inst, "Player_Manager");
+    auto& c = Live(Game_Config::Instance, "Game_Config");
     std::vector<For_Win> lines;
+    std::vector<Ledger::Line> ledger_lines;
     for (auto& line : Inbound::array(e, "data.winnerInfo")) {
         For_Win w;
         w.Slot = SlotRule::Read(line, "slot");
         w.Win_Amount = Inbound::integer(line, "winAmount");
         w.Loss_Amount = Inbound::integer(line, "lostAmount");
-        players.After_Win.push_back(w);
         lines.push_back(w);
+        ledger_lines.push_back({.slot = w.Slot, .won = w.Win_Amount, .lost = w.Loss_Amount});
     }
+    // The own line is the slot the bet was reported from; with none reported (a rejoin restored the deal), the
+    // seat the player holds.
     Player_Manager::Win_Context context;
-    context.table = players.Table_Serial;
-    // The slot the bet was reported from; with none reported here (a rejoin restored the table), the own seat's.
-    context.bet_slot = Bet_Handler::Inst ? Bet_Handler::Inst->Bet_Slot : -1;
-    if (SeatWidget* own = players.Widget(0);
-        context.bet_slot < 0 && own && Game_Config::Instance && own->ID == Game_Config::Instance->_id)
-        context.bet_slot = own->slot_No;
-    context.balance = Player_Manager::Balance_Serial;
-    eng::world().start_routine(receiver_object(), Player_Manager::Set_Data_After_Win(lines, context));
+    context.ticket = c.ledger.result(std::move(ledger_lines), c.is_Playing ? c.Slot_Number : -1);
+    context.table = c.ledger.table();
+    auto& players = Live(Player_Manager::Inst, "Player_Manager");
+    players.After_Win.insert(players.After_Win.end(), lines.begin(), lines.end());
+    eng::world().start_routine(receiver_object(), Player_Manager::Set_Data_After_Win(std::move(lines), context));
 }

@@ -1,13 +1,11 @@
 #include "table/Deal_Result.h"
 
 #include "core/Game_Config.h"
+#include "core/NumberText.h"
 #include "platform/Object.h"
 #include "platform/Tweens.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-#include "table/Game_Controller.h"
-#include "table/Player_Manager.h"
-#include "table/SeatWidget.h"
 
 namespace {
 constexpr eng::Color kGain{0.35f, 0.95f, 0.45f, 1};
@@ -15,53 +13,19 @@ constexpr eng::Color kLoss{1.0f, 0.4f, 0.35f, 1};
 } // namespace
 
 std::string Deal_Result::Grouped(long long amount) {
-    const std::string digits = std::to_string(amount < 0 ? -amount : amount);
-    std::string out = amount < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
+    return NumberText::grouped(amount);
 }
 
 std::string Deal_Result::Signed(long long amount) {
-    return (amount > 0 ? "+" : "") + Grouped(amount);
-}
-
-long long Deal_Result::Net(long long stakes, int win_amount, int loss_amount) {
-    // The stakes left the balance when betting; a winning line pays back its payout less its loss. A stake not
-    // seen here (a deal joined late) is the losing line's loss.
-    if (win_amount < 1)
-        return -std::max<long long>(stakes, loss_amount);
-    return static_cast<long long>(win_amount) - loss_amount - stakes;
-}
-
-int Deal_Result::Highlighted_Side(const eng::Object* andar, const eng::Object* bahar) {
-    auto has = [](const eng::Object* row) {
-        if (row)
-            for (const auto& card : row->children())
-                if (const auto* img = card->get<eng::Image>();
-                    img && img->sprite.size() > 3 && img->sprite.ends_with("_hl"))
-                    return true;
-        return false;
-    };
-    return has(andar) ? 0 : has(bahar) ? 1 : -1;
-}
-
-size_t Deal_Result::Cards(const eng::Object* row) {
-    size_t n = 0;
-    if (row)
-        for (const auto& card : row->children())
-            n += card->active();
-    return n;
+    return NumberText::signed_grouped(amount);
 }
 
 void Deal_Result::start() {
     if (Own_Result)
         rest_y_ = Own_Result->position.y;
+    // Only what comes after the table opens is shown.
     if (const Game_Config* c = Game_Config::Instance)
-        last_chips_ = c->Chips;
+        results_ = c->ledger.results();
     if (Winner)
         Winner->set_active(false);
     if (Own_Result)
@@ -70,43 +34,34 @@ void Deal_Result::start() {
 
 void Deal_Result::update() {
     const Game_Config* c = Game_Config::Instance;
-    const Player_Manager* seats = Player_Manager::Inst;
-    if (!c || !seats)
+    if (!c)
         return;
-    // A stake leaves the balance as it is placed; the win is settled only after the result.
-    const bool lines = !seats->After_Win.empty();
-    if (!lines && c->Chips < last_chips_)
-        stakes_ += last_chips_ - c->Chips;
-    last_chips_ = c->Chips;
-
-    // The winning card is shown highlighted in its row. The banner takes the countdown's place until the next
-    // countdown shows, or the next deal's first card lands.
+    const Ledger& ledger = c->ledger;
+    // The banner names the winning side once its card has landed, in the countdown's place: hidden while the
+    // countdown shows, until the next deal's first card.
+    if (ledger.winner() != winner_) {
+        winner_ = ledger.winner();
+        landed_ = false;
+        auto& w = eng::world();
+        w.cancel_invoke(object(), "Winner");
+        if (winner_ >= 0)
+            w.invoke(
+                object(), kCardLands, [this] { landed_ = true; }, "Winner");
+    }
     if (Winner && Winner_Txt) {
-        const Game_Controller* table = Game_Controller::Inst;
-        const int side = table ? Highlighted_Side(table->Andar, table->Bahar) : -1;
-        if (side >= 0) {
-            Winner_Txt->text = side == 0 ? "ANDAR WINS" : "BAHAR WINS";
-            Winner->set_active(true);
-        } else if (table && Cards(table->Andar) + Cards(table->Bahar) > 0) {
-            Winner->set_active(false);
-        }
-        if (Countdown && Countdown->shown())
-            Winner->set_active(false);
+        const bool show = winner_ >= 0 && landed_ && !(Countdown && Countdown->shown());
+        if (show)
+            Winner_Txt->text = winner_ == 0 ? "ANDAR WINS" : "BAHAR WINS";
+        Winner->set_active(show);
     }
 
-    if (lines && !had_lines_) {
-        const auto* own = seats->Players.empty() ? nullptr : seats->Widget(0);
-        for (const For_Win& line : seats->After_Win)
-            if (own && !own->ID.empty() && line.Slot == own->slot_No) {
-                const long long net = Net(stakes_, line.Win_Amount, line.Loss_Amount);
+    if (ledger.results() != results_) {
+        results_ = ledger.results();
+        for (const Ledger::Line& line : ledger.lines())
+            if (line.own)
                 eng::world().invoke(
-                    object(), kShowAfter, [this, net] { show_own(net); }, "Own_Result");
-            }
-        stakes_ = 0;
+                    object(), kShowAfter, [this, net = line.net] { show_own(net); }, "Own_Result");
     }
-    if (!lines && had_lines_)
-        stakes_ = 0; // a new deal
-    had_lines_ = lines;
 }
 
 void Deal_Result::show_own(long long net) {

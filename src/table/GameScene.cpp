@@ -57,15 +57,23 @@ void card_template(Object& card) {
     card.add<Image>(std::string(), kCardBack);
 }
 
+// A coin's or a bet badge's amount.
+void amount_text(Object& holder, Vec2 size, int font_size, Color color) {
+    auto* t = ui::text(holder, "Amount", "", {}, size, font_size, color).get<Text>();
+    t->bold = true;
+    t->one_line = true;
+}
+
 void coin_template(Object& coin) {
     coin.size = {44, 44};
     coin.add<Image>("coin", ui::kGold).round = true;
-    ui::text(coin, "Amount", "", {}, {60, 24}, 16, ui::kBlack);
+    // Inside the coin's face: bold as the table's other figures, made smaller for a long amount.
+    amount_text(coin, {34, 20}, 14, ui::kBlack);
 }
 
 Object& badge(Object& seat, const std::string& name, Vec2 pos, Color color) {
     Object& b = ui::image(seat, name, pos, {72, 26}, color, "badge");
-    ui::text(b, "Amount", "0", {}, {72, 26}, 16);
+    amount_text(b, {60, 24}, 16, ui::kWhite);
     b.set_active(false);
     return b;
 }
@@ -92,7 +100,7 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
     widget.gameBoard = &board;
     widget.Profile_Pic = &picture;
     // Below the turn ring (56 from the centre), not under it.
-    widget.Profile_Name = ui::text(o, "Profile_Name", "", {0, -72}, {160, 24}, 18).get<Text>();
+    widget.Profile_Name = ui::name_text(o, "Profile_Name", {0, -72}, {160, 24}, 18).get<Text>();
     // Above the turn ring (56 from the centre).
     widget.Andar_Bid = &badge(o, "Andar_Bid", {-40, 71}, kAndarColor);
     widget.Bahar_Bid = &badge(o, "Bahar_Bid", {40, 71}, kBaharColor);
@@ -123,9 +131,12 @@ Widget& seat(Object& players, const std::string& name, Vec2 pos, Object& scaler,
 }
 
 void chat_line(Object& line, bool own) {
-    line.size = {420, 60};
-    line.position.x = own ? 40.0f : -40.0f;
-    bubble(line, {340, 60}, own ? Color{0.8f, 0.95f, 0.75f, 1} : ui::kWhite, own ? Align::Right : Align::Left);
+    // Inside the log, which is 450 wide: own lines keep to its right, the others' to its left.
+    line.size = {430, 60};
+    auto& chat =
+        bubble(line, {340, 60}, own ? Color{0.8f, 0.95f, 0.75f, 1} : ui::kWhite, own ? Align::Right : Align::Left);
+    chat.Msg->rich = false; // what players wrote (and another's name) is shown as written
+    chat.Stays = true;      // the log keeps its lines; only the bubbles over the seats go after 2 s
 }
 
 Object& closed_popup(Object& parent, const std::string& name, Vec2 size) {
@@ -149,9 +160,11 @@ void build_cards(Object& table, Game_Controller& gc) {
     const float lane_width = Game_Controller::kCardPitch * 6;
     for (bool andar : {true, false}) {
         const float y = andar ? Game_Controller::kAndarY : Game_Controller::kBaharY;
-        Object& lane = ui::image(table, andar ? "Andar_Lane" : "Bahar_Lane", {0, y}, {lane_width + 10, 86},
+        // Clips the cards that slide out to the left: a card gone one pitch past the first place lies wholly
+        // outside it, so no sliver of it shows at the edge.
+        Object& lane = ui::image(table, andar ? "Andar_Lane" : "Bahar_Lane", {0, y}, {lane_width + 4, 86},
                                  Color{0, 0, 0, 0.25f}, "lane");
-        lane.add<ScrollView>(); // clips the cards that slide out to the left
+        lane.add<ScrollView>();
         Object& row = ui::node(lane, andar ? "Andar" : "Bahar", {}, {lane_width, 86});
         (andar ? gc.Andar : gc.Bahar) = &row;
         ui::text(table, andar ? "Andar_Label" : "Bahar_Label", andar ? "ANDAR" : "BAHAR", {240, y}, {120, 40}, 26,
@@ -227,7 +240,6 @@ void build_bet_panel(Object& footer) {
 }
 
 void build_chat(Object& popups, Pop_Up_Manager_Game& manager) {
-    // Above the footer: the betting panel under it stays in reach while the chat is open.
     Object& window = closed_popup(popups, "Table_Chat_Manager", {780, 480});
     window.position.y = 40;
     auto& chat = window.add<Table_Chat_Manager>();
@@ -259,8 +271,9 @@ void build_chat(Object& popups, Pop_Up_Manager_Game& manager) {
 void build_popups(Object& table) {
     Object& node = ui::node(table, "Pop_Up_Manager_Game", {}, {1280, 720});
     auto& popups = node.add<Pop_Up_Manager_Game>();
-    Object& shade = ui::image(node, "Black_Layer", {}, {1280, 720}, ui::kShade);
-    shade.add<Button>(); // swallows taps meant for the table underneath
+    // The popup stack dims the table under the topmost popup and keeps clicks from it; this mark only follows
+    // whether the popups asked for the dimming.
+    Object& shade = ui::node(node, "Black_Layer", {}, {1280, 720});
     shade.set_active(false);
     popups.Black_Layer = &shade;
 
@@ -326,9 +339,11 @@ void build_menu(Object& table, Game_Controller& gc) {
     gc.Vibration_Off = &ui::on_off_mark(*vibration, "Vibration_Off");
     gc.Sound_Off = &ui::on_off_mark(*sound, "Sound_Off");
     option("Close_Menu", "Close", -280, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); });
+    // Its own shade closes it on a tap beside the panel.
     ui::closes_on_back(
         menu, [&gc] { gc.Open_Close_Anim(Game_Controller::kMenuShutX); },
-        [&menu] { return std::fabs(menu.position.x - Game_Controller::kMenuShutX) > 1; });
+        [&menu] { return std::fabs(menu.position.x - Game_Controller::kMenuShutX) > 1; })
+        .dims = false;
 }
 
 void build_anim_maker(Object& table) {
@@ -371,9 +386,8 @@ void BuildGameScene(Object& root) {
             Table_Chat_Manager::Inst->Open_Close(true);
     });
 
+    // The popups are drawn above the footer and its betting panel (they are popups of the stack).
     build_popups(table);
-    // The footer and its betting panel lie over the popups' shade, so that a bet is never out of reach; the menu
-    // slides over them.
     Object& footer = ui::image(table, "Footer", {0, -320}, {1280, 80}, ui::kPanel, "footer");
     gc.Footer = &footer;
     build_bet_panel(footer);
@@ -387,6 +401,7 @@ void BuildGameScene(Object& root) {
     Object& loader = ui::image(table, "Loader", {}, {1280, 720}, ui::kShade);
     loader.add<Button>();
     ui::image(loader, "Spinner", {}, {80, 80}, ui::kWhite, "spinner");
+    loader.layer = Layer::Busy; // over every popup
     loader.set_active(false);
     gc.Loader = &loader;
 }

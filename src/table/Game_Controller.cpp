@@ -5,6 +5,7 @@
 #include "core/AudioSettings.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Log.h"
@@ -53,7 +54,7 @@ void Game_Controller::update() {
         Open_Close_Anim(0);
     }
     if (Chips && Game_Config::Instance)
-        Chips->text = std::to_string(Game_Config::Instance->Chips);
+        Chips->text = NumberText::grouped(Game_Config::Instance->Chips);
     if (Vibration_Off)
         Vibration_Off->set_active(!AudioSettings::is_on(AudioSwitch::Vibration));
     if (Sound_Off)
@@ -148,8 +149,10 @@ eng::Routine Game_Controller::Card_Throw_Anim(bool isAndar, std::string picture)
     const int shift = CardFlight::Shift(n + 1, Positions_Cards.size());
     if (shift != k) {
         k = shift;
+        // The row has made room (one pitch, after the slide's 0.1 s wait) by the time the card lands 0.5 s on:
+        // the newest card, the winning one among them, never lands half outside the lane.
         if (row)
-            CardFlight::Slide(*row, k, kCardPitch, [this, isAndar](eng::Vec2 p) {
+            CardFlight::Slide(*row, k, kCardPitch / 0.4f, [this, isAndar](eng::Vec2 p) {
                 if (isAndar)
                     MoveBallTitle_Andar(p);
                 else

@@ -1,8 +1,5 @@
 #include "table/Player_Manager.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "core/Game_Config.h"
 #include "core/Live.h"
 #include "platform/Log.h"
@@ -127,23 +124,21 @@ eng::Routine Player_Manager::Set_Data_After_Win(std::vector<For_Win> lines, Win_
         eng::Log::write("deal result: no global state; nothing to settle");
         co_return;
     }
-    auto* self = Inst && Inst->Table_Serial == context.table ? Inst : nullptr;
+    config->ledger.settle(context.ticket);
+    auto* self = Inst && config->ledger.table() == context.table ? Inst : nullptr;
+    if (!self) {
+        eng::Log::write("deal result: its table is gone; no win marks");
+        co_return;
+    }
     for (const For_Win& line : lines) {
         if (line.Win_Amount < 1)
             continue;
-        if (self)
-            for (size_t i = 0; i < self->Players.size(); ++i) {
-                SeatWidget* widget = self->Widget(i);
-                if (!widget || line.Slot != widget->slot_No)
-                    continue;
-                if (auto* timer = self->Timer(i); timer && timer->Win)
-                    timer->Win->set_active(true);
-            }
-        if (line.Slot == context.bet_slot && context.balance == Balance_Serial) {
-            const long long chips = static_cast<long long>(config->Chips) + line.Win_Amount - line.Loss_Amount;
-            config->Chips = static_cast<int>(std::clamp<long long>(chips, INT_MIN, INT_MAX));
+        for (size_t i = 0; i < self->Players.size(); ++i) {
+            SeatWidget* widget = self->Widget(i);
+            if (!widget || line.Slot != widget->slot_No)
+                continue;
+            if (auto* timer = self->Timer(i); timer && timer->Win)
+                timer->Win->set_active(true);
         }
     }
-    if (!self)
-        eng::Log::write("deal result: its table is gone; no win marks");
 }

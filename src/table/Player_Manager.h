@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "core/For_Win.h"
@@ -21,32 +22,22 @@ public:
     std::vector<eng::Object*> Players; // the seats in ring order; element 0 is the own seat, named "0"
     std::vector<For_Win> After_Win;    // the lines of the last "WIN"
 
-    // Which table scene this is: a deal's result marks only the table it came from.
-    unsigned Table_Serial = 0;
-    static inline unsigned Tables_Built = 0;
-    // Bumped when the server's own figure replaces the balance: results settled before it are in that figure.
-    static inline unsigned Balance_Serial = 0;
-
-    void awake() override {
-        bind_instance(Inst);
-        Table_Serial = ++Tables_Built;
-    }
+    void awake() override { bind_instance(Inst); }
     void start() override;
 
     void Rotation_Indexes();
     void Set_Data();
     void Set_New_User_Join_Data();
     void Hard_Reset();
-    // What a "WIN" is settled against, taken when it arrives: the table it came from and the slot the player
-    // bet from (-1: no bet).
+    // What a "WIN" is settled against, taken when it arrives: the ledger's table it came from and the ticket of
+    // its credit (0: nothing to credit).
     struct Win_Context {
-        unsigned table = 0;
-        int bet_slot = -1;
-        unsigned balance = 0;
+        std::uint64_t table = 0;
+        std::uint64_t ticket = 0;
     };
-    // 1.5 s after "WIN": win marks on the winners' seats of that table, the own line settled by the slot the
-    // player bet from. Runs on the event receiver with the lines of its own "WIN", so a new deal's reset or a
-    // switch of tables within those 1.5 s cannot drop the result or move it to another table.
+    // 1.5 s after "WIN": win marks on the winners' seats of that table, and the own credit reaches the balance.
+    // Runs on the event receiver with the lines of its own "WIN", so a new deal's reset or a switch of tables
+    // within those 1.5 s cannot drop the result or move it to another table.
     static eng::Routine Set_Data_After_Win(std::vector<For_Win> lines, Win_Context context);
 
     // The widget of seat i: the own-seat widget on the seat named "0", the opponent widget otherwise.

@@ -2,6 +2,7 @@
 
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
+#include "core/NumberText.h"
 #include "core/SoundManager.h"
 #include "lobby/Interstitial.h"
 #include "net/SocketHandler.h"
@@ -13,11 +14,11 @@
 void Pop_Up_Manager_Game::start() {
     const int b = Game_Config::Instance ? Game_Config::Instance->boot_Value : 0;
     if (Boot_Amount)
-        Boot_Amount->text = "Boot amount : " + std::to_string(b);
+        Boot_Amount->text = "Boot amount : " + NumberText::grouped(b);
     if (Min)
-        Min->text = "Min bet value : " + std::to_string(b);
+        Min->text = "Min bet value : " + NumberText::grouped(b);
     if (Max)
-        Max->text = "Max bet value : " + std::to_string(32LL * b);
+        Max->text = "Max bet value : " + NumberText::grouped(32LL * b);
 }
 
 void Pop_Up_Manager_Game::Open(int i) {

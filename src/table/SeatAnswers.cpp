@@ -1,6 +1,7 @@
 #include "table/SeatAnswers.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/BusyOverlay.h"
 #include "core/Game_Config.h"
@@ -54,6 +55,13 @@ std::vector<std::string> kept_cards(const eng::Json& codes) {
     for (size_t i = skip; i < codes.size(); ++i)
         kept.push_back(Inbound::text_of(codes[i]));
     return kept;
+}
+
+std::string name_at(const Game_Config& c, int slot) {
+    for (const auto& r : c.Currently_Playing)
+        if (r.slot_Number == slot)
+            return r.U_name;
+    return {};
 }
 
 void remove_records(Game_Config& c, int slot) {
@@ -110,6 +118,7 @@ void SeatAnswers::JoinTable(const eng::JsonText& e) {
     }
     c.Currently_Playing.clear();
     if (Inbound::has(e, "Message")) {
+        c.ledger.join_refused(Inbound::text(e, "Message"));
         eng::Toast::show(Inbound::text(e, "Message"));
         if (eng::world().active_scene() == "Home") {
             if (auto* home = Menu_UI::Inst)
@@ -127,22 +136,27 @@ void SeatAnswers::JoinTable(const eng::JsonText& e) {
         if (is_private == 1 || is_private == 0)
             Live(SocketEventReceiver::Inst, "SocketEventReceiver").isPrivateTable = is_private == 1;
     }
+    std::optional<Ledger::Chips> own_chips;
+    std::vector<std::string> names;
     for (auto& p : Inbound::array(e, "data.players")) {
-        if (Inbound::text(p, "uid") == c._id) {
+        const bool own = Inbound::text(p, "uid") == c._id;
+        if (own) {
             c.Slot_Number = SlotRule::Read(p, "slot");
-            if (rejoin) {
-                c.Chips = Inbound::integer(p, "playerInfo.chips");
-                ++Player_Manager::Balance_Serial;
-            }
+            if (rejoin)
+                own_chips = Inbound::integer(p, "playerInfo.chips");
         }
         c.Currently_Playing.push_back(seat_record(p, true));
+        names.push_back(own ? std::string() : c.Currently_Playing.back().U_name);
     }
     c.Table_ID = Inbound::text(e, "data.tinfo._id");
     c.boot_Value = Inbound::integer(e, "data.tinfo.tblbet_value");
+    c.ledger.joined(c.RoomID, own_chips ? &*own_chips : nullptr, c.boot_Value, std::move(names));
     if (Inbound::has(e, "data.igs"))
         c.Is_Game_Started = Inbound::boolean(e, "data.igs");
     if (c.Is_Game_Started) {
-        c.Bid_Card = Inbound::text(e, "data.bidCard");
+        c.ledger.bid_card(Inbound::text(e, "data.bidCard"));
+        for (const auto& r : c.Currently_Playing)
+            c.ledger.bets_restored(r.slot_Number, static_cast<Ledger::Chips>(r.Andar_Bid) + r.Bahar_Bid);
         // The running deal's cards replace whatever an earlier join left: a rejoin, a switch or sitting down
         // again would otherwise show the old deal's cards beside the new ones.
         c.Andar_card_List = kept_cards(Inbound::array(e, "data.andarCard"));
@@ -158,6 +172,7 @@ void SeatAnswers::NewUser(const eng::JsonText& e) {
     PLaying_Players_Info record = seat_record(Inbound::member(e, "data"), false);
     // One player a slot: a newcomer replaces whoever was kept there, so what is kept stays a table's worth.
     remove_records(c, record.slot_Number);
+    c.ledger.seat_changed(Ledger::Fact::Kind::Sat_Down, record.slot_Number, record.U_name, record.ID == c._id);
     c.Currently_Playing.push_back(std::move(record));
     if (auto* players = Player_Manager::Inst) // seated only at the table; the record is kept meanwhile
         players->Set_New_User_Join_Data();
@@ -174,11 +189,13 @@ void SeatAnswers::RoomLeave(const eng::JsonText& e) {
         return;
     }
     const int s = SlotRule::Of(slot);
+    c.ledger.seat_changed(Ledger::Fact::Kind::Left, s, name_at(c, s), s == c.Slot_Number);
     if (s == c.Slot_Number) {
         c.is_Playing = false;
         if (type == "remove") {
             leave_table(c);
-            c.Chips_After_Game = Inbound::integer(e, "data.chips");
+            // The table's net: the server's figure covers the last sitting only.
+            c.Chips_After_Game = c.ledger.left_table(Inbound::integer(e, "data.chips"));
             c.After_Game = true;
             Game_Config::LoadNextScene("Home");
         } else if (type == "standup") {
@@ -202,6 +219,7 @@ void SeatAnswers::RoomLeave(const eng::JsonText& e) {
 void SeatAnswers::StandUp(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
     const int s = SlotRule::Read(e, "data.slot");
+    c.ledger.seat_changed(Ledger::Fact::Kind::Stood_Up, s, name_at(c, s), s == c.Slot_Number);
     if (s == c.Slot_Number) {
         c.is_Playing = false;
         remove_records(c, s);

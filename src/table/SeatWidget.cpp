@@ -5,6 +5,7 @@
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
+#include "core/NumberText.h"
 #include "core/PLaying_Players_Info.h"
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
@@ -88,7 +89,7 @@ void SeatWidget::Show_Badge(eng::Object* badge, int amount) {
     if (!badge)
         return;
     if (auto* label = Badge_Label(badge))
-        label->text = std::to_string(amount);
+        label->text = NumberText::grouped(amount);
     badge->set_active(true);
 }
 
@@ -133,7 +134,7 @@ eng::Routine SeatWidget::Bet_Coin_Anim(std::string type, int amount) {
         if (auto* picture = coin->get<eng::Image>())
             picture->sprite = type == "A" ? Andar_Bid_Sprite : Bahar_Bid_Sprite;
         if (auto* label = Badge_Label(coin))
-            label->text = std::to_string(amount);
+            label->text = NumberText::grouped(amount);
         w.tweens().to(*coin, eng::TweenKind::Move, {coin->position.x, Own_Seat() ? 260.0f : -30.0f, 0}, 0.5f,
                       eng::Ease::InOutExpo);
     }
@@ -151,8 +152,9 @@ eng::Routine SeatWidget::Bet_Coin_Anim(std::string type, int amount) {
         co_return;
     }
     long long shown = 0;
-    const std::string& t = label->text;
+    std::string t = label->text;
+    std::erase_if(t, [](char ch) { return (ch < '0' || ch > '9') && ch != '-'; }); // the thousands separators
     if (std::from_chars(t.data(), t.data() + t.size(), shown).ec != std::errc())
         eng::Log::write("bet badge held no number: \"" + t + "\"; counting from 0");
-    label->text = std::to_string(shown + amount);
+    label->text = NumberText::grouped(shown + amount);
 }

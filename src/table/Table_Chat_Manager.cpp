@@ -12,8 +12,8 @@
 
 namespace {
 constexpr float kMessagePitch = 56;
-constexpr float kLinePitch = 64;
-// Lines stacked higher than this would be off the 720-unit canvas: a burst of chat keeps no more.
+constexpr float kLineGap = 4;
+// At most what the log can show of one-line messages: a burst of chat keeps no more.
 constexpr int kMaxLines = 12;
 } // namespace
 
@@ -39,21 +39,24 @@ void Table_Chat_Manager::update() {
     if (!Chat_Parent)
         return;
     build_pending();
-    // A line hides itself 2 s after it is filled and is never shown again: it is released then, so that a long
-    // evening of chat costs neither memory nor frame time. The visible lines stack up from the bottom, newest
-    // lowest; those pushed off the canvas by newer ones go at once.
+    // The lines stack up from the bottom, newest lowest, each as tall as its text. Those pushed past the log's
+    // top by newer ones are released at once, so that a long evening of chat costs neither memory nor frame time.
+    float bottom = -Chat_Parent->size.y / 2 + kLineGap;
+    const float top = Chat_Parent->size.y / 2;
     int place = 0;
-    const float bottom = -Chat_Parent->size.y / 2 + kLinePitch / 2;
     const auto& lines = Chat_Parent->children();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         eng::Object& line = **it;
         if (line.destroy_pending())
             continue;
-        if (!line.active() || place >= kMaxLines) {
+        const float height = line.size.y;
+        if (!line.active() || place >= kMaxLines || (place > 0 && bottom + height > top)) {
             line.destroy();
             continue;
         }
-        line.position.y = bottom + kLinePitch * static_cast<float>(place++);
+        line.position.y = bottom + height / 2;
+        bottom += height + kLineGap;
+        ++place;
     }
 }
 

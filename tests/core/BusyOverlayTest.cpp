@@ -111,18 +111,14 @@ const Case kCases[] = {
          b.t.press("Game_Controller/Player_Manager/1");
      },
      "FL", Json::parse(R"({"en":"FL","data":[{"_id":"f1","un":"Olga","uid":"f1","pp":"/a.png"}]})")},
-};
-
-// Waits that nothing will answer: the Graph query before the request failed, so nothing was sent.
-struct Unanswerable : Busy {};
-const Case kUnanswerable[] = {
     {"FriendListGraphFails", kHome,
      [](Busy& b) {
          b.facebook_player();
          b.t.press("Friends_Open");
          b.t.facebook.answer("/me/friends", FakeFacebook::graph(R"({"error":{"message":"bad token"}})"));
+         ASSERT_EQ(b.t.socket.sent_with("FL").size(), 1u) << "asked without Facebook friends";
      },
-     "", nullptr},
+     "FL", Json::parse(R"({"en":"FL","data":[{"_id":"f1","uid":"f1"}]})")},
     {"InvitationListGraphFails", kTable,
      [](Busy& b) {
          b.facebook_player();
@@ -131,17 +127,23 @@ const Case kUnanswerable[] = {
          b.t.frames(1);
          b.t.press("Game_Controller/Player_Manager/1");
          b.t.facebook.answer("/me/friends", FakeFacebook::graph("not json"));
+         ASSERT_EQ(b.t.socket.sent_with("FL").size(), 1u) << "asked without Facebook friends";
+     },
+     "FL", Json::parse(R"({"en":"FL","data":[{"_id":"f1","un":"Olga","uid":"f1","pp":"/a.png"}]})")},
+};
+
+const Case kUnanswerable[] = {
+    {"FriendListGraphFails", kHome,
+     [](Busy& b) {
+         b.facebook_player();
+         b.t.press("Friends_Open");
+         b.t.facebook.answer("/me/friends", FakeFacebook::graph(R"({"error":{"message":"bad token"}})"));
      },
      "", nullptr},
 };
 
 TEST_P(Busy, UnansweredTheOverlayGoesAtTheTimeoutWithTheToast) {
     expect_timeout();
-}
-
-TEST_P(Unanswerable, TheOverlayGoesAtTheTimeoutWithTheToast) {
-    expect_timeout();
-    EXPECT_TRUE(t.socket.sent_with("FL").empty());
 }
 
 TEST_P(Busy, AnsweredWithAMemberMissingTheOverlayGoesAtOnce) {
@@ -156,8 +158,6 @@ TEST_P(Busy, AnsweredWithAMemberMissingTheOverlayGoesAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWait, Busy, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(EveryWait, Unanswerable, ::testing::ValuesIn(kUnanswerable),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -75,6 +75,9 @@ TEST(CommandLine, BadOptionsAreAUsageErrorAndHelpAndVersionAnswer) {
     EXPECT_EQ(run({"--bogus"}, "").status, 2);
     EXPECT_EQ(run({"--seed", "x"}, "").status, 2);
     EXPECT_EQ(run({"--time-scale"}, "").status, 2);
+    // Beyond 0.01 to 100 a timed step never comes, or all come at once.
+    for (const char* scale : {"1e-300", "0.009", "100.5", "nan"})
+        EXPECT_EQ(run({"--time-scale", scale}, "").status, 2) << scale;
     for (const char* url : {"http://:8001/", "http://127.0.0.1:70000/"}) {
         Outcome bad = run({"--headless", "--server", url}, "");
         EXPECT_EQ(bad.status, 2) << url;

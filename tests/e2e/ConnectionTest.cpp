@@ -105,7 +105,10 @@ TEST(Connection, ASecondSignInElsewhereLogsThisClientOut) {
     ASSERT_TRUE(second.cmd("until Home 15").ok) << second.log();
     ASSERT_TRUE(first.cmd("until Loading 15").ok) << first.log();
     EXPECT_TRUE(shown(first, "SocketIO/Logout_Popup"));
-    ASSERT_TRUE(first.cmd("until-shown LoginTypePopup 15").ok) << "no remembered login: the chooser";
+    // The chooser comes after the notice is read, never over it.
+    ASSERT_TRUE(first.cmd("wait 3").ok);
+    EXPECT_FALSE(first.cmd("until-shown LoginTypePopup/Guest 0.1").ok) << "the chooser waits for the notice";
     ASSERT_TRUE(first.cmd("press SocketIO/Logout_Popup/Close").ok);
     EXPECT_FALSE(shown(first, "SocketIO/Logout_Popup"));
+    ASSERT_TRUE(first.cmd("until-shown LoginTypePopup 15").ok) << "no remembered login: the chooser";
 }

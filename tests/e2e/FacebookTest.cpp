@@ -47,7 +47,7 @@ Json settings_of(Client& c) {
 
 } // namespace
 
-TEST(Facebook, ACancelledDialogLeavesTheChooserThenAnApprovedOneSignsInWithTheTokenKeptInMemory) {
+TEST(Facebook, ACancelledDialogLeavesTheChooserThenAnApprovedOneSignsInWithTheTokenKeptInItsOwnFile) {
     DevServer server(21);
     ASSERT_TRUE(server.ok());
     ::setenv("BROWSER", browser_script().c_str(), 1);
@@ -76,8 +76,13 @@ TEST(Facebook, ACancelledDialogLeavesTheChooserThenAnApprovedOneSignsInWithTheTo
     const std::string log = read_all(d.log_path());
     EXPECT_NE(log.find("\"fb_token\":\"<redacted>\""), std::string::npos) << "the send line shows the member redacted";
     EXPECT_FALSE(holds_token(log)) << "a token in the log";
+    // The token is in its own file, which only the user may read; nowhere else in the profile.
+    const std::string kept = d.profile() + "/credentials.json";
+    EXPECT_TRUE(holds_token(read_all(kept)));
+    EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     for (const auto& f : std::filesystem::recursive_directory_iterator(d.profile())) {
-        if (f.is_regular_file()) {
+        if (f.is_regular_file() && f.path() != kept) {
             EXPECT_FALSE(holds_token(read_all(f.path().string()))) << f.path();
         }
     }
@@ -87,4 +92,24 @@ TEST(Facebook, ACancelledDialogLeavesTheChooserThenAnApprovedOneSignsInWithTheTo
     ASSERT_TRUE(e.cmd("until Home 20").ok) << e.log();
     EXPECT_EQ(e.count_log("log-in dialog opened"), 2) << "no dialog this time";
     EXPECT_EQ(e.state()["userName"], "Alice Tester");
+    // With the kept token the friends' leaderboard opens.
+    ASSERT_TRUE(e.cmd("press Leaderboard_Open").ok);
+    ASSERT_TRUE(e.cmd("until-shown Leaderboard_manager/Leaderboard 10").ok) << e.log();
+    EXPECT_FALSE(shown(e, "Log_In_button"));
+    e.quit();
+
+    // A token the Graph refuses: the friends' scope invites to log in, the all-players tab works.
+    Json creds = Json::parse(read_all(kept));
+    for (auto& [name, value] : creds.items())
+        if (name.rfind("facebook_token", 0) == 0)
+            value = std::string(48, 'f');
+    std::ofstream(kept) << creds.dump();
+    Client f(server.base(), d.profile());
+    ASSERT_TRUE(f.cmd("until Home 20").ok) << f.log();
+    ASSERT_TRUE(f.cmd("press Leaderboard_Open").ok);
+    ASSERT_TRUE(f.cmd("until-shown Log_In_button 10").ok) << f.log();
+    EXPECT_GE(f.count_log("it is forgotten"), 1);
+    ASSERT_TRUE(f.cmd("press Global").ok);
+    ASSERT_TRUE(f.cmd("until-shown Leaderboard_manager/Leaderboard 10").ok) << f.log();
+    EXPECT_FALSE(holds_token(read_all(kept))) << "the refused token is forgotten";
 }

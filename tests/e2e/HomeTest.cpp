@@ -45,12 +45,32 @@ TEST(Home, TheTableListShowsTheCatalogueFromOneAndARowJoinsItsTable) {
     for (size_t k = 0; k < tables.size(); ++k) {
         const std::string row = "Select_Table_Parent/Select_Table_Pre_" + std::to_string(k + 1);
         EXPECT_EQ(text(c, row + "/Name"), std::to_string(k + 1) + ". " + tables[k]["Name"].get<std::string>());
-        EXPECT_EQ(text(c, row + "/Boot_Value"), tables[k]["Boot_Value"].get<std::string>());
+        // Shown grouped by thousands ("1,000" for "1000").
+        std::string shown = text(c, row + "/Boot_Value");
+        std::erase(shown, ',');
+        EXPECT_EQ(shown, tables[k]["Boot_Value"].get<std::string>());
     }
     ASSERT_TRUE(c.cmd("press Select_Table_Parent/Select_Table_Pre_3/Select_Btn").ok);
     ASSERT_TRUE(c.cmd("until Game 15").ok) << c.log();
     ASSERT_TRUE(c.wait_state([&](const Json& s) { return s["Table_ID"] == tables[2]["ID"]; }, 10))
         << "joined " << c.state()["Table_ID"] << ", not " << tables[2]["ID"];
+}
+
+TEST(Home, TheLastTableOfTheListIsScrolledToAndJoined) {
+    DevServer server(12);
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    arrive_home(c);
+    const Json tables = c.state()["Tables_"];
+    ASSERT_GE(tables.size(), 7u) << "the list must be longer than its view";
+    ASSERT_TRUE(c.cmd("press Main_Options/Tables").ok);
+    const std::string last = "Select_Table_Parent/Select_Table_Pre_" + std::to_string(tables.size()) + "/Select_Btn";
+    EXPECT_FALSE(c.cmd("press " + last).ok) << "out of view, out of reach";
+    ASSERT_TRUE(c.cmd("scroll-to " + last).ok) << c.log();
+    ASSERT_TRUE(c.cmd("press " + last).ok) << c.log();
+    ASSERT_TRUE(c.cmd("until Game 15").ok) << c.log();
+    ASSERT_TRUE(c.wait_state([&](const Json& s) { return s["Table_ID"] == tables.back()["ID"]; }, 10))
+        << "joined " << c.state()["Table_ID"] << ", not " << tables.back()["ID"];
 }
 
 TEST(Home, ThePrivateTableJoinsWithTheBootValueUnderTheSlider) {

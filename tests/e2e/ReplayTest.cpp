@@ -1,8 +1,10 @@
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "e2e/support/E2eSession.h"
 #include "support/ChildProcess.h"
@@ -31,18 +33,26 @@ struct Replayed {
     }
 };
 
-// Plays a recording back with no server, as fast as frames allow.
-Replayed replay(const std::string& tape) {
+// Plays a recording back with no server, as fast as frames allow unless told.
+Replayed replay(const std::string& tape, const std::string& speed = "max") {
     Replayed r;
     ChildProcess p;
     const std::string dir = temp_dir("replay");
     if (!p.start({KT_CLIENT_BINARY, "--headless", "--profile", dir, "--log", dir + "/client.log", "--replay", tape,
-                  "--replay-speed", "max"}))
+                  "--replay-speed", speed}))
         return r;
     while (auto line = p.read_line(60s))
         r.lines.push_back(*line);
     r.exit_code = p.wait(10s).value_or(-1);
     return r;
+}
+
+// A guest signs in and takes a seat with quick play.
+void take_a_seat(Client& c) {
+    ASSERT_TRUE(sign_in_as_guest(c));
+    ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
+    ASSERT_TRUE(c.cmd("press Play_Now").ok);
+    ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
 }
 
 int results_seen(Client& c) {
@@ -77,6 +87,18 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+// A copy of a fixture tape with `edit` applied to each line (false drops the line).
+std::string edited_fixture(const std::string& name, const std::function<bool(std::string&)>& edit) {
+    std::istringstream in(read_file(source_dir() + "/tests/fixtures/tapes/" + name));
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);)
+        if (edit(line))
+            out << line << "\n";
+    const std::string path = temp_dir("tape") + "/" + name;
+    std::ofstream(path) << out.str();
+    return path;
+}
+
 } // namespace
 
 // A whole session, recorded against the local server, plays back without it: every envelope the client sends
@@ -89,10 +111,7 @@ TEST(Replay, ARecordedSessionPlaysBackWithoutAServerAndAnEditedOneIsCaught) {
         DevServer server(4, 0, {"--fast"});
         ASSERT_TRUE(server.ok());
         Client c(server.base(), {}, {"--record", tape});
-        ASSERT_TRUE(sign_in_as_guest(c));
-        ASSERT_TRUE(c.cmd("until-shown Play_Now 5").ok);
-        ASSERT_TRUE(c.cmd("press Play_Now").ok);
-        ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
+        ASSERT_NO_FATAL_FAILURE(take_a_seat(c));
         bet_one_deal(c);
         bet_one_deal(c);
         ASSERT_TRUE(c.cmd("press Menu").ok);
@@ -151,5 +170,67 @@ TEST(Replay, RecordedFixturesPlayBack) {
         const Replayed r = replay(source_dir() + "/tests/fixtures/tapes/" + name);
         EXPECT_EQ(r.exit_code, 0) << r.all();
         EXPECT_TRUE(r.has("all match")) << r.all();
+    }
+}
+
+// The game's timed steps fall between the same events at any speed: a session that ends 2 s after a won deal,
+// the credit coming 1.5 s after the result, replays at every speed to the balance it ended with.
+TEST(Replay, ACreditJustBeforeTheEndIsInTheBalanceAtEverySpeed) {
+    const std::string tape = temp_dir("tape") + "/won.jsonl";
+    int final_chips = 0;
+    {
+        DevServer server(5, 0, {"--fast"});
+        ASSERT_TRUE(server.ok());
+        Client c(server.base(), {}, {"--record", tape});
+        ASSERT_NO_FATAL_FAILURE(take_a_seat(c));
+        // Deals until one is won, so that a credit waits at the end.
+        for (int deal = 0; deal < 8; ++deal) {
+            const int before = c.state()["Chips"].get<int>();
+            bet_one_deal(c);
+            if (c.state()["Chips"].get<int>() > before)
+                break;
+        }
+        final_chips = c.state()["Chips"].get<int>();
+        c.quit();
+    }
+    const std::string expected =
+        "final balance " + std::to_string(final_chips) + " (recorded " + std::to_string(final_chips) + ")";
+    for (const char* speed : {"max", "4", "1"}) {
+        SCOPED_TRACE(speed);
+        const Replayed r = replay(tape, speed);
+        EXPECT_EQ(r.exit_code, 0) << r.all();
+        EXPECT_TRUE(r.has(expected)) << r.all();
+    }
+}
+
+// A recording the game cannot follow ends with the reason and exit 1 instead of waiting for ever; one that cannot
+// be read at all, or whose clock would stand still, is refused with exit 2.
+TEST(Replay, AReplayThatCannotFinishEndsWithItsReason) {
+    // No discovery answer: the game never connects.
+    const std::string no_discovery =
+        edited_fixture("deal.jsonl", [](std::string& l) { return l.find("/chooseServer/") == std::string::npos; });
+    const auto started = std::chrono::steady_clock::now();
+    const Replayed lost = replay(no_discovery);
+    EXPECT_EQ(lost.exit_code, 1) << lost.all();
+    EXPECT_TRUE(lost.has("replay: stopped at line")) << lost.all();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+
+    const std::string frozen = edited_fixture("deal.jsonl", [](std::string& l) {
+        if (const auto at = l.find(R"("time_scale":1.0)"); at != std::string::npos)
+            l.replace(at, 16, R"("time_scale":1e-300)");
+        return true;
+    });
+    const Replayed still = replay(frozen);
+    EXPECT_EQ(still.exit_code, 2) << still.all();
+
+    const std::string fifo = temp_dir("fifo") + "/tape";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(path);
+        const auto t0 = std::chrono::steady_clock::now();
+        const Replayed r = replay(path);
+        EXPECT_EQ(r.exit_code, 2) << r.all();
+        EXPECT_TRUE(r.has("is not a regular file")) << r.all();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
     }
 }

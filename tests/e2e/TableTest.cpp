@@ -140,6 +140,11 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
     ASSERT_TRUE(server.ok());
     Client c(server.base());
     sit_at_a_table(c);
+    const int chips_at_join = c.state()["Chips"].get<int>();
+    // A deal with a bet before standing up: its result counts to the table's though the seat is left.
+    ASSERT_TRUE(c.cmd("until-shown Game_Controller/Player_Manager/0/Timer_IMG 60").ok) << c.log();
+    ASSERT_TRUE(c.cmd("press Andar_Bet").ok) << c.log();
+    ASSERT_TRUE(c.cmd("until-shown Deal_Result/Own_Result 60").ok) << c.log();
 
     ASSERT_TRUE(c.cmd("press StendUpButton").ok);
     ASSERT_TRUE(c.wait_state([](const Json& s) { return !s["is_Playing"].get<bool>(); }, 5));
@@ -156,15 +161,19 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
 
     ASSERT_TRUE(c.cmd("press Menu").ok);
     ASSERT_TRUE(c.cmd("press Leave_Table").ok);
+    ASSERT_TRUE(c.cmd("wait 1").ok); // the question opens with a short scaling, as a person waits for it
     ASSERT_TRUE(c.cmd("press Yes").ok);
     ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
     ASSERT_TRUE(c.cmd("until-shown Win_Loss 5").ok);
     const int result = c.state()["Chips_After_Game"].get<int>();
     const std::string header = c.object("Win_Loss/Custom_Adds/Heder").value("text", "");
     const std::string expected =
-        result < 0 ? "Bad Luck! You lost <color=yellow> " + std::to_string(-result) + " </color> Chips."
-                   : "Congratulation! You Won <color=yellow> " + std::to_string(result) + " </color> Chips.";
+        result < 0    ? "Bad Luck! You lost <color=yellow> " + std::to_string(-result) + " </color> Chips."
+        : result == 0 ? "No chips won or lost."
+                      : "Congratulation! You Won <color=yellow> " + std::to_string(result) + " </color> Chips.";
     EXPECT_EQ(header, expected);
+    EXPECT_EQ(result, c.state()["Chips"].get<int>() - chips_at_join) << "the table's net";
+    EXPECT_NE(result, 0) << "a deal with a bet was played";
     EXPECT_FALSE(c.state()["Is_in_Table"].get<bool>());
 }
 

@@ -191,9 +191,10 @@ struct WindowSession : ::testing::Test {
         win.click(0, 20);
         ASSERT_TRUE(c().cmd("until Home 20").ok) << c().log();
         ASSERT_TRUE(c().cmd("until-shown Play_Now 5").ok);
+        // The daily bonus opens over it on arrival, below the title: closed with a click on its X.
         ASSERT_TRUE(c().wait_object(
             "Daily_Bonus_Manager", [](const Json& o) { return o["scale"][0].get<float>() == 1; }, 5));
-        win.click(320, 200);
+        win.click(320, 160); // its X, below the title
         ASSERT_TRUE(c().wait_object(
             "Daily_Bonus_Manager", [](const Json& o) { return !o.value("shown", true); }, 5));
     }

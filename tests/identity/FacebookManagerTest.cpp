@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Envelope.h"
+#include "platform/Widgets.h"
 #include "support/TestWorld.h"
 
 using eng::FacebookResult;
@@ -140,15 +141,67 @@ TEST_F(FacebookSignIn, AFailedDialogSendsNothingKeepsTheChooserAndTheButtonWorks
     EXPECT_FALSE(t.settings.has("isLoginWithSaved"));
 }
 
-TEST_F(FacebookSignIn, AProfileAnswerWithoutAnObjectSendsNothingAndAnErrorPictureStoresNothing) {
+TEST_F(FacebookSignIn, AnErrorPictureStoresNothing) {
     log_in();
     FacebookResult broken;
     broken.error = "HTTP 500";
     broken.raw = "oops";
     ASSERT_TRUE(t.facebook.answer("/100000000000001/picture", broken));
     EXPECT_FALSE(t.settings.has("FB_photoURL"));
-    ASSERT_TRUE(t.facebook.answer("/me", broken));
-    EXPECT_TRUE(t.socket.sent_with("TPSP").empty());
+}
+
+// A failed profile query is a failed sign-in: no "TPSP" with empty ids, no remembered "FB" that would send one at
+// every later start; the chooser stays, a toast says so, and the button works again.
+TEST_F(FacebookSignIn, AFailedProfileQuerySendsAndSavesNothingAndTheButtonWorksAgain) {
+    FacebookResult refused = graph(R"({"error":{"message":"Invalid OAuth access token.","code":190}})");
+    refused.error = "HTTP 400";
+    FacebookResult unreachable;
+    unreachable.error = "connection refused";
+    const std::pair<const char*, FacebookResult> cases[] = {
+        {"refused", refused},
+        {"unreachable", unreachable},
+        {"not an object", graph("[1,2]")},
+        {"no id", graph(R"({"first_name":"Alice"})")},
+        {"empty id", graph(R"({"id":"","first_name":"Alice"})")},
+    };
+    for (const auto& [what, answer] : cases) {
+        if (t.facebook.logged_in)
+            t.press("LoginTypePopup/Facebook"); // logged in with the service: straight to the queries
+        else
+            log_in();
+        ASSERT_TRUE(t.facebook.answer("/me", answer)) << what << ": the button asked nothing";
+        t.facebook.requests.clear();
+        EXPECT_TRUE(t.socket.sent_with("TPSP").empty()) << what;
+        EXPECT_FALSE(t.settings.has("isLoginWithSaved")) << what;
+        EXPECT_FALSE(t.settings.has("FB_ID")) << what;
+        EXPECT_FALSE(t.settings.has("FB_first_name")) << what;
+        EXPECT_TRUE(shown("LoginTypePopup")) << what;
+        EXPECT_TRUE(shown("Toast")) << what;
+        EXPECT_EQ(t.find("Toast/Text")->get<eng::Text>()->text, FacebookManager::kSignInFailed) << what;
+    }
+    // And once the profile comes, the sign-in goes through.
+    t.press("LoginTypePopup/Facebook");
+    ASSERT_TRUE(t.facebook.answer("/me", graph(kProfile)));
+    EXPECT_EQ(t.socket.sent_with("TPSP").size(), 1u);
+}
+
+// Every sign-in starts from no identity: a second Facebook user of the same run without an e-mail address, or
+// whose picture has not come yet, sends none of the first user's.
+TEST_F(FacebookSignIn, ASecondSignInInOneRunSendsNothingOfTheFirstUser) {
+    log_in();
+    ASSERT_TRUE(t.facebook.answer("/100000000000001/picture", graph(kPicture)));
+    ASSERT_TRUE(t.facebook.answer("/me", graph(kProfile)));
+    ASSERT_EQ(t.socket.sent_with("TPSP").size(), 1u);
+    t.socket.sent.clear();
+    fb().CallFBLogout();
+    t.facebook.user_id = "100000000000002";
+    log_in();
+    ASSERT_TRUE(t.facebook.answer("/me", graph(R"({"id":"100000000000002","first_name":"Bruno"})")));
+    auto tpsp = t.socket.sent_with("TPSP");
+    ASSERT_EQ(tpsp.size(), 1u);
+    EXPECT_EQ(tpsp[0]["data"]["tId"], "100000000000002");
+    EXPECT_EQ(tpsp[0]["data"]["email"], "") << "the first user's address";
+    EXPECT_EQ(tpsp[0]["data"]["pp"], "") << "the first user's picture";
 }
 
 TEST_F(FacebookSignIn, LogOutClearsTheLoggedFlagAndTheService) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/NumberText.h"
 #include "lobby/HomeFixture.h"
 #include "lobby/Interstitial.h"
 #include "lobby/Menu_UI.h"
@@ -221,7 +222,7 @@ TEST_F(Ads, TheBalanceAnswerSetsTheChipsAndAnAnswerWithoutThemChangesNothing) {
         t.socket.receive(Json::parse(c.answer));
         EXPECT_EQ(config().Chips, c.chips);
         t.frames(1);
-        EXPECT_EQ(text("Profile_Chips"), std::to_string(c.chips));
+        EXPECT_EQ(text("Profile_Chips"), NumberText::grouped(c.chips));
     }
 }
 

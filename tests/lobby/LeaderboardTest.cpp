@@ -1,6 +1,9 @@
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "lobby/HomeFixture.h"
+#include "lobby/Leader_Board_Row.h"
 #include "lobby/Leaderboard_manager.h"
 
 using eng::FacebookResult;
@@ -28,6 +31,7 @@ FacebookResult friends(const std::string& body) {
 TEST_F(Leaderboard, SignedInWithFacebookOpeningAsksTheGraphThenSendsTheFriendsRanking) {
     home();
     t.settings.set_string("isLoginWithSaved", "FB");
+    t.facebook.logged_in = true;
     t.frames(1);
     t.press("Leaderboard_Open");
     EXPECT_TRUE(shown("Menu_UI/Loader"));
@@ -49,8 +53,23 @@ TEST_F(Leaderboard, SignedInWithFacebookOpeningAsksTheGraphThenSendsTheFriendsRa
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(text("First_Three_" + std::to_string(k) + "/Name"), "Player" + std::to_string(k));
     EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Index_Number"), "4.");
-    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1500");
+    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1,500");
     EXPECT_EQ(at("Leader_board_Parent").children().size(), 2u) << "the podium and one row";
+    EXPECT_EQ(text("First_Three_1/Index_Number"), "1.") << "the podium shows rank and chips too";
+    EXPECT_EQ(text("First_Three_1/Chips_Qnt"), "1,250.5");
+    EXPECT_EQ(text("First_Three_3/Index_Number"), "3.");
+
+    // The player's own entry stands out, wherever it is ranked; the others keep the row's colour.
+    Json mine = entries(5);
+    mine["data"][4]["_id"] = "u1";
+    t.socket.receive(mine);
+    t.frames(2);
+    const auto color = [&](const std::string& row) { return at(row).get<eng::Image>()->color; };
+    const auto own = color("Leader_board_Parent/Leader_Board_Row_2");
+    const auto other = color("Leader_board_Parent/Leader_Board_Row_1");
+    EXPECT_NE(std::make_tuple(own.r, own.g, own.b), std::make_tuple(other.r, other.g, other.b));
+    EXPECT_NE(at("Leader_board_Parent/Leader_Board_Row_2/Name").get<eng::Text>()->color.b,
+              at("Leader_board_Parent/Leader_Board_Row_1/Name").get<eng::Text>()->color.b);
 
     t.socket.sent.clear();
     t.press("This_week");
@@ -68,7 +87,7 @@ TEST_F(Leaderboard, ThreeEntriesAreRowsWithoutPodiumAndTheWeekShowsItsGeneralNum
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_" + std::to_string(k) + "/Index_Number"),
                   std::to_string(k) + ".");
-    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1250.5");
+    EXPECT_EQ(text("Leader_board_Parent/Leader_Board_Row_1/Chips_Qnt"), "1,250.5");
     t.press("All_Time");
     t.socket.receive(entries(2));
     t.frames(2);
@@ -108,6 +127,7 @@ TEST_F(Leaderboard, WithoutFacebookTheFriendsScopeInvitesToSignInAndAllPlayersSh
 TEST_F(Leaderboard, AFailedFriendsQueryHidesTheLoaderAndSaysSo) {
     home();
     t.settings.set_string("isLoginWithSaved", "FB");
+    t.facebook.logged_in = true;
     for (const char* body : {"not json", R"({"error":{"message":"bad token"}})", R"({"data":{}})"}) {
         t.frames(1);
         t.press("Leaderboard_Open");
@@ -115,6 +135,75 @@ TEST_F(Leaderboard, AFailedFriendsQueryHidesTheLoaderAndSaysSo) {
         t.facebook.answer("/me/friends", friends(body));
         EXPECT_FALSE(shown("Menu_UI/Loader")) << body;
         EXPECT_EQ(toast(), "Your Facebook friends could not be loaded.") << body;
+        // The friends' scope invites a fresh log-in; the screen stays open for the all-players tab.
+        EXPECT_TRUE(shown("Log_In_button")) << body;
+        t.press("Leaderboard_Close");
     }
     EXPECT_TRUE(t.socket.sent_with("LB").empty());
+}
+
+// After a restart with the remembered Facebook log-in, the friends' scope works with a kept token; without one,
+// or with one the Graph refuses, it shows the log-in invitation, and the all-players tab works either way.
+TEST_F(Leaderboard, RememberedFacebookLogInWithAKeptMissingOrRefusedToken) {
+    enum class Token { Kept, None, Refused };
+    home();
+    for (Token token : {Token::Kept, Token::None, Token::Refused}) {
+        SCOPED_TRACE(static_cast<int>(token));
+        TestWorld& w = t;
+        w.facebook.requests.clear();
+        w.socket.sent.clear();
+        w.settings.set_string("isLoginWithSaved", "FB");
+        w.facebook.logged_in = token != Token::None;
+        w.frames(1);
+        w.press("Leaderboard_Open");
+        if (token == Token::None) {
+            EXPECT_TRUE(w.facebook.requests.empty()) << "no Graph request without a token";
+        } else {
+            ASSERT_EQ(w.facebook.requests.size(), 1u);
+            if (token == Token::Kept) {
+                w.facebook.answer("/me/friends", friends(R"({"data":[{"name":"B","id":"100000000000002"}]})"));
+                ASSERT_EQ(w.socket.sent_with("LB").size(), 1u);
+                w.socket.receive(entries(2));
+                w.frames(2);
+                EXPECT_TRUE(shown("Leaderboard_manager/Leaderboard"));
+                EXPECT_FALSE(shown("Log_In_button"));
+                w.press("Leaderboard_Close");
+                continue;
+            }
+            // The service forgets a refused token; the answer is an error.
+            w.facebook.logged_in = false;
+            w.facebook.answer("/me/friends", friends(R"({"error":{"message":"Invalid OAuth access token.",)"
+                                                     R"("type":"OAuthException","code":190}})"));
+        }
+        w.frames(1);
+        EXPECT_TRUE(shown("Leaderboard_Screen"));
+        EXPECT_TRUE(shown("Log_In_button"));
+        EXPECT_FALSE(shown("Leaderboard_manager/Leaderboard"));
+        EXPECT_FALSE(shown("Menu_UI/Loader"));
+        // One press of the invitation starts the Facebook sign-in again.
+        w.press("Log_In_button");
+        ASSERT_EQ(w.facebook.pending_logins.size(), 1u);
+        w.facebook.finish_login(nullptr);
+        w.press("Global");
+        auto lb = w.socket.sent_with("LB");
+        ASSERT_EQ(lb.size(), 1u);
+        EXPECT_EQ(lb[0]["data"]["ltype"], 1);
+        EXPECT_TRUE(shown("Leaderboard_manager/Leaderboard"));
+        w.press("Leaderboard_Close");
+    }
+}
+
+TEST_F(Leaderboard, PlayersNamesOnThePodiumAndInTheRowsAreNeverReadAsMarkup) {
+    home();
+    t.press("Leaderboard_Open");
+    t.press("Global");
+    Json answer = entries(5);
+    answer["data"][0]["un"] = "<size=500>W";
+    answer["data"][4]["un"] = "<color=#ff00ff>x";
+    t.socket.receive(answer);
+    t.frames(2);
+    ASSERT_TRUE(shown("Leaderboard_manager/Leaderboard"));
+    ASSERT_EQ(Leaderboard_manager::Inst->First_Three[0]->get<Leader_Board_Row>()->Name->text, "<size=500>W");
+    EXPECT_EQ(t.markup_with("<size=500>W"), std::vector<std::string>{});
+    EXPECT_EQ(t.markup_with("<color=#ff00ff>x"), std::vector<std::string>{});
 }

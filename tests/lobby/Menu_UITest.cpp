@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/SoundManager.h"
 #include "lobby/HomeFixture.h"
 #include "lobby/IMGLoader.h"
 #include "lobby/Private_Table_Manager.h"
 #include "lobby/Rotate.h"
 #include "lobby/Rotation_Constant.h"
-#include "core/SoundManager.h"
 #include "net/SocketEventReceiver.h"
 #include "platform/Ui.h"
 
@@ -32,7 +32,7 @@ TEST_F(HomeScreen, TheTableListNumbersTheCatalogueFromOneAndEachRowJoinsItsOwnTa
     EXPECT_EQ(text("Select_Table_Parent/Select_Table_Pre_2/Name"), "2. Banyan");
     EXPECT_EQ(text("Select_Table_Parent/Select_Table_Pre_3/Name"), "3. Tiger");
     EXPECT_EQ(text("Select_Table_Parent/Select_Table_Pre_3/Boot_Value"), "1,000") << "the boot text unchanged";
-    EXPECT_EQ(text("Chips_Select_Table"), "5000");
+    EXPECT_EQ(text("Chips_Select_Table"), "5,000");
 
     t.socket.sent.clear();
     t.press("Select_Table_Parent/Select_Table_Pre_2/Select_Btn");
@@ -58,7 +58,7 @@ TEST_F(HomeScreen, HomeStartAsksForTheNotificationCountAndShowsThePlayer) {
     ASSERT_EQ(nc.size(), 1u);
     EXPECT_EQ(nc[0].dump(), R"({"en":"NC","data":{"user_id":"u1"}})");
     EXPECT_EQ(text("Profile_Name"), "Guest123");
-    EXPECT_EQ(text("Profile_Chips"), "5000");
+    EXPECT_EQ(text("Profile_Chips"), "5,000");
     EXPECT_EQ(text("Settng_UID"), "User ID : 1001");
     EXPECT_EQ(at("Profile_Picture").get<IMGLoader>()->URL, "/avatars/1.png");
     EXPECT_FALSE(shown("Notification_Counter")) << "no unread notifications";
@@ -96,7 +96,7 @@ TEST_F(HomeScreen, ThePrivateTableAsksForTheBootValueUnderTheSliderAndCloseReset
     EXPECT_EQ(manager.Sli->max, static_cast<float>(manager.Value_List.size() - 1)) << "slider range = the list";
     t.frames(1);
     EXPECT_EQ(text("Boot_Txt"), manager.Value_List[0]);
-    EXPECT_EQ(text("Coin_Txt"), "5000");
+    EXPECT_EQ(text("Coin_Txt"), "5,000");
 
     t.press("Boot_Up");
     t.press("Boot_Up");
@@ -259,6 +259,14 @@ TEST_F(HomeScreen, StorePagesOpenTheEscapedPackageAtTheConfiguredStore) {
     t.press("Lumo_Varki");
     EXPECT_EQ(t.app.opened.size(), 1u);
     EXPECT_EQ(t.find("Privacy_Policy"), nullptr) << "no privacy address set: no button";
+}
+
+TEST_F(HomeScreen, WithoutAStoreAddressTheCompanionGameHasNoButtonAndTheStoreSaysItSellsNothing) {
+    home();
+    EXPECT_EQ(t.find("Lumo_Varki"), nullptr) << "the built-in store address is an example that leads nowhere";
+    t.press("Store");
+    EXPECT_TRUE(shown("IAP/Note"));
+    EXPECT_FALSE(at("IAP_Tile_Indi_1/Buy_Now").get<eng::Button>()->interactable);
 }
 
 TEST_F(HomeScreen, SpinnersTurnAtTheirSpeed) {

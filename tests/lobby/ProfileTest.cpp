@@ -13,6 +13,7 @@
 #include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/OpenGlry.h"
+#include "platform/Person.h"
 #include "platform/Toast.h"
 #include "platform/desktop/PictureFile.h"
 
@@ -81,6 +82,38 @@ TEST_F(Profile, TheNameEditorSendsTheNameAsTypedAndTheAnswerShowsInTheHeader) {
     t.frames(1);
     EXPECT_EQ(text("Profile_Name"), "Ravi K");
     EXPECT_EQ(text("Player_Profile_Menu/U_Name"), "Ravi K");
+}
+
+TEST_F(Profile, TheNameFieldKeepsTwentyWholeCharactersWhateverTheirWidth) {
+    home();
+    t.press("Profile_Open");
+    t.press("Player_Profile_Menu/Edit");
+    t.run(0.5);
+    const std::string ascii19(19, 'a');
+    struct Case {
+        std::string typed, saved;
+    } cases[] = {
+        {ascii19 + "\xC3\xA9", ascii19 + "\xC3\xA9"},                 // 2 bytes at the limit: kept
+        {ascii19 + "\xE2\x82\xAC", ascii19 + "\xE2\x82\xAC"},         // 3 bytes
+        {ascii19 + "\xF0\x9F\x98\x80", ascii19 + "\xF0\x9F\x98\x80"}, // 4 bytes
+        {ascii19 + "b\xC3\xA9", ascii19 + "b"},                       // past the limit: cut before it
+        {ascii19 + "\xC3", ascii19 + "\xEF\xBF\xBD"},                 // a character cut short
+        {"Ravi\xFF", "Ravi\xEF\xBF\xBD"},                             // a byte that is no text
+    };
+    eng::Object& edit = at("Edit_Popup/Edit");
+    for (const auto& c : cases) {
+        eng::Person::type(edit, *edit.get<eng::InputField>(), c.typed);
+        t.frames(1);
+        t.socket.sent.clear();
+        t.press("Send");
+        auto eun = t.socket.sent_with("EUN");
+        ASSERT_EQ(eun.size(), 1u) << c.typed;
+        EXPECT_EQ(eun[0]["data"]["un"], c.saved);
+        t.socket.receive(Json{{"en", "EUN"}, {"name", c.saved}});
+        t.frames(1);
+        EXPECT_EQ(text("Profile_Name"), c.saved);
+        // The editor stays open over the profile: the next name is typed into it.
+    }
 }
 
 TEST_F(Profile, APickedPictureIsScaledTo512AndUploadedAndTheNewAddressShowsInTheHeader) {

@@ -54,7 +54,7 @@ TEST_F(Rewards, TheDailyBonusOpensOnArrivalForTheCurrentDayAndCollectsThroughThe
     t.socket.receive(bonus_open(3, 2));
     t.run(0.5);
     EXPECT_EQ(text("Daily_Bonus_Manager/Day"), "Day : <color=yellow>3</color>");
-    EXPECT_EQ(text("Daily_Bonus_Manager/Bonus_Under"), "<color=yellow>1500</color> Chips");
+    EXPECT_EQ(text("Daily_Bonus_Manager/Bonus_Under"), "<color=yellow>1,500</color> Chips");
     EXPECT_EQ(text("Daily_Bonus_Manager/Bonus_Side"), "Bonus : <color=yellow>1500</color>");
     EXPECT_EQ(at("Daily_Bonus_Manager/Bonus_IMG").get<eng::Image>()->sprite, "bonus_day3");
     EXPECT_EQ(at("Daily_Bonus_Manager").scale.x, 1);
@@ -67,7 +67,7 @@ TEST_F(Rewards, TheDailyBonusOpensOnArrivalForTheCurrentDayAndCollectsThroughThe
     EXPECT_EQ(dbc[0].dump(), R"({"en":"DBC","data":{"user_id":"u1","is_share":0}})");
     t.socket.receive(Json{{"en", "DBC"}, {"chips", 6500}});
     t.frames(2);
-    EXPECT_EQ(text("Profile_Chips"), "6500");
+    EXPECT_EQ(text("Profile_Chips"), "6,500");
 }
 
 TEST_F(Rewards, TheDailyBonusStaysClosedWhenCollectedOrUnshowableAndShareSendsNothing) {

@@ -118,13 +118,25 @@ TEST_F(Loading, ChooserAppearsThreeSecondsAfterTheConnectionStarts) {
     t.press("Guest");
     ASSERT_EQ(t.socket.sent_with("GSP").size(), 1u);
     const Json& gsp = t.socket.sent.back();
-    EXPECT_EQ(gsp.dump(),
-              R"({"en":"GSP","data":{"sno":"test-device-0001","det":"android","ver":"0.1.0","ult":"guest"}})");
+    EXPECT_EQ(
+        gsp.dump(),
+        R"({"en":"GSP","data":{"sno":"test-device-0001","det":"android","ver":"0.1.0","ult":"guest","secret":""}})")
+        << "a device the server has not met yet has no secret";
     EXPECT_EQ(t.settings.get_string("isLoginWithSaved"), "GSP");
+
+    // The answer's secret is kept in the credential store, not the settings, and proves the device from then on.
+    Json answer = SignInAnswerJson();
+    answer["secret"] = "issued-secret";
+    t.socket.receive(answer);
+    EXPECT_EQ(t.credentials.get("device_secret " + t.services.server_base), "issued-secret");
+    EXPECT_EQ(t.settings.to_json().dump().find("issued-secret"), std::string::npos);
+    t.press("Guest");
+    EXPECT_EQ(t.socket.sent.back()["data"]["secret"], "issued-secret");
 }
 
 TEST_F(Loading, ARememberedLoginIsSentOneSecondInAndHeldUntilTheFirstOpen) {
     t.settings.set_string("isLoginWithSaved", "FB");
+    t.credentials.put("device_secret " + t.services.server_base, "kept-secret");
     start(DiscoveryBody());
     t.run(1.2);
     EXPECT_TRUE(t.socket.sent.empty()) << "not open yet: held, not lost";
@@ -132,7 +144,8 @@ TEST_F(Loading, ARememberedLoginIsSentOneSecondInAndHeldUntilTheFirstOpen) {
     ASSERT_EQ(t.socket.sent_with("TPSP").size(), 1u);
     EXPECT_EQ(
         t.socket.sent.back()["data"].dump(),
-        R"({"sno":"test-device-0001","tId":"","un":"","det":"android","ver":"0.1.0","ult":"fb","pp":"","email":""})");
+        R"({"sno":"test-device-0001","tId":"","un":"","det":"android","ver":"0.1.0","ult":"fb","pp":"","email":"",)"
+        R"("secret":"kept-secret"})");
     t.run(3);
     EXPECT_FALSE(t.find("LoginTypePopup")->active());
 }

@@ -153,3 +153,45 @@ TEST_F(ScriptDriverTest, AScriptFileIsReadLineByLineAndItsLinesNumbered) {
 }
 
 } // namespace
+
+// A list of ten rows, two in view. (What lies under an open popup is the window's to refuse: the scripts act on
+// the objects themselves.)
+TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReach) {
+    t.world->register_scene("Home", [](Object& root) {
+        Object& list = eng::ui::node(root, "List", {0, 0}, {200, 100});
+        list.add<eng::ScrollView>();
+        for (int i = 0; i < 10; ++i)
+            eng::ui::button(list, "Row_" + std::to_string(i), "", {0, 25.0f - 50.0f * i}, {200, 50}, {});
+        eng::ui::text(root, "Label", "hello", {0, 200}, {10, 10});
+        Object& popup = eng::ui::popup(root, "Info", {300, 200});
+        eng::ui::closes_on_back(popup, [&popup] { popup.set_active(false); });
+        popup.set_active(false);
+        eng::ui::button(root, "Open", "Open", {0, 300}, {10, 10}, [&popup] { popup.set_active(true); });
+    });
+    t.world->load_scene("Home");
+    t.frames(1);
+    const std::vector<std::string> expected = {
+        "error line 1: List/Row_9 is hidden",
+        "ok",
+        "ok",
+        "ok",
+        "error line 5: List/Row_9 is hidden",
+        "ok",
+        "error line 7: List/Row_0 is hidden",
+        "ok",
+        "error line 9: usage: scroll PATH DY",
+        "error line 10: Label is in no list",
+        "error line 11: no object named Nowhere",
+        "ok",
+        "ok",
+        "ok",
+        "ok",
+        "ok",
+        "ok",
+    };
+    EXPECT_EQ(run({"press List/Row_9", "scroll-to List/Row_9", "press List/Row_9", "scroll List -1000",
+                   "press List/Row_9", "scroll List/Row_0 60", "press List/Row_0", "press List/Row_1", "scroll List 1e",
+                   "scroll-to Label", "scroll-to Nowhere", "press Open", "press List/Row_1", "scroll List 10",
+                   "press Open", "back", "press List/Row_1"}),
+              expected);
+}

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/Behaviour.h"
+#include "platform/Log.h"
+#include "platform/Person.h"
 #include "platform/Tweens.h"
 #include "platform/Widgets.h"
 #include "support/TestWorld.h"
@@ -401,4 +404,46 @@ TEST_F(WorldTest, SeenIsWhatAPersonCanSee) {
         EXPECT_EQ(c.object.seen(), c.seen);
         EXPECT_TRUE(c.object.seen() ? c.object.shown() : true);
     }
+}
+
+TEST_F(WorldTest, WhatAControllerOrAPersonSetsOffStopsThereWhenItThrows) {
+    struct Faulty : Behaviour {
+        bool fail_start = false;
+        int updates = 0;
+        void start() override {
+            if (fail_start)
+                throw std::runtime_error("bad start");
+        }
+        void update() override {
+            ++updates;
+            throw std::runtime_error("bad update");
+        }
+    };
+    Object& a = w.instantiate([](Object& root) { root.add<Faulty>().fail_start = true; }, w.scene_root(), "A");
+    Object& b = w.instantiate([](Object& root) { root.add<Counter>(); }, w.scene_root(), "B");
+    int later = 0;
+    w.invoke(a, 0, [] { throw std::runtime_error("bad call"); });
+    w.invoke(a, 0, [&] { ++later; });
+    long before = Log::lines_written();
+    EXPECT_NO_THROW(t.frames(2));
+    EXPECT_EQ(a.get<Faulty>()->updates, 2) << "a failed start still lets it update";
+    EXPECT_EQ(b.get<Counter>()->updates, 2) << "the others run on";
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(Log::lines_written(), before + 4); // start, two updates, the call
+
+    // A person's acts: a press, an edit and a slide whose handlers throw.
+    Object& ui = w.scene_root().add_child("Ui");
+    auto& button = ui.add<Button>();
+    button.add_listener([] { throw std::runtime_error("bad press"); });
+    auto& field = ui.add<InputField>();
+    field.on_end_edit = [](const std::string&) { throw std::runtime_error("bad edit"); };
+    field.on_submit = field.on_end_edit;
+    auto& slider = ui.add<Slider>();
+    slider.on_value_changed = [](float) { throw std::runtime_error("bad slide"); };
+    before = Log::lines_written();
+    EXPECT_NO_THROW(Person::press(ui, button));
+    EXPECT_NO_THROW(Person::type(ui, field, "x"));
+    EXPECT_NO_THROW(Person::submit(ui, field));
+    EXPECT_NO_THROW(Person::slide(ui, slider, 0.5f));
+    EXPECT_EQ(Log::lines_written(), before + 4);
 }

@@ -67,6 +67,7 @@ TEST_F(Friends, AGuestAsksWithoutFacebookIdsAndSeesTheLoginButtonUntilAll) {
     EXPECT_FALSE(shown("Menu_UI/Loader"));
     EXPECT_TRUE(Rows().empty()) << "the answer shows on the Facebook sub-tab";
     EXPECT_TRUE(shown(kScreen + "Login_Btn"));
+    EXPECT_FALSE(shown(kScreen + "List_Of_Friends/Empty_Text")) << "the sign-in button says it instead";
 
     t.press(kScreen + "All");
     t.frames(1);
@@ -87,6 +88,30 @@ TEST_F(Friends, AGuestAsksWithoutFacebookIdsAndSeesTheLoginButtonUntilAll) {
     t.socket.sent.clear();
     t.press(kRows + "Friend_List_Row_1/Join_Btn");
     EXPECT_EQ(t.socket.sent.at(0).dump(), R"({"en":"JFT","data":{"user_id":"u1","roomId":"R7"}})");
+}
+
+TEST_F(Friends, EveryEmptyListSaysSo) {
+    const std::string empty = kScreen + "List_Of_Friends/Empty_Text";
+    t.press("Friends_Open");
+    Receive("FL", Json::array());
+    struct Case {
+        const char* tab;
+        const char* says;
+    };
+    for (const Case& c : {Case{"All", "No friends yet"}, Case{"Blocked", "No blocked players"}}) {
+        t.press(kScreen + c.tab);
+        t.frames(1);
+        EXPECT_TRUE(shown(empty)) << c.tab;
+        EXPECT_EQ(text(empty), c.says);
+    }
+    t.press(kScreen + "Requests");
+    Receive("LFR", Json::array());
+    EXPECT_EQ(text(empty), "No friend requests");
+    EXPECT_TRUE(shown(empty));
+    Receive("LFR",
+            Json::array(
+                {{{"_id", "q1"}, {"un", "Asking Ann"}, {"uid", "Q1"}, {"pp", ""}, {"socketId", "s9"}, {"chips", 10}}}));
+    EXPECT_FALSE(shown(empty)) << "a row to show: nothing to say";
 }
 
 TEST_F(Friends, BlockingMovesAFriendToTheBlockedTabAndUnblockingBringsItBack) {
@@ -177,7 +202,7 @@ TEST_F(Friends, TheLoginButtonStartsTheFacebookSignIn) {
     EXPECT_EQ(t.facebook.pending_logins.size(), 1u) << "the log-in dialog opened";
 }
 
-TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerSendsNothing) {
+TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerAsksWithoutThem) {
     t.settings.set_string("isLoginWithSaved", "FB");
     t.facebook.logged_in = true;
     t.socket.sent.clear();
@@ -191,14 +216,16 @@ TEST_F(Friends, AFacebookPlayerSendsTheGraphFriendIdsAndABadGraphAnswerSendsNoth
     EXPECT_EQ(t.socket.sent[0].dump(),
               R"({"en":"FL","data":{"user_id":"u1","user_uid":"U-1","tIds":["7",""],"flt":2}})");
 
-    t.socket.sent.clear();
+    // A Graph answer that cannot be read asks for the list without Facebook friends: the screen still opens.
     for (const char* raw : {R"({"data":{}})", R"([1])", R"({"data":[1]})", "not json"}) {
+        t.socket.sent.clear();
         t.press("Friends_Open");
         answer.raw = raw;
         ASSERT_TRUE(t.facebook.answer("/me/friends", answer)) << raw;
+        ASSERT_EQ(t.socket.sent.size(), 1u) << raw;
+        EXPECT_EQ(t.socket.sent[0]["data"]["tIds"], eng::Json::array()) << raw;
+        EXPECT_TRUE(shown("Menu_UI/Loader")) << "the busy overlay waits for the list";
     }
-    EXPECT_TRUE(t.socket.sent.empty());
-    EXPECT_TRUE(shown("Menu_UI/Loader")) << "the busy overlay stays";
 }
 
 TEST_F(Friends, AMissingFieldStopsTheListAfterTheScreenIsShown) {

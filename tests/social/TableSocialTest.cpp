@@ -44,6 +44,9 @@ struct TableSocial : TableFixture {
     }
     // Taps seat 1 and answers with `profile`.
     void ShowProfile(const Json& profile) {
+        // The last one is closed first: the seats lie under it.
+        if (Pop_Up_Manager_Game::Inst->PopUp_List[1]->scale.x > 0)
+            t.press(kProfile + "Player_Profile_Game_Close");
         t.press("Game_Controller/Player_Manager/1");
         Receive("UP", profile);
         t.run(0.4);
@@ -195,6 +198,7 @@ TEST_F(TableSocial, TheInvitationListsOnlyFreeOnlineFriendsAndInvitesOne) {
               R"({"en":"IF","data":{"user_id":"u1","ifsids":["sc"],"roomId":"R1","bootvalue":100}})");
     t.run(0.2);
     EXPECT_EQ(Object(kInvite.substr(0, kInvite.size() - 1)).scale, (eng::Vec3{0, 0, 0}));
+    EXPECT_EQ(Text("Toast/Text"), "Invitation sent.");
     EXPECT_FALSE(Pop_Up_Manager_Game::Inst->Black_Layer->active());
 }
 

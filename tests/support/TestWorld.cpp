@@ -1,5 +1,7 @@
 #include "support/TestWorld.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/SceneList.h"
@@ -10,6 +12,7 @@
 TestWorld::TestWorld(bool register_scenes) {
     eng::Log::set_quiet(true);
     services.settings = &settings;
+    services.credentials = &credentials;
     services.app = &app;
     services.audio = &audio;
     services.notifier = &notifier;
@@ -49,10 +52,26 @@ void TestWorld::press(const std::string& path) {
     eng::Object* o = find(path);
     ASSERT_NE(o, nullptr) << path;
     ASSERT_TRUE(o->seen()) << path << " is not seen";
+    // Under a popup a person cannot reach it (busy overlays are left to the tests of their requests).
+    world->popups().sync();
+    const eng::Object* over = world->popups().over(*o);
+    ASSERT_EQ(over, nullptr) << path << " is under " << over->path();
     auto* b = o->get<eng::Button>();
     ASSERT_NE(b, nullptr) << path << " is not a button";
     ASSERT_TRUE(b->interactable) << path << " is not interactable";
     b->click();
+}
+
+std::vector<std::string> TestWorld::markup_with(const std::string& needle) const {
+    std::vector<std::string> found;
+    std::function<void(const eng::Object&)> walk = [&](const eng::Object& o) {
+        if (auto* text = o.get<eng::Text>(); text && text->rich && text->text.find(needle) != std::string::npos)
+            found.push_back(o.path());
+        for (const auto& child : o.children())
+            walk(*child);
+    };
+    walk(world->scene_root());
+    return found;
 }
 
 std::string DiscoveryBody() {

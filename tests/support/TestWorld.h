@@ -1,10 +1,12 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/Services.h"
 #include "platform/World.h"
+#include "platform/desktop/CredentialFile.h"
 #include "platform/desktop/LogNotifier.h"
 #include "platform/desktop/SettingsStore.h"
 #include "platform/desktop/SilentAudio.h"
@@ -62,8 +64,11 @@ public:
     // Presses a button by path or unique name; fails the test when it cannot be pressed.
     void press(const std::string& path);
     eng::Object* find(const std::string& path) const;
+    // The paths of the texts under the scene that hold `needle` and would read it as markup.
+    std::vector<std::string> markup_with(const std::string& needle) const;
 
     eng::SettingsStore settings;
+    eng::CredentialFile credentials; // in memory
     FakeApp app;
     eng::SilentAudio audio;
     eng::LogNotifier notifier;

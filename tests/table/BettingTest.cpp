@@ -27,7 +27,7 @@ TEST_F(Betting, TheStakeDoublesFromTheBootValueUpTo32Times) {
         t.frames(1);
         seen.push_back(Amount("Andar"));
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"100", "200", "400", "800", "1600", "3200"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"100", "200", "400", "800", "1,600", "3,200"}));
     EXPECT_FALSE(Interactable("Andar_Plus"));
     EXPECT_TRUE(Object("Game_Controller/Footer/Bet_Handler/Disbale_Plus_andar").active());
     EXPECT_TRUE(Interactable("Andar_Minus"));
@@ -188,7 +188,9 @@ TEST_F(Betting, TheResultSettlesByTheSlotTheBetCameFrom) {
         Receive("WIN", win);
         if (c.switch_to) {
             // The new table seats a stranger at slot 1 of its own ring and the player at slot 3.
-            Join(JoinAnswer(Ring(3, {1})));
+            Json other = JoinAnswer(Ring(3, {1}));
+            other["data"]["_id"] = "R2";
+            Join(other);
         }
         t.run(1.6);
         EXPECT_EQ(config().Chips, 1090);

@@ -16,9 +16,9 @@ struct Result : TableFixture {
     std::string Own_Text() { return Own().get<eng::Text>()->text; }
     bool Banner() { return t.find("Deal_Result/Winner")->active(); }
     std::string Banner_Text() { return t.find("Deal_Result/Winner/Winner_Txt")->get<eng::Text>()->text; }
-    // A stake leaves the balance as the betting panel places it.
+    // A stake of the player's as the server reports it.
     void Stake(int chips) {
-        config().Chips -= chips;
+        Receive("SB", {{"slot", "2"}, {"bidType", 0}, {"bid", chips}});
         t.frames(1);
     }
     void Win(const eng::Json& lines) {

@@ -84,6 +84,30 @@ TEST_F(Deal, TheBidCardHidesTheBannerAndFliesInHighlighted) {
     EXPECT_TRUE(Cards(table().Andar).empty());
 }
 
+TEST_F(Deal, EveryCardIsWhollyInsideTheLaneOrWhollyOutsideFromTheMomentItLands) {
+    Receive("GST", {{"time", 1000}});
+    Receive("BIDCARD", {{"card", "Kh"}});
+    const eng::Object& lane = *table().Andar->parent();
+    const char* const ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    for (const char* rank : ranks) {
+        Deal_Card(std::string(rank) + "c", 0);
+        t.run(0.5 + 2 * TestWorld::kStep); // the card has just landed
+        const auto cards = Cards(table().Andar);
+        ASSERT_FALSE(cards.empty());
+        for (const eng::Object* card : cards) {
+            SCOPED_TRACE(std::string(rank) + " dealt, " + card->get<eng::Image>()->sprite);
+            const float left = card->position.x + table().Andar->position.x - card->size.x / 2;
+            const float right = left + card->size.x;
+            const bool inside = left >= -lane.size.x / 2 && right <= lane.size.x / 2;
+            const bool outside = right <= -lane.size.x / 2;
+            EXPECT_TRUE(inside || outside) << left << ".." << right << " in a lane of " << lane.size.x;
+            if (card == cards.back()) {
+                EXPECT_TRUE(inside) << "the newest card shows whole";
+            }
+        }
+    }
+}
+
 TEST_F(Deal, TheNewestCardRestsInTheLastPlaceOfItsRowDealtOrRebuilt) {
     const std::vector<float> places = table().Positions_Cards; // a join builds the table anew
     const char* const ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "A"};
@@ -104,7 +128,7 @@ TEST_F(Deal, TheNewestCardRestsInTheLastPlaceOfItsRowDealtOrRebuilt) {
                     EXPECT_EQ(table().For_card_anim->position.x, places[std::min<size_t>(&code - &codes[0], 5)]);
                     EXPECT_FLOAT_EQ(table().For_card_anim->position.y, Game_Controller::kAndarY);
                 }
-                t.run(4.0); // a slide runs at 55 units a second
+                t.run(4.0);
             }
             eng::Object& row = *table().Andar;
             const int k = std::max(0, count - 6);

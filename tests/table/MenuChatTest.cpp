@@ -1,5 +1,6 @@
 #include "TableFixture.h"
 #include "lobby/Custom_Adds.h"
+#include "platform/Person.h"
 #include "table/ChatAnswer.h"
 #include "table/Chat_Bubble.h"
 
@@ -33,7 +34,7 @@ TEST_F(Menu, TheInformationPopupShowsTheBettingRange) {
     EXPECT_TRUE(popups().Black_Layer->active());
     EXPECT_EQ(popups().Boot_Amount->text, "Boot amount : 50");
     EXPECT_EQ(popups().Min->text, "Min bet value : 50");
-    EXPECT_EQ(popups().Max->text, "Max bet value : 1600");
+    EXPECT_EQ(popups().Max->text, "Max bet value : 1,600");
     t.press("Info_Close");
     EXPECT_TRUE(Closed(Pop_Up_Manager_Game::Info));
     EXPECT_FALSE(popups().Black_Layer->active());
@@ -102,7 +103,7 @@ TEST_F(Menu, TheSettingsTogglesAreRememberedAndMarked) {
 TEST_F(Menu, TheBalanceLabelFollowsTheGlobalBalance) {
     config().Chips = 4321;
     t.frames(1);
-    EXPECT_EQ(Text("Game_Controller/Chips"), "4321");
+    EXPECT_EQ(Text("Game_Controller/Chips"), "4,321");
 }
 
 TEST_F(Menu, AReadyMadeMessageIsSentAndComesBackInTheOwnBubble) {
@@ -136,7 +137,53 @@ TEST_F(Menu, AReadyMadeMessageIsSentAndComesBackInTheOwnBubble) {
     EXPECT_EQ(bubble->Msg->text, "Good luck!");
     t.run(2.05);
     EXPECT_FALSE(bubble->object().active());
-    EXPECT_TRUE(Log().empty()); // the hidden line is released
+    log = Log();
+    ASSERT_EQ(log.size(), 1u) << "the log keeps its line";
+    EXPECT_TRUE(log[0]->object().active());
+}
+
+TEST_F(Menu, TheChatFieldKeepsThreeHundredWholeCharactersAndAnyTextIsSent) {
+    t.press("Chat");
+    t.run(0.4);
+    const std::string ascii299(299, 'a');
+    struct Case {
+        std::string typed, sent;
+    } cases[] = {
+        {ascii299 + "\xC3\xA9", ascii299 + "\xC3\xA9"},
+        {ascii299 + "\xF0\x9F\x98\x80", ascii299 + "\xF0\x9F\x98\x80"},
+        {ascii299 + "a\xE2\x82\xAC", ascii299 + "a"},
+        {"hi \xC3", "hi \xEF\xBF\xBD"},
+    };
+    eng::Object& field = Table_Chat_Manager::Inst->Enter_Message->object();
+    for (const auto& c : cases) {
+        eng::Person::type(field, *Table_Chat_Manager::Inst->Enter_Message, c.typed);
+        t.frames(1);
+        t.socket.sent.clear();
+        t.press("Send");
+        auto gsm = t.socket.sent_with("GSM");
+        ASSERT_EQ(gsm.size(), 1u);
+        EXPECT_EQ(gsm[0]["data"]["msg"], c.sent);
+    }
+    // A name from outside that is no valid text still goes out and is logged without stopping the send.
+    Game_Config::Instance->userName = "Ravi\xFF";
+    eng::Person::type(field, *Table_Chat_Manager::Inst->Enter_Message, "hello");
+    t.frames(1);
+    t.socket.sent.clear();
+    t.press("Send");
+    EXPECT_EQ(t.socket.sent_with("GSM").size(), 1u);
+}
+
+TEST_F(Menu, AnotherPlayersNameAndWordsAreNeverReadAsMarkup) {
+    const std::string tags[] = {"<size=500>W", "<color=#ff00ff>x", "<b>bold"};
+    for (const auto& tag : tags) {
+        Receive("NU", Player("r1", tag, 1));
+        t.frames(2);
+        Receive("GSM", {{"type", "2"}, {"sender_name", tag}, {"msg", tag + " says hi"}});
+        Receive("GSM", {{"type", "2"}, {"sender_name", "Guest123"}, {"msg", tag}});
+        t.frames(2);
+        ASSERT_EQ(Seat(1)->Profile_Name->text, tag) << "the seat is the player's";
+        EXPECT_EQ(t.markup_with(tag), std::vector<std::string>{}) << tag;
+    }
 }
 
 TEST_F(Menu, AnotherPlayersMessageCarriesTheirNameCutToSevenCharacters) {
@@ -153,13 +200,25 @@ TEST_F(Menu, AnotherPlayersMessageCarriesTheirNameCutToSevenCharacters) {
     EXPECT_FALSE(Seat(2)->Chat_Indi->object().active());
 }
 
-TEST_F(Menu, ABurstOfChatKeepsOnlyTheLinesTheCanvasCanShow) {
+TEST_F(Menu, ABurstOfChatKeepsOnlyTheNewestLinesThatFitTheLog) {
     for (int i = 0; i < 500; ++i)
         Receive("GSM", {{"type", "2"}, {"sender_name", "Robot1"}, {"msg", "line " + std::to_string(i)}});
-    t.frames(2);
+    Receive("GSM", {{"type", "2"}, {"sender_name", "Robot1"}, {"msg", std::string(70, 'x')}});
+    t.frames(3);
     auto log = Log();
-    ASSERT_EQ(log.size(), 12u);
-    EXPECT_EQ(log.back()->Message, "Robot1... : line 499") << "the newest stay";
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back()->Message, "Robot1... : " + std::string(70, 'x')) << "the newest stay";
+    // Stacked from the bottom, newest lowest, none over another and all inside the log.
+    const eng::Object& parent = *Table_Chat_Manager::Inst->Chat_Parent;
+    float below = -parent.size.y / 2;
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
+        const eng::Object& line = (*it)->object();
+        EXPECT_GE(line.position.y - line.size.y / 2, below);
+        below = line.position.y + line.size.y / 2;
+    }
+    EXPECT_LE(below, parent.size.y / 2);
+    t.run(5);
+    EXPECT_EQ(Log().size(), log.size()) << "nothing vanishes with time";
 }
 
 TEST_F(Menu, EachMessageInASeatBubbleIsShownItsWholeTwoSeconds) {
@@ -202,11 +261,24 @@ TEST(ChatBubble, MessagesAreCutInLinesOfThirtyCharacters) {
     auto lines = Chat_Bubble::Cut(accents, 30);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "\xC3\xA9");
-    EXPECT_EQ(Chat_Bubble::Prefix("\xC3\xA9"
-                                  "abcdefgh",
-                                  7),
-              "\xC3\xA9"
-              "abcdef");
+}
+
+TEST(ChatBubble, LinesBreakBetweenWords) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Good luck everyone, see you at the next table!", {"Good luck everyone, see you at", "the next table!"}},
+        {"one two", {"one two"}},
+        {"ab   cd", {"ab   cd"}},                                         // spaces inside a line stay
+        {std::string(28, 'a') + " bbbb", {std::string(28, 'a'), "bbbb"}}, // the space at a break goes
+        {std::string(30, 'a') + "     b", {std::string(30, 'a'), "b"}},
+        {"x " + std::string(35, 'y'), {"x", std::string(30, 'y'), std::string(5, 'y')}}, // a long word is cut
+        {"   ", {}},
+        {"caf\xC3\xA9 " + std::string(26, 'z'), {"caf\xC3\xA9", std::string(26, 'z')}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Chat_Bubble::Cut(c.text, Chat_Bubble::kLineLength), c.lines) << c.text;
 }
 
 TEST_F(Menu, AFilledBubbleJoinsItsLinesAndSizesToTheText) {
@@ -221,8 +293,9 @@ TEST_F(Menu, AFilledBubbleJoinsItsLinesAndSizesToTheText) {
 
 TEST(CustomAdds, TheHeaderNamesTheChipsWonOrLost) {
     EXPECT_EQ(Custom_Adds::Header_For(-250), "Bad Luck! You lost <color=yellow> 250 </color> Chips.");
-    EXPECT_EQ(Custom_Adds::Header_For(0), "Congratulation! You Won <color=yellow> 0 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::Header_For(0), "No chips won or lost.");
     EXPECT_EQ(Custom_Adds::Header_For(1200), "Congratulation! You Won <color=yellow> 1200 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::Header_For(-5000000000), "Bad Luck! You lost <color=yellow> 5000000000 </color> Chips.");
 }
 
 TEST_F(Menu, TheResultPopupFillsItsTilesOnEveryShowingWithOneBindingEach) {

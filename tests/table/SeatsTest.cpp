@@ -145,6 +145,23 @@ TEST_F(Seats, AnotherPlayerLeavingFreesItsSeatWithTheMarkerOnlyForAWatcher) {
     EXPECT_EQ(t.world->active_scene(), "Game");
 }
 
+// The server's figure on removal covers only the last sitting: what the stay before a stand-up did counts too.
+TEST_F(Seats, TheResultAfterLeavingIsTheTablesNetAcrossStandingUpAndSittingDownAgain) {
+    Join(JoinAnswer(Ring(2, {0, 1}), 100));
+    Receive("GST", {{"time", 1000}});
+    Receive("FBST", {{"time", 10000}});
+    t.frames(1);
+    t.press("Andar_Bet");
+    Receive("SB", {{"slot", 2}, {"bidType", 0}, {"bid", 100}});
+    Receive("WIN", {{"winnerInfo", eng::Json::array({{{"slot", 2}, {"winAmount", 0}, {"lostAmount", 100}}})}});
+    Receive("SU", {{"slot", 2}});
+    Join(JoinAnswer(Ring(2, {0, 1}), 100));
+    Receive("RL", {{"slot", 2}, {"type", "remove"}, {"chips", 0}});
+    t.frames(2);
+    EXPECT_EQ(config().Chips_After_Game, -100);
+    EXPECT_EQ(config().Chips, 4900);
+}
+
 TEST_F(Seats, TheOwnRemovalSendsThePlayerHomeWithTheResult) {
     Join(JoinAnswer(Ring(2, {0, 1}), 100, true, "5s", {"6s"}, {}));
     Receive("RL", {{"slot", 2}, {"type", "remove"}, {"chips", -250}});
@@ -228,6 +245,7 @@ TEST_F(Seats, ATapOnAnOccupiedSeatAsksForThatProfile) {
     EXPECT_TRUE(Pop_Up_Manager_Game::Inst->Black_Layer->active());
     t.run(0.4);
     EXPECT_EQ(Pop_Up_Manager_Game::Inst->PopUp_List[1]->scale, (eng::Vec3{1, 1, 1}));
+    t.press("Player_Profile_Game_Close"); // the seats lie under it
 
     // An empty seat while seated opens the invitation window, which asks for the friend list only.
     Receive("RL", {{"slot", 1}, {"type", "remove"}});
@@ -250,9 +268,11 @@ TEST_F(Seats, TheBusyOverlayOfAProfileRequestNeverOutlivesIt) {
     EXPECT_EQ(Text("Toast/Text"), BusyOverlay::kNoAnswer);
 
     // An overlay hidden by its answer and shown again keeps its full time: the old timeout leaves it alone.
+    t.press("Player_Profile_Game_Close"); // the seats lie under the profile
     t.press("Game_Controller/Player_Manager/1");
     t.run(5);
     BusyOverlay::Hide(Game_Controller::Inst->Loader);
+    t.press("Player_Profile_Game_Close");
     t.press("Game_Controller/Player_Manager/1");
     t.run(BusyOverlay::kTimeout - 1);
     EXPECT_TRUE(Game_Controller::Inst->Loader->active());

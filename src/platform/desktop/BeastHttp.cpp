@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 
 #include "platform/Log.h"
+#include "platform/MultipartForm.h"
 #include "platform/ThreadName.h"
 #include "platform/desktop/PictureDecoder.h"
 #include "platform/socketio/ClientTls.h"
@@ -130,28 +131,6 @@ std::optional<std::string> resolve_location(const SocketUrl& base, std::string_v
 
 bool is_redirect(unsigned status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// A name or file name inside a quoted header parameter: quotes and line breaks would end it early.
-std::string quoted_parameter(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '"')
-            out += "%22";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string header_value(const std::string& s) {
-    std::string out = s;
-    std::erase_if(out, [](char c) { return c == '\r' || c == '\n'; });
-    return out;
 }
 
 struct RecentPicture {
@@ -324,31 +303,10 @@ private:
     }
 
     void build_form(Request& r) {
-        // A boundary that none of the parts contains.
-        auto contained = [&r](const std::string& b) {
-            return std::any_of(r.fields.begin(), r.fields.end(),
-                               [&b](const FormField& f) { return f.value.find(b) != std::string::npos; });
-        };
-        do {
-            r.boundary = "------------------------";
-            for (int i = 0; i < 24; ++i)
-                r.boundary += "0123456789abcdef"[std::uniform_int_distribution<int>(0, 15)(rng_)];
-        } while (contained(r.boundary));
-        r.form.clear();
-        for (const FormField& f : r.fields) {
-            r.form +=
-                "--" + r.boundary + "\r\nContent-Disposition: form-data; name=\"" + quoted_parameter(f.name) + "\"";
-            if (!f.filename.empty())
-                r.form += "; filename=\"" + quoted_parameter(f.filename) + "\"";
-            r.form += "\r\n";
-            if (!f.content_type.empty() || !f.filename.empty())
-                r.form +=
-                    "Content-Type: " +
-                    (f.content_type.empty() ? std::string("application/octet-stream") : header_value(f.content_type)) +
-                    "\r\n";
-            r.form += "\r\n" + f.value + "\r\n";
-        }
-        r.form += "--" + r.boundary + "--\r\n";
+        MultipartForm form =
+            MultipartForm::build(r.fields, [this] { return std::uniform_int_distribution<int>(0, 15)(rng_); });
+        r.boundary = std::move(form.boundary);
+        r.form = std::move(form.body);
         r.fields.clear();
     }
 

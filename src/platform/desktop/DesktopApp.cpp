@@ -83,6 +83,12 @@ bool DesktopApp::network_reachable() const {
 }
 
 bool DesktopApp::spawn(const std::string& program, const std::string& argument) {
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs.
+    (void)program;
+    (void)argument;
+    return false;
+#else
     // Started directly, never through a shell, so the argument cannot become a command.
     const char* argv[] = {program.c_str(), argument.c_str(), nullptr};
     pid_t pid = 0;
@@ -97,6 +103,7 @@ bool DesktopApp::spawn(const std::string& program, const std::string& argument) 
     // Reap it without waiting on the main thread.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;
+#endif
 }
 
 void DesktopApp::open_url(const std::string& url) {

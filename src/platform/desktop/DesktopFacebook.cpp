@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/Credentials.h"
 #include "platform/Http.h"
 #include "platform/JsonScan.h"
 #include "platform/Log.h"
@@ -53,24 +56,131 @@ void answer(int fd, const char* status, const std::string& body) {
                      std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-// Reads one request head, waiting at most two seconds; "" when none came.
-std::string read_head(int fd) {
-    std::string head;
-    char buf[1024];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (head.size() < kMaxRequest && head.find("\r\n\r\n") == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
-            break;
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
-            break;
-        head.append(buf, static_cast<size_t>(n));
-    }
-    return head;
+// The Graph's answer to an expired, revoked or unknown token: an OAuthException (code 190), or 401.
+bool refused_token(long status, const Json& dict) {
+    if (status == 401)
+        return true;
+    if (status < 400 || !dict.is_object())
+        return false;
+    const auto e = dict.find("error");
+    if (e == dict.end() || !e->is_object())
+        return false;
+    const auto code = e->find("code");
+    const auto type = e->find("type");
+    return (code != e->end() && *code == 190) || (type != e->end() && *type == "OAuthException");
 }
+
+std::string page(const char* title, const char* text) {
+    return std::string("<!doctype html><meta charset=\"utf-8\"><title>") + title + "</title><p>" + text + "</p>";
+}
+
+// The loopback listener's connections, served side by side without blocking on any one of them: each has two
+// seconds to send its request head.
+class Listener {
+public:
+    Listener(int fd, std::string state) : fd_(fd), state_(std::move(state)) {}
+    ~Listener() {
+        for (auto& c : conns_)
+            ::close(c.fd);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Waits at most `ms` for something to do; the redirect's target once the one with the right state came.
+    std::optional<std::string> serve(int ms) {
+        std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+        for (auto& c : conns_)
+            fds.push_back({c.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), ms) <= 0) {
+            expire();
+            return std::nullopt;
+        }
+        std::optional<std::string> taken;
+        for (size_t i = conns_.size(); i-- > 0;)
+            if ((fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) && !taken)
+                taken = read(i);
+        if (fds[0].revents & POLLIN)
+            accept_all();
+        expire();
+        return taken;
+    }
+
+private:
+    struct Conn {
+        int fd;
+        std::string head;
+        std::chrono::steady_clock::time_point until;
+    };
+    static constexpr size_t kMaxConnections = 256;
+
+    void accept_all() {
+        for (int conn; (conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+            if (conns_.size() >= kMaxConnections) {
+                // The oldest idle one makes room: a flood cannot shut the real redirect out.
+                ::close(conns_.front().fd);
+                conns_.erase(conns_.begin());
+            }
+            conns_.push_back({conn, {}, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
+        }
+    }
+
+    void expire() {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = conns_.size(); i-- > 0;)
+            if (conns_[i].until <= now)
+                drop(i);
+    }
+
+    void drop(size_t i) {
+        ::close(conns_[i].fd);
+        conns_.erase(conns_.begin() + static_cast<long>(i));
+    }
+
+    std::optional<std::string> read(size_t i) {
+        Conn& c = conns_[i];
+        char buf[1024];
+        const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                return std::nullopt;
+            drop(i);
+            return std::nullopt;
+        }
+        c.head.append(buf, static_cast<size_t>(n));
+        if (c.head.find("\r\n\r\n") == std::string::npos && c.head.size() < kMaxRequest)
+            return std::nullopt;
+        auto taken = answer_request(c.fd, c.head);
+        drop(i);
+        return taken;
+    }
+
+    std::optional<std::string> answer_request(int fd, const std::string& head) {
+        const auto target = OAuthRedirect::request_target(head);
+        const bool callback = target && (target->rfind(std::string(kCallbackPath) + "?", 0) == 0);
+        if (!callback) {
+            answer(fd, "404 Not Found", page("Not found", "Not found."));
+            return std::nullopt;
+        }
+        const auto query = OAuthRedirect::parse_query(target->substr(target->find('?') + 1));
+        if (!OAuthRedirect::state_matches(query, state_)) {
+            // Not this dialog's answer: whoever sent it does not end the sign-in that waits.
+            log("a request to the sign-in listener without this dialog's state; ignored");
+            answer(fd, "400 Bad Request",
+                   page("Kalvo-Tenri", "This is not the sign-in that Kalvo-Tenri is waiting for."));
+            return std::nullopt;
+        }
+        if (OAuthRedirect::judge(query, state_).outcome == OAuthRedirect::Outcome::Approved)
+            answer(fd, "200 OK", page("Kalvo-Tenri", "You can close this window."));
+        else
+            answer(fd, "200 OK",
+                   page("Kalvo-Tenri", "Facebook sign-in did not complete. Return to Kalvo-Tenri to try again."));
+        return target;
+    }
+
+    int fd_;
+    std::string state_;
+    std::vector<Conn> conns_;
+};
 } // namespace
 
 struct DesktopFacebook::Dialog {
@@ -91,11 +201,42 @@ struct DesktopFacebook::Dialog {
     }
 };
 
-DesktopFacebook::DesktopFacebook(MainQueue& queue, Http& http, DesktopFacebookOptions options)
-    : queue_(queue), http_(http), options_(std::move(options)) {
+DesktopFacebook::DesktopFacebook(MainQueue& queue, Http& http, DesktopFacebookOptions options, Credentials* credentials)
+    : queue_(queue), http_(http), options_(std::move(options)), credentials_(credentials) {
     for (auto* base : {&options_.dialog_base, &options_.graph_base})
         if (!base->empty() && base->back() != '/')
             *base += '/';
+    if (credentials_) {
+        token_ = credentials_->get(key("token"));
+        user_id_ = credentials_->get(key("user"));
+        if (token_.empty() || user_id_.empty()) {
+            token_.clear();
+            user_id_.clear();
+        } else {
+            log("the token of " + user_id_ + " kept in " + credentials_->where() + " is used");
+        }
+    }
+}
+
+// A token is good for the Graph that issued it only.
+std::string DesktopFacebook::key(const char* what) const {
+    return std::string("facebook_") + what + " " + options_.graph_base;
+}
+
+void DesktopFacebook::keep(std::string token, std::string user_id) {
+    token_ = std::move(token);
+    user_id_ = std::move(user_id);
+    if (credentials_ && (!credentials_->put(key("token"), token_) || !credentials_->put(key("user"), user_id_)))
+        log("the token could not be kept: the next run asks to sign in again");
+}
+
+void DesktopFacebook::forget() {
+    token_.clear();
+    user_id_.clear();
+    if (credentials_) {
+        credentials_->forget(key("token"));
+        credentials_->forget(key("user"));
+    }
 }
 
 DesktopFacebook::~DesktopFacebook() {
@@ -126,14 +267,15 @@ void DesktopFacebook::log_in_with_read_permissions(const std::vector<std::string
     d->state = OAuthRedirect::random_token(16);
     d->verifier = OAuthRedirect::random_token(32);
 
-    d->listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    d->listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
     if (d->listen_fd < 0 || ::bind(d->listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(d->listen_fd, 4) != 0 || ::getsockname(d->listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::listen(d->listen_fd, SOMAXCONN) != 0 ||
+        ::getsockname(d->listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         failed.error = std::string("no loopback listener: ") + std::strerror(errno);
         log(failed.error);
         d->done(&failed);
@@ -157,7 +299,8 @@ void DesktopFacebook::log_in_with_read_permissions(const std::vector<std::string
     }
     log("log-in dialog opened with " + program + "; waiting on " + d->redirect_uri);
 
-    // The listener takes exactly one redirect to the callback path, or times out; it then hands over and ends.
+    // The listener serves its connections side by side and takes the one redirect that carries this dialog's
+    // state; anything else is answered and the dialog goes on waiting. It then hands over and ends.
     const int fd = d->listen_fd;
     const double timeout = options_.dialog_timeout;
     std::weak_ptr<bool> alive = alive_;
@@ -165,36 +308,22 @@ void DesktopFacebook::log_in_with_read_permissions(const std::vector<std::string
     d->listener = std::thread([this, fd, timeout, alive, raw] {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeout * 1000));
+        auto post = [this, alive](std::function<void(DesktopFacebook&)> fn) {
+            queue_.post([this, alive, fn = std::move(fn)] {
+                if (auto a = alive.lock(); a && *a)
+                    fn(*this);
+            });
+        };
+        Listener listener(fd, raw->state);
         while (!raw->stop) {
             if (std::chrono::steady_clock::now() >= deadline) {
-                queue_.post([this, alive] {
-                    if (auto a = alive.lock(); a && *a)
-                        timed_out();
-                });
+                post([](DesktopFacebook& fb) { fb.timed_out(); });
                 return;
             }
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            const int conn = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (conn < 0)
-                continue;
-            const auto target = OAuthRedirect::request_target(read_head(conn));
-            const bool callback = target && (target->rfind(std::string(kCallbackPath) + "?", 0) == 0);
-            if (!callback) {
-                answer(conn, "404 Not Found", "<!doctype html><title>Not found</title>");
-                ::close(conn);
-                continue;
+            if (auto target = listener.serve(100)) {
+                post([t = std::move(*target)](DesktopFacebook& fb) { fb.redirected(t); });
+                return;
             }
-            answer(conn, "200 OK",
-                   "<!doctype html><meta charset=\"utf-8\"><title>Kalvo-Tenri</title>"
-                   "<p>You can close this window.</p>");
-            ::close(conn);
-            queue_.post([this, alive, t = *target] {
-                if (auto a = alive.lock(); a && *a)
-                    redirected(t);
-            });
-            return;
         }
     });
     dialog_ = std::move(d);
@@ -262,10 +391,9 @@ void DesktopFacebook::exchange(const std::string& code) {
             finish(&r);
             return;
         }
-        token_ = (*tree)["access_token"].get<std::string>();
-        user_id_ = (*tree)["user_id"].get<std::string>();
+        keep((*tree)["access_token"].get<std::string>(), (*tree)["user_id"].get<std::string>());
         // What the game may see and log: never the token.
-        r.raw = Json{{"user_id", user_id_}}.dump();
+        r.raw = json_text(Json{{"user_id", user_id_}});
         r.dict = Json{{"user_id", user_id_}};
         log("signed in as " + user_id_);
         finish(&r);
@@ -277,7 +405,7 @@ void DesktopFacebook::api_get(const std::string& path, std::function<void(const 
     const std::string url = options_.graph_base + rel + (rel.find('?') == std::string::npos ? "?" : "&") +
                             "access_token=" + percent_encode(token_);
     std::weak_ptr<bool> alive = alive_;
-    http_.get(url, false, [done = std::move(done), alive](const HttpResponse& resp) {
+    http_.get(url, false, [this, done = std::move(done), alive](const HttpResponse& resp) {
         if (auto a = alive.lock(); !a || !*a)
             return;
         FacebookResult r;
@@ -286,13 +414,16 @@ void DesktopFacebook::api_get(const std::string& path, std::function<void(const 
             r.dict = std::move(*tree);
         if (!resp.ok())
             r.error = resp.error;
+        if (refused_token(resp.status, r.dict) && !token_.empty()) {
+            log("the Graph refused the token of " + user_id_ + "; it is forgotten");
+            forget();
+        }
         done(r);
     });
 }
 
 void DesktopFacebook::log_out() {
-    token_.clear();
-    user_id_.clear();
+    forget();
 }
 
 } // namespace eng

@@ -8,6 +8,7 @@
 
 namespace eng {
 
+class Credentials;
 class Http;
 class MainQueue;
 
@@ -20,11 +21,13 @@ struct DesktopFacebookOptions {
 
 // Facebook on the desktop as a native app signs in (OAuth 2.0 for native apps): the authorization page opens in
 // the desktop's browser ($BROWSER, else xdg-open), which is redirected to a loopback listener of this client on an
-// ephemeral port; random state, PKCE S256, exactly one redirect taken, the code exchanged for a token over HTTP.
-// The token lives in this object only. Main thread, except the listener's own thread.
+// ephemeral port; random state, PKCE S256, one redirect with the right state taken, the code exchanged for a token
+// over HTTP. The token outlives the process in the credential store, under the Graph address it was issued for;
+// log-out and a token the Graph refuses forget it. Main thread, except the listener's own thread.
 class DesktopFacebook : public Facebook {
 public:
-    DesktopFacebook(MainQueue& queue, Http& http, DesktopFacebookOptions options);
+    // `credentials` null keeps the token in memory only.
+    DesktopFacebook(MainQueue& queue, Http& http, DesktopFacebookOptions options, Credentials* credentials = nullptr);
     ~DesktopFacebook() override;
     DesktopFacebook(const DesktopFacebook&) = delete;
     DesktopFacebook& operator=(const DesktopFacebook&) = delete;
@@ -49,10 +52,14 @@ private:
     void timed_out();
     void finish(const FacebookResult* result);
     void exchange(const std::string& code);
+    void keep(std::string token, std::string user_id);
+    void forget();
+    std::string key(const char* what) const;
 
     MainQueue& queue_;
     Http& http_;
     DesktopFacebookOptions options_;
+    Credentials* credentials_ = nullptr;
     bool initialized_ = false;
     std::string token_;
     std::string user_id_;

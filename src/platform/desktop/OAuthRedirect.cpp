@@ -72,11 +72,15 @@ std::optional<std::string> request_target(std::string_view request) {
     return std::string(line.substr(4, sp - 4));
 }
 
-Verdict judge(const std::map<std::string, std::string>& query, const std::string& state) {
+bool state_matches(const std::map<std::string, std::string>& query, const std::string& state) {
     const auto got = query.find("state");
     // Constant time: the state stands in for a secret of this one log-in.
-    if (state.empty() || got == query.end() || got->second.size() != state.size() ||
-        CRYPTO_memcmp(got->second.data(), state.data(), state.size()) != 0)
+    return !state.empty() && got != query.end() && got->second.size() == state.size() &&
+           CRYPTO_memcmp(got->second.data(), state.data(), state.size()) == 0;
+}
+
+Verdict judge(const std::map<std::string, std::string>& query, const std::string& state) {
+    if (!state_matches(query, state))
         return {Outcome::Error, {}, "the redirect's state does not match"};
     if (const auto e = query.find("error"); e != query.end()) {
         if (e->second == "access_denied")

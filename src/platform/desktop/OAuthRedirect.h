@@ -26,6 +26,8 @@ struct Verdict {
     std::string code;   // Approved: the authorization code
     std::string reason; // Cancelled / Error: why, never a secret
 };
+// Whether the query carries `state` (compared in constant time); an empty `state` matches nothing.
+bool state_matches(const std::map<std::string, std::string>& query, const std::string& state);
 // What a redirect's query says, given the state that was sent: a wrong or missing state is an error whatever
 // else it carries; an "error" member is a cancel ("access_denied") or an error; else a code is needed.
 Verdict judge(const std::map<std::string, std::string>& query, const std::string& state);

@@ -1,17 +1,13 @@
 #include "platform/desktop/SettingsStore.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/Json.h"
 #include "platform/JsonScan.h"
 #include "platform/Log.h"
+#include "platform/desktop/AtomicFile.h"
 
 namespace eng {
 
@@ -120,32 +116,9 @@ bool SettingsStore::save() {
     Json doc = Json::object();
     for (auto& entry : values_)
         std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
-    const std::string text = doc.dump(2) + "\n";
-    const std::string tmp = path_ + ".tmp";
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::write("settings: cannot write " + tmp + ": " + std::strerror(errno));
-        return false;
-    }
-    size_t off = 0;
-    bool ok = true;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        off += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        Log::write("settings: cannot save " + path_ + ": " + std::strerror(errno));
-        ::unlink(tmp.c_str());
+    std::string error;
+    if (!write_file_atomically(path_, json_text(doc, 2) + "\n", error)) {
+        Log::write("settings: " + error);
         return false;
     }
     return true;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/Popup.h"
+#include "platform/PopupStack.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/sdl/Affine.h"
@@ -167,11 +169,24 @@ struct CanvasEntry {
     }
 };
 
-// The world as a list of shown objects in draw order: the scene first, then the persistent objects (popups,
-// toast) over it; within a tree, a parent before its children, children in order.
+// The world as a list of shown objects in draw order: the scene first, then the persistent objects over it;
+// within a tree, a parent before its children, children in order. Lifted objects (Object::layer) come after both
+// trees: the open popups in the stack's order, the stack's shade under the topmost that dims, then busy overlays
+// and the toast.
 struct CanvasFrame {
     std::vector<CanvasEntry> entries;
     std::vector<ClipRect> clips;
+    // Entries before this index are under a popup or a busy overlay: no click and no wheel reaches them.
+    size_t reachable_from = 0;
+    // A lifted object met in the walk, with what its parent gave it.
+    struct Lifted {
+        const Object* object;
+        Affine parent;
+        Color tint;
+        int clip;
+        int rank;
+    };
+    std::vector<Lifted> lifted; // scratch of collect()
 };
 
 // What a click can land on.
@@ -186,12 +201,34 @@ public:
     static void collect(const World& world, const Viewport& view, const Object* pressed, CanvasFrame& out) {
         out.entries.clear();
         out.clips.clear();
+        out.lifted.clear();
+        out.reachable_from = 0;
         const Affine root = view.canvas_to_pixels();
         World& w = const_cast<World&>(world);
+        // What a handler opened since the last frame is on top already.
+        w.popups().sync();
+        const PopupStack& stack = w.popups();
         for (auto& c : w.scene_root().children())
-            walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, out);
+            walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, stack, out);
         for (auto& c : w.persistent_root().children())
-            walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, out);
+            walk(*c, root, Color{1, 1, 1, 1}, -1, pressed, stack, out);
+        // Lifted trees by rank, lowest first; a popup inside a popup is met while its holder is walked. Nothing
+        // under the topmost popup or a busy overlay is reachable: the shade under the topmost that dims is drawn,
+        // and a click on it (or on a popup's own shade) lands nowhere.
+        const Popup* dimmed = stack.dimmed();
+        const Popup* top = stack.top();
+        while (!out.lifted.empty()) {
+            auto next = std::min_element(out.lifted.begin(), out.lifted.end(),
+                                         [](auto& a, auto& b) { return a.rank < b.rank; });
+            const CanvasFrame::Lifted l = *next;
+            out.lifted.erase(next);
+            if (dimmed && l.object == &dimmed->object())
+                out.entries.push_back({&stack.shade(), root, Color{1, 1, 1, 1}, -1, CanvasParts::of(stack.shade())});
+            const bool busy = l.rank >= PopupStack::kBusyRank && l.rank < PopupStack::kToastRank;
+            if (busy || (top && l.object == &top->object()))
+                out.reachable_from = out.entries.size();
+            walk(*l.object, l.parent, l.tint, l.clip, pressed, stack, out, l.object);
+        }
     }
 
     static Target target_of(const CanvasParts& p) {
@@ -208,7 +245,8 @@ public:
     // draw order; a button that is not interactable still covers what lies below it. `local` gets the point in
     // the object's local space.
     static const CanvasEntry* hit(const CanvasFrame& frame, Vec2 p, Vec2* local = nullptr) {
-        for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
+        const auto end = frame.entries.rend() - static_cast<std::ptrdiff_t>(frame.reachable_from);
+        for (auto it = frame.entries.rbegin(); it != end; ++it) {
             if (target_of(it->parts) == Target::None || !it->object->seen())
                 continue;
             Vec2 q;
@@ -223,7 +261,8 @@ public:
 
     // The innermost scroll view under `p`.
     static const CanvasEntry* scroll_at(const CanvasFrame& frame, Vec2 p) {
-        for (auto it = frame.entries.rbegin(); it != frame.entries.rend(); ++it) {
+        const auto end = frame.entries.rend() - static_cast<std::ptrdiff_t>(frame.reachable_from);
+        for (auto it = frame.entries.rbegin(); it != end; ++it) {
             if (!it->parts.scroll)
                 continue;
             Vec2 q;
@@ -231,14 +270,6 @@ public:
                 return &*it;
         }
         return nullptr;
-    }
-
-    // How far a scroll view can scroll: the extent of its shown content below its bottom edge, in its units.
-    static float max_scroll(const Object& view) {
-        float lowest = -view.size.y / 2;
-        for (auto& c : view.children())
-            lowest = std::min(lowest, lowest_point(*c, Affine{}));
-        return std::max(0.0f, -view.size.y / 2 - lowest);
     }
 
     static Affine local_transform(const Object& o) {
@@ -264,10 +295,15 @@ public:
 private:
     static Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+    // `lifting`: the lifted object whose turn it is (drawn now, not put off again).
     static void walk(const Object& o, const Affine& parent, Color tint, int clip, const Object* pressed,
-                     CanvasFrame& out) {
-        if (!o.active() || o.destroy_pending())
+                     const PopupStack& stack, CanvasFrame& out, const Object* lifting = nullptr) {
+        if (!o.active() || o.destroy_pending() || o.held())
             return;
+        if (o.layer != Layer::Scene && &o != lifting) {
+            out.lifted.push_back({&o, parent, tint, clip, stack.rank(o)});
+            return;
+        }
         const Affine m = parent * local_transform(o);
         const CanvasParts parts = CanvasParts::of(o);
         if (const Button* b = parts.button) {
@@ -285,7 +321,7 @@ private:
             child_base = m * Affine::translate(0, sv->scroll);
         }
         for (auto& c : o.children())
-            walk(*c, child_base, tint, clip, pressed, out);
+            walk(*c, child_base, tint, clip, pressed, stack, out);
     }
 
     // The pixel bounding box of a transformed rectangle, within the enclosing clip.
@@ -312,19 +348,6 @@ private:
         r.h = std::max(0, bottom - r.y);
         out.clips.push_back(r);
         return static_cast<int>(out.clips.size()) - 1;
-    }
-
-    static float lowest_point(const Object& o, const Affine& parent) {
-        if (!o.active() || o.destroy_pending())
-            return 1e9f;
-        const Affine m = parent * local_transform(o);
-        float lowest = 1e9f;
-        for (Vec2 corner : {Vec2{-o.size.x / 2, -o.size.y / 2}, Vec2{o.size.x / 2, -o.size.y / 2},
-                            Vec2{o.size.x / 2, o.size.y / 2}, Vec2{-o.size.x / 2, o.size.y / 2}})
-            lowest = std::min(lowest, m.apply(corner).y);
-        for (auto& c : o.children())
-            lowest = std::min(lowest, lowest_point(*c, m));
-        return lowest;
     }
 };
 

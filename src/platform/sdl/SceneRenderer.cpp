@@ -147,7 +147,7 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
             if (it.first + it.count <= base_vertex_ || !it.copy || !it.texture ||
                 std::none_of(drawn_.begin(), drawn_.end(), [&](const PixelRect& r) { return r.intersects(it.box); }))
                 continue;
-            if (scaled_large(it)) {
+            if (scaled_large(it) && !kept_scaled(it)) {
                 drawn_ = {whole};
                 break;
             }
@@ -320,44 +320,66 @@ void SceneRenderer::copy(const Item& it) {
     }
     SDL_Texture* texture = it.texture;
     const SDL_Rect* from = &src;
-    SDL_FRect to = dst;
+    int flip = it.flip;
     const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-    // A large picture (a background) is scaled as it is drawn, and only ever drawn whole: see update().
-    if (retained_ && (w != src.w || h != src.h) && !large(w, h)) {
-        const int s[4] = {src.x, src.y, src.w, src.h};
-        if (SDL_Texture* t = scaled(it.texture, s, w, h)) {
+    // Scaled or turned (a card in flight), a picture is drawn from a copy made at that size and turn: the software
+    // renderer scales and turns through a picture of its own made for every copy, of the whole size even where
+    // only a corner is drawn again.
+    if (retained_ && (w != src.w || h != src.h || flip)) {
+        if (SDL_Texture* t = scaled(it.texture, src, w, h, flip)) {
             texture = t;
             from = nullptr;
-            to = dst;
+            flip = 0;
         }
     }
     SDL_SetTextureColorMod(texture, it.color[0], it.color[1], it.color[2]);
     SDL_SetTextureAlphaMod(texture, it.color[3]);
-    if (it.flip)
-        SDL_RenderCopyExF(renderer_, texture, from, &to, 0, nullptr, static_cast<SDL_RendererFlip>(it.flip));
+    if (flip)
+        SDL_RenderCopyExF(renderer_, texture, from, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else
-        SDL_RenderCopyF(renderer_, texture, from, &to);
+        SDL_RenderCopyF(renderer_, texture, from, &dst);
 }
 
-SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w, int h) {
+SceneRenderer::ScaledKey SceneRenderer::scaled_key(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int flip) {
+    auto pair = [](int a, int b) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+    };
+    return {TextureTag::of(texture), pair(src.x, src.y), pair(src.w, src.h), pair(w, h),
+            static_cast<std::uint64_t>(flip)};
+}
+
+bool SceneRenderer::kept_scaled(const Item& it) const {
+    SDL_FRect dst;
+    SDL_Rect src;
+    if (!copy_rects(it, dst, src))
+        return false;
+    const auto found = scaled_.find(scaled_key(it.texture, src, static_cast<int>(std::lround(dst.w)),
+                                               static_cast<int>(std::lround(dst.h)), it.flip));
+    return found != scaled_.end() && found->second.texture;
+}
+
+SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int flip) {
     // Every scaled copy is made from a picture scaled whole: scaling while clipping would sample other points of
     // the picture, and a place drawn again would differ from the same place drawn in a whole frame.
     // 4 MiB of them are kept (the table keeps about 0.25 M pixels); a size seen once may be a step of an animation,
-    // and a picture drawn only into the base is drawn again rarely: those are let go at the end of the frame.
+    // and a picture drawn only into the base is drawn again rarely: those are let go at the end of the frame. A
+    // small picture (a card, a coin) is kept at once, as a flight passes through the same sizes each time; a large
+    // one (a background) is kept at once too, up to twice the window, as a clipped part of it cannot be drawn
+    // scaled on its own.
     constexpr long kMaxPixels = 1l << 20;
+    constexpr long kSmallPixels = 128 * 128;
     const std::uint64_t tag = TextureTag::of(texture);
     if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return nullptr;
-    const std::array<std::uint64_t, 4> key{
-        tag,
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(src[0])) << 32) | static_cast<std::uint32_t>(src[1]),
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(src[2])) << 32) | static_cast<std::uint32_t>(src[3]),
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w)) << 32) | static_cast<std::uint32_t>(h)};
-    Scaled& s = scaled_[key];
+    Scaled& s = scaled_[scaled_key(texture, src, w, h, flip)];
     s.last_used = frame_no_;
     if (s.texture)
         return s.texture;
-    const bool keep = !painting_base_ && ++s.uses >= 2 && scaled_pixels_ + static_cast<long>(w) * h <= kMaxPixels;
+    s.pixels = static_cast<long>(w) * h;
+    s.large = large(w, h);
+    const bool keep = s.large ? large_pixels_ + s.pixels <= 2l * width_ * height_
+                              : (!painting_base_ && (++s.uses >= 2 || s.pixels <= kSmallPixels) &&
+                                 scaled_pixels_ + s.pixels <= kMaxPixels);
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     SDL_Rect clip;
     SDL_RenderGetClipRect(renderer_, &clip);
@@ -370,8 +392,7 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    const SDL_Rect from{src[0], src[1], src[2], src[3]};
-    SDL_RenderCopy(renderer_, texture, &from, nullptr);
+    SDL_RenderCopyEx(renderer_, texture, &src, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
@@ -381,7 +402,7 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const int src[4], int w
         return t;
     }
     s.texture = t;
-    scaled_pixels_ += static_cast<long>(w) * h;
+    (s.large ? large_pixels_ : scaled_pixels_) += s.pixels;
     return t;
 }
 
@@ -395,7 +416,7 @@ void SceneRenderer::forget_scaled() {
         if (frame_no_ - it->second.last_used > 180) {
             if (it->second.texture) {
                 SDL_DestroyTexture(it->second.texture);
-                scaled_pixels_ -= static_cast<long>(it->first[3] >> 32) * static_cast<long>(it->first[3] & 0xffffffffu);
+                (it->second.large ? large_pixels_ : scaled_pixels_) -= it->second.pixels;
             }
             it = scaled_.erase(it);
         } else {
@@ -612,7 +633,7 @@ void SceneRenderer::draw_text(const CanvasEntry& e, const Text& t) {
         return;
     const Vec2 size = e.object->size;
     const int wrap = std::max(1, static_cast<int>(size.x * view_.scale));
-    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align, t.rich);
+    const TextImage* ti = text_->get(t.text, px, t.bold, c, wrap, t.align, t.rich, t.one_line);
     if (!ti)
         return;
     const float wc = static_cast<float>(ti->w) / view_.scale, hc = static_cast<float>(ti->h) / view_.scale;

@@ -89,7 +89,12 @@ private:
     bool scaled_large(const Item& it) const;
     // A software renderer copies a picture at its own size far faster than scaled: pictures drawn at the same
     // size frame after frame are kept scaled to that size.
-    SDL_Texture* scaled(SDL_Texture* texture, const int src[4], int w, int h);
+    // Turned (flipped) pictures are kept turned the same way.
+    SDL_Texture* scaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int flip);
+    using ScaledKey = std::array<std::uint64_t, 5>; // texture tag, source x y, w h, size, flip
+    static ScaledKey scaled_key(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int flip);
+    // Whether the item's picture is kept at the size it is drawn.
+    bool kept_scaled(const Item& it) const;
     void forget_scaled();
     bool ensure_canvas(int w, int h);
 
@@ -136,11 +141,14 @@ private:
         SDL_Texture* texture = nullptr;
         long last_used = 0;
         int uses = 0;
+        long pixels = 0;
+        bool large = false;
     };
-    std::map<std::array<std::uint64_t, 4>, Scaled> scaled_; // (texture tag, source x y, w h, size) -> picture
-    std::vector<SDL_Texture*> transient_;                   // scaled for this frame only
+    std::map<ScaledKey, Scaled> scaled_;
+    std::vector<SDL_Texture*> transient_; // scaled for this frame only
     long frame_no_ = 0;
     long scaled_pixels_ = 0;
+    long large_pixels_ = 0;
     long last_pixels_ = 0;
 };
 

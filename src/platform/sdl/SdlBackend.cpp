@@ -8,13 +8,16 @@
 #include <system_error>
 
 #include <SDL.h>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 #include <stb_image_write.h>
 #include <unistd.h>
 
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Person.h"
+#include "platform/RowList.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -96,7 +99,9 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     // Pictures are large blocks made and let go all the time: each its own mapping, given back when freed. The C
     // library would otherwise raise this bound after the first free and keep later pictures in the heap, where a
     // freed one stays resident until its place is used again.
+#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -362,7 +367,7 @@ void SdlBackend::drag(World& world, Vec2 p) {
     if (!sv)
         return;
     const float dy = inv.apply(p).y - inv.apply(down_at_).y;
-    sv->scroll = std::clamp(scroll_start_ + dy, 0.0f, Canvas::max_scroll(*e->object));
+    scroll_by(*const_cast<Object*>(e->object), scroll_start_ + dy - sv->scroll);
     frame_fresh_ = false;
 }
 
@@ -392,8 +397,7 @@ void SdlBackend::wheel(World& world, float dy) {
     const CanvasEntry* e = Canvas::scroll_at(frame_, to_pixels(x, y));
     if (!e)
         return;
-    auto* sv = const_cast<Object*>(e->object)->get<ScrollView>();
-    sv->scroll = std::clamp(sv->scroll - dy * kWheelStep, 0.0f, Canvas::max_scroll(*e->object));
+    scroll_by(*const_cast<Object*>(e->object), -dy * kWheelStep);
     frame_fresh_ = false;
 }
 
@@ -463,8 +467,7 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
         return;
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
         focus_field(world, nullptr);
-        if (auto fn = f->on_submit)
-            fn(f->text);
+        Person::submit(f->object(), *f);
     } else if (k == SDLK_BACKSPACE) {
         std::string t = f->text;
         while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80)

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <SDL.h>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include "platform/Log.h"
 #include "platform/sdl/Bitmap.h"
@@ -175,7 +177,9 @@ SpriteAtlas::SpriteAtlas(SDL_Renderer* renderer, TextCache& text) : renderer_(re
     const Uint32 t0 = SDL_GetTicks();
     generate();
     // Drawing the pictures left tens of MiB of freed working pictures in the heap: give them back.
+#ifdef __GLIBC__
     malloc_trim(0);
+#endif
     Log::write("sprites: " + std::to_string(sprites_.size()) + " drawn in " + std::to_string(SDL_GetTicks() - t0) +
                " ms");
 }
@@ -316,7 +320,9 @@ void SpriteAtlas::end_frame() {
         }
     }
     if (freed)
+#ifdef __GLIBC__
         malloc_trim(0); // the faces' memory goes back rather than waiting in the heap
+#endif
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.source.expired()) {
             SDL_DestroyTexture(it->second.sprite.texture);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/sdl/RichText.h"
 #include "platform/sdl/TextureTag.h"
 
@@ -90,10 +92,48 @@ SDL_Surface* TextCache::render_line(const std::string& text, int px, bool bold, 
     return TTF_RenderUTF8_Blended(f, text.c_str(), sdl_color(color));
 }
 
+namespace {
+// Keeps the runs to one line of at most `width` pixels: a smaller size first, then characters cut for an ellipsis.
+template <class Width> void fit_line(std::vector<TextRun>& runs, int& px, int width, Width&& width_of) {
+    for (auto& r : runs)
+        std::replace(r.text.begin(), r.text.end(), '\n', ' ');
+    auto total = [&] {
+        int w = 0;
+        for (const auto& r : runs)
+            w += width_of(r, r.text);
+        return w;
+    };
+    const int natural = total();
+    if (natural <= width)
+        return;
+    px = std::max((px * 3 + 3) / 4, px * width / natural);
+    if (total() <= width)
+        return;
+    // Characters off the end until the rest and an ellipsis fit.
+    constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+    while (!runs.empty()) {
+        std::string& last = runs.back().text;
+        if (last.ends_with(kEllipsis))
+            last.resize(last.size() - kEllipsis.size());
+        const auto starts = utf8::starts(last);
+        if (starts.size() < 2) {
+            runs.pop_back();
+            continue;
+        }
+        last.resize(starts[starts.size() - 2]);
+        while (!last.empty() && last.back() == ' ')
+            last.pop_back();
+        last += kEllipsis;
+        if (total() <= width)
+            return;
+    }
+}
+} // namespace
+
 SDL_Surface* TextCache::layout(const std::string& text, int px, bool bold, Color base, int wrap_px, Align align,
-                               bool rich) {
+                               bool rich, bool one_line) {
     const Color opaque{base.r, base.g, base.b, 1};
-    const std::vector<TextRun> runs =
+    std::vector<TextRun> runs =
         rich ? RichText::parse(text, opaque, bold) : std::vector<TextRun>{TextRun{text, opaque, bold, false}};
     auto font_of = [&](const TextRun& r) {
         TTF_Font* f = font(px, r.bold);
@@ -112,6 +152,10 @@ SDL_Surface* TextCache::layout(const std::string& text, int px, bool bold, Color
             TTF_SizeUTF8(f, s.c_str(), &w, &h);
         return w;
     };
+    if (one_line && wrap_px > 0) {
+        fit_line(runs, px, wrap_px, width_of);
+        wrap_px = 0;
+    }
 
     // Greedy word wrap over the runs; a word wider than the line keeps a line of its own.
     std::vector<std::vector<Segment>> lines(1);
@@ -211,7 +255,7 @@ SDL_Surface* TextCache::layout(const std::string& text, int px, bool bold, Color
 }
 
 const TextImage* TextCache::get(const std::string& text, int px, bool bold, Color base, int wrap_px, Align align,
-                                bool rich) {
+                                bool rich, bool one_line) {
     if (text.empty() || !ready())
         return nullptr;
     // The text and then how it is drawn, in bytes of fixed size; the key's room is kept from text to text, so
@@ -224,7 +268,7 @@ const TextImage* TextCache::get(const std::string& text, int px, bool bold, Colo
                           static_cast<char>(byte(base.r)),
                           static_cast<char>(byte(base.g)),
                           static_cast<char>(byte(base.b)),
-                          static_cast<char>(static_cast<int>(align) * 2 + rich)};
+                          static_cast<char>(static_cast<int>(align) * 4 + rich * 2 + one_line)};
     key.append(look, sizeof look);
     key.append(reinterpret_cast<const char*>(sizes), sizeof sizes);
     auto it = images_.find(key);
@@ -234,7 +278,7 @@ const TextImage* TextCache::get(const std::string& text, int px, bool bold, Colo
     }
     TextImage image;
     image.last_used = frame_;
-    if (SDL_Surface* s = layout(text, px, bold, base, wrap_px, align, rich)) {
+    if (SDL_Surface* s = layout(text, px, bold, base, wrap_px, align, rich, one_line)) {
         image.texture = SDL_CreateTextureFromSurface(renderer_, s);
         image.w = s->w;
         image.h = s->h;

@@ -35,10 +35,11 @@ public:
     bool ready() const { return !regular_path_.empty(); }
 
     // `text` with its rich-text tags (or taken literally when `rich` is false: typed text), `px` pixels high,
-    // wrapped at `wrap_px` (0: no wrapping), lines aligned. The colours are drawn into the texture; alpha is left
-    // to the caller. Null for an empty text.
+    // wrapped at `wrap_px` (0: no wrapping), lines aligned; with `one_line`, kept to one line of at most wrap_px,
+    // shrunk to at least 3/4 of px and then cut with an ellipsis. The colours are drawn into the texture; alpha is
+    // left to the caller. Null for an empty text.
     const TextImage* get(const std::string& text, int px, bool bold, Color base, int wrap_px, Align align,
-                         bool rich = true);
+                         bool rich = true, bool one_line = false);
 
     // A surface with one line in one colour (card faces); the caller frees it.
     SDL_Surface* render_line(const std::string& text, int px, bool bold, Color color);
@@ -50,7 +51,8 @@ public:
 
 private:
     TTF_Font* font(int px, bool bold);
-    SDL_Surface* layout(const std::string& text, int px, bool bold, Color base, int wrap_px, Align align, bool rich);
+    SDL_Surface* layout(const std::string& text, int px, bool bold, Color base, int wrap_px, Align align, bool rich,
+                        bool one_line);
 
     SDL_Renderer* renderer_;
     std::string regular_path_;

@@ -185,11 +185,10 @@ EioPacket decode(std::string_view frame, std::string room) {
 }
 
 std::string encode_event(std::string_view name, const Json& argument) {
-    constexpr auto replace = Json::error_handler_t::replace;
     std::string out = "42[";
-    out += Json(std::string(name)).dump(-1, ' ', false, replace);
+    out += json_text(Json(std::string(name)));
     out += ',';
-    out += argument.dump(-1, ' ', false, replace);
+    out += json_text(argument);
     out += ']';
     return out;
 }

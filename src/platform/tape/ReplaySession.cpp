@@ -1,8 +1,8 @@
 #include "platform/tape/ReplaySession.h"
 
 #include "platform/Person.h"
+#include "platform/Secrets.h"
 #include "platform/World.h"
-#include "platform/tape/TapeWriter.h"
 
 namespace eng {
 namespace {
@@ -46,7 +46,7 @@ std::string diff_at(const Json& a, const Json& b, const std::string& at) {
 
 std::string value_at(const Json& v, const std::string& pointer) {
     try {
-        return v.at(Json::json_pointer(pointer)).dump();
+        return json_text(v.at(Json::json_pointer(pointer)));
     } catch (const std::exception&) {
         return "nothing";
     }
@@ -55,10 +55,9 @@ std::string value_at(const Json& v, const std::string& pointer) {
 
 ReplaySession::ReplaySession(Tape tape, double speed, World& world, Print print)
     : tape_(std::move(tape)), speed_(speed), world_(world), print_(std::move(print)), socket_(*this),
-      http_(world.queue(), tape_.entries) {}
-
-double ReplaySession::real_now() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+      http_(world.queue(), tape_.entries) {
+    for (const auto& e : tape_.entries)
+        end_ = std::max(end_, e.t);
 }
 
 std::string ReplaySession::first_difference(const Json& recorded, const Json& sent) {
@@ -66,25 +65,10 @@ std::string ReplaySession::first_difference(const Json& recorded, const Json& se
 }
 
 void ReplaySession::emitted(const std::string& event, const Json& argument) {
-    sent_.push_back(Json{{"out", event}, {"data", TapeWriter::redacted(argument)}});
-}
-
-bool ReplaySession::due(const TapeEntry& e) const {
-    if (speed_ <= 0)
-        return true;
-    return real_now() - last_real_ >= (e.t - last_t_) / speed_;
-}
-
-bool ReplaySession::same_frame(const TapeEntry& e, double first_t) const {
-    // As fast as frames allow: what came within one recorded frame is played in one frame, the rest in the next.
-    // A scene loaded by one message is there for the messages recorded after it.
-    return speed_ > 0 || e.t - first_t < kFrame;
+    sent_.push_back(Json{{"out", event}, {"data", Secrets::redacted(argument)}});
 }
 
 void ReplaySession::advance() {
-    last_t_ = tape_.entries[next_].t;
-    last_real_ = real_now();
-    waiting_since_ = -1;
     ++next_;
 }
 
@@ -97,24 +81,32 @@ void ReplaySession::report_difference(const TapeEntry& e, const Json& sent) {
                              value_at(recorded, where) + ", sent " + value_at(sent, where);
     print_(head);
     if (differences_ == 1) {
-        print_("replay:   recorded " + recorded.dump());
-        print_("replay:   sent     " + sent.dump());
+        print_("replay:   recorded " + json_text(recorded));
+        print_("replay:   sent     " + json_text(sent));
     }
 }
 
 void ReplaySession::tick() {
     if (finished_)
         return;
+    // The frame just run has brought the game to this point of the recording.
+    clock_ += kFrame;
+    if (clock_ > end_ + kPatience + 1) {
+        stop("the recording ends at " + std::to_string(end_) + " s and the game has not reached its end");
+        return;
+    }
     bool delivered = false;
-    double first_t = 0;
     while (next_ < tape_.entries.size()) {
         const TapeEntry& e = tape_.entries[next_];
         switch (e.kind) {
         case TapeEntry::Kind::In:
-            if (!socket_.started() || !due(e) || (delivered && !same_frame(e, first_t)))
+            if (!due(e))
                 return;
-            if (!delivered)
-                first_t = e.t;
+            if (!socket_.started()) {
+                if (overdue(e))
+                    stop("the game never connected to receive \"" + e.name + "\"");
+                return;
+            }
             socket_.deliver(e.name, e.data_text);
             delivered = true;
             advance();
@@ -123,6 +115,9 @@ void ReplaySession::tick() {
             advance(); // answered when the game asks (ReplayHttp)
             continue;
         case TapeEntry::Kind::State:
+            // The state was taken at its time: what the game does until then (a credit after a delay) is in it.
+            if (!due(e))
+                return;
             advance();
             continue;
         default:
@@ -131,17 +126,15 @@ void ReplaySession::tick() {
         // What follows depends on the events just delivered: let a frame handle them first.
         if (delivered)
             return;
-        if (waiting_since_ < 0)
-            waiting_since_ = real_now();
-        const bool out_of_patience = real_now() - waiting_since_ > kPatience;
         if (e.kind == TapeEntry::Kind::Out) {
             if (sent_.empty()) {
-                if (!out_of_patience)
+                // Waited for from its recorded time: envelopes that never come cost that wait once together.
+                if (!overdue(e))
                     return;
                 ++outbound_;
                 ++differences_;
                 print_("replay: outbound " + std::to_string(outbound_) + " (line " + std::to_string(e.line) +
-                       ") was never sent: " + e.tree.dump());
+                       ") was never sent: " + json_text(e.tree));
                 advance();
                 continue;
             }
@@ -159,7 +152,7 @@ void ReplaySession::tick() {
             return;
         std::string reason;
         if (!Person::redo(world_, e.tree, reason)) {
-            if (!out_of_patience)
+            if (!overdue(e))
                 return;
             ++differences_;
             print_("replay: line " + std::to_string(e.line) + ": could not be done again: " + reason);
@@ -171,11 +164,18 @@ void ReplaySession::tick() {
     finish();
 }
 
+void ReplaySession::stop(const std::string& reason) {
+    ++differences_;
+    print_("replay: stopped at line " + std::to_string(next_ < tape_.entries.size() ? tape_.entries[next_].line : 0) +
+           ": " + reason);
+    finish();
+}
+
 void ReplaySession::finish() {
     finished_ = true;
     for (auto& extra : sent_) {
         ++differences_;
-        print_("replay: sent but not recorded: " + extra.dump());
+        print_("replay: sent but not recorded: " + json_text(extra));
     }
     sent_.clear();
     const TapeEntry* state = nullptr;
@@ -187,7 +187,7 @@ void ReplaySession::finish() {
         const Json& then = state->tree["state"];
         const Json recorded = then.contains("Chips") ? then["Chips"] : Json();
         const Json replayed = now.contains("Chips") ? now["Chips"] : Json();
-        print_("replay: final balance " + replayed.dump() + " (recorded " + recorded.dump() + ")");
+        print_("replay: final balance " + json_text(replayed) + " (recorded " + json_text(recorded) + ")");
         if (recorded != replayed)
             ++differences_;
     }

@@ -1,6 +1,12 @@
 #include "platform/tape/Tape.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/JsonScan.h"
 #include "platform/tape/TapeWriter.h"
@@ -56,11 +62,42 @@ bool entry_of(const std::string& text, TapeEntry& e, std::string& why) {
 } // namespace
 
 bool Tape::read(const std::string& path, Tape& tape, std::vector<std::string>& problems) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problems.push_back("cannot read " + path);
+    // Only a regular file of bounded size: a FIFO would block the open for good, a device never ends.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problems.push_back("cannot read " + path + ": " + std::strerror(errno));
         return false;
     }
+    struct stat st {};
+    std::string all;
+    std::string why;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = path + " is not a regular file";
+    else if (static_cast<unsigned long long>(st.st_size) > kMaxBytes)
+        why = path + " is larger than " + std::to_string(kMaxBytes >> 20) + " MiB";
+    else
+        all.reserve(static_cast<size_t>(st.st_size));
+    char buffer[1 << 16];
+    while (why.empty()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            why = "cannot read " + path + ": " + std::strerror(errno);
+        } else if (all.size() + static_cast<size_t>(n) > kMaxBytes) {
+            why = path + " is larger than " + std::to_string(kMaxBytes >> 20) + " MiB";
+        } else {
+            all.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!why.empty()) {
+        problems.push_back(why);
+        return false;
+    }
+    std::istringstream in(std::move(all));
     std::string text;
     int line_no = 0;
     while (std::getline(in, text)) {

@@ -21,6 +21,9 @@ struct Tape {
     Json header;
     std::vector<TapeEntry> entries;
 
+    // The largest recording read back.
+    static constexpr unsigned long long kMaxBytes = 256ull << 20;
+
     // Reads a recording. False, with `problems` saying why, when the file or its header cannot be used; a line that
     // cannot be read is named in `problems` with its number and skipped.
     static bool read(const std::string& path, Tape& tape, std::vector<std::string>& problems);

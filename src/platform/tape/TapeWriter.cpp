@@ -6,12 +6,10 @@
 #include "platform/Http.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "platform/Secrets.h"
 
 namespace eng {
 namespace {
-// Members that carry a credential: an access token, an authorization code or its verifier.
-constexpr std::array<std::string_view, 5> kSecrets{"access_token", "fb_token", "token", "code", "code_verifier"};
-
 std::string time_text(double t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", t);
@@ -32,7 +30,11 @@ bool TapeWriter::open(const std::string& path, Json header) {
     Json first{{"tape", "kalvo-tenri"}, {"version", kVersion}};
     for (auto& [key, value] : header.items())
         first[key] = value;
-    line(redacted(std::move(first)).dump());
+    if (auto id = first.find("device_id"); id != first.end() && id->is_string() && !id->get<std::string>().empty()) {
+        stand_ins_.emplace_back(id->get<std::string>(), kDeviceStandIn);
+        *id = kDeviceStandIn;
+    }
+    line(json_text(Secrets::redacted(std::move(first))));
     flush();
     return true;
 }
@@ -42,24 +44,24 @@ double TapeWriter::now() const {
 }
 
 void TapeWriter::line(std::string text) {
+    for (const auto& [id, stand_in] : stand_ins_)
+        for (size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + stand_in.size()))
+            text.replace(at, id.size(), stand_in);
     pending_ += text;
     pending_ += '\n';
 }
 
 void TapeWriter::received(const std::string& event, const JsonText& data) {
     // The data is checked JSON as it came: written as it is, not re-serialised, unless it holds a secret.
-    std::string text = data.text();
-    for (auto s : kSecrets)
-        if (text.find("\"" + std::string(s) + "\"") != std::string::npos) {
-            text = redacted(data.tree()).dump();
-            break;
-        }
-    line(R"({"t":)" + time_text(now()) + R"(,"in":)" + Json(event).dump() + R"(,"data":)" + text + "}");
+    if (event == "res")
+        learn_account(data);
+    std::string text = Secrets::mentioned_in(data.text()) ? json_text(Secrets::redacted(data.tree())) : data.text();
+    line(R"({"t":)" + time_text(now()) + R"(,"in":)" + json_text(Json(event)) + R"(,"data":)" + text + "}");
 }
 
 void TapeWriter::sent(const std::string& event, const Json& argument) {
-    line(R"({"t":)" + time_text(now()) + R"(,"out":)" + Json(event).dump() + R"(,"data":)" + redacted(argument).dump() +
-         "}");
+    line(R"({"t":)" + time_text(now()) + R"(,"out":)" + json_text(Json(event)) + R"(,"data":)" +
+         json_text(Secrets::redacted(argument)) + "}");
 }
 
 void TapeWriter::answered(const std::string& method, const std::string& url, const HttpResponse& response) {
@@ -70,15 +72,15 @@ void TapeWriter::answered(const std::string& method, const std::string& url, con
     if (!response.error.empty())
         entry["error"] = response.error;
     entry["body"] = response.body;
-    line(R"({"t":)" + time_text(now()) + "," + entry.dump().substr(1));
+    line(R"({"t":)" + time_text(now()) + "," + json_text(entry).substr(1));
 }
 
 void TapeWriter::acted(const Json& act) {
-    line(R"({"t":)" + time_text(now()) + "," + act.dump().substr(1));
+    line(R"({"t":)" + time_text(now()) + "," + json_text(act).substr(1));
 }
 
 void TapeWriter::final_state(const Json& state) {
-    line(R"({"t":)" + time_text(now()) + R"(,"state":)" + redacted(state).dump() + "}");
+    line(R"({"t":)" + time_text(now()) + R"(,"state":)" + json_text(Secrets::redacted(state)) + "}");
 }
 
 void TapeWriter::flush() {
@@ -89,22 +91,29 @@ void TapeWriter::flush() {
     pending_.clear();
 }
 
-bool TapeWriter::is_secret(std::string_view member) {
-    for (auto s : kSecrets)
-        if (member == s)
-            return true;
-    return false;
-}
-
-Json TapeWriter::redacted(Json value) {
-    if (value.is_object()) {
-        for (auto& [key, member] : value.items())
-            member = is_secret(key) ? Json("<redacted>") : redacted(std::move(member));
-    } else if (value.is_array()) {
-        for (auto& element : value)
-            element = redacted(std::move(element));
+void TapeWriter::learn_account(const JsonText& data) {
+    const auto code = data.member_text("en");
+    if (!code || (*code != "\"GSP\"" && *code != "\"TPSP\""))
+        return;
+    const Json& tree = data.tree();
+    const auto account = tree.find("data");
+    if (account == tree.end() || !account->is_object())
+        return;
+    const auto id = account->find("_id");
+    // Too short an id would stand in for pieces of other values.
+    if (id == account->end() || !id->is_string() || id->get<std::string>().size() < 8)
+        return;
+    int accounts = 0;
+    for (const auto& known : stand_ins_) {
+        if (known.first == id->get<std::string>())
+            return;
+        accounts += known.second.rfind(kAccountStandIn, 0) == 0;
     }
-    return value;
+    // A second account of the session gets a stand-in of its own, so that a replay tells them apart.
+    std::string stand_in = kAccountStandIn;
+    if (accounts > 0)
+        stand_in += "-" + std::to_string(accounts + 1);
+    stand_ins_.emplace_back(id->get<std::string>(), stand_in);
 }
 
 } // namespace eng

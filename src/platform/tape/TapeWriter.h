@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Json.h"
 
@@ -12,7 +14,8 @@ struct HttpResponse;
 class JsonText;
 
 // A session's wire as JSON lines: a header line, then one entry a line with its time since the start ("t", in
-// seconds). Lines are buffered and written once a frame. Secrets never reach the file.
+// seconds). Lines are buffered and written once a frame. Secrets never reach the file, and the device and account
+// ids are written as stand-ins (a replay uses them as they stand).
 class TapeWriter {
 public:
     static constexpr int kVersion = 1;
@@ -32,13 +35,18 @@ public:
     void final_state(const Json& state);
     void flush();
 
-    // A copy of `value` with every secret member's value replaced by "<redacted>", at any depth.
-    static Json redacted(Json value);
-    static bool is_secret(std::string_view member);
+    // What stands in the file for the device id and the account id: either would sign the player in elsewhere.
+    static constexpr const char* kDeviceStandIn = "recorded-device";
+    static constexpr const char* kAccountStandIn = "recorded-account";
 
 private:
     double now() const;
     void line(std::string text);
+    // The sign-in answer names the account id: from then on it is written as its stand-in.
+    void learn_account(const JsonText& data);
+
+    // Identifiers and their stand-ins, replaced wherever they occur in a line.
+    std::vector<std::pair<std::string, std::string>> stand_ins_;
 
     std::FILE* file_ = nullptr;
     std::string pending_;

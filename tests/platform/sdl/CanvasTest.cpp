@@ -1,7 +1,10 @@
 #include "platform/sdl/Canvas.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "platform/RowList.h"
 #include "platform/Ui.h"
 #include "support/TestWorld.h"
 
@@ -96,7 +99,37 @@ TEST_F(CanvasFixture, AClickGoesToTheTopmostButtonAndAClosedPopupTakesNone) {
     EXPECT_EQ(hit_at({0, 0}), &a);
     popup.scale = {1, 1, 1};
     EXPECT_EQ(hit_at({0, 0})->name, "Yes");
-    EXPECT_EQ(hit_at({300, 250})->name, "Shade"); // the shade swallows the rest
+    EXPECT_EQ(hit_at({-80, 0}), nullptr) << "the stack's shade swallows what lies beside the popup";
+}
+
+TEST_F(CanvasFixture, AnOpenPopupIsDrawnAboveWhatFollowsItInTheTreeAndKeepsItsClicksAndWheel) {
+    Object& scene = ui::node(w.scene_root(), "Scene", {}, {1280, 720});
+    Object& popup = ui::popup(scene, "Info", {400, 200});
+    ui::button(popup, "Ok", "OK", {0, 0}, {100, 50}, {});
+    Object& list = ui::node(scene, "List", {0, 0}, {1280, 720});
+    list.add<ScrollView>();
+    for (int i = 0; i < 20; ++i)
+        ui::button(list, "Row" + std::to_string(i), "", {0, 300.0f - 80.0f * i}, {1200, 70}, {});
+    Object& busy = ui::image(scene, "Busy", {}, {200, 200}, ui::kShade);
+    busy.layer = Layer::Busy;
+    busy.set_active(false);
+    popup.set_active(false);
+
+    EXPECT_EQ(hit_at({0, 0})->parent(), &list) << "with the popup closed the list takes clicks";
+    popup.set_active(true);
+    const auto names = order();
+    const auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_GT(at("Info"), at("Row19")) << "the popup is drawn over the list that follows it";
+    EXPECT_EQ(at("Popup_Shade") + 1, at("Info")) << "the shade is drawn right under it";
+    EXPECT_EQ(hit_at({0, 0})->name, "Ok");
+    EXPECT_EQ(hit_at({0, 300}), nullptr) << "a row beside the popup is out of reach";
+    EXPECT_EQ(Canvas::scroll_at(frame, px(view, {0, 300})), nullptr) << "and the wheel does not scroll the list";
+
+    // A busy overlay lies over the popup too.
+    busy.set_active(true);
+    EXPECT_EQ(hit_at({0, 0}), nullptr);
+    const auto names2 = order();
+    EXPECT_EQ(names2.back(), "Busy");
 }
 
 TEST_F(CanvasFixture, HitsFollowRotationScaleAndTheListClip) {
@@ -115,7 +148,7 @@ TEST_F(CanvasFixture, HitsFollowRotationScaleAndTheListClip) {
     EXPECT_EQ(hit_at({-300, -80}), nullptr) << "clipped away below the list";
     sv.scroll = 60; // content moves up by 60
     EXPECT_EQ(hit_at({-300, -20}), &row);
-    EXPECT_FLOAT_EQ(Canvas::max_scroll(list), 50); // the row's bottom is 50 below the list's
+    EXPECT_FLOAT_EQ(max_scroll(list), 50); // the row's bottom is 50 below the list's
 }
 
 TEST_F(CanvasFixture, ADisabledButtonIsDrawnDimmedWithItsCaption) {

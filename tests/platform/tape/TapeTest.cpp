@@ -104,3 +104,42 @@ TEST(Tape, TheFirstDifferenceIsNamedAsAPointer) {
         EXPECT_EQ(eng::ReplaySession::first_difference(eng::Json::parse(c.recorded), eng::Json::parse(c.sent)), c.at);
     }
 }
+
+// Nothing in a recording signs anyone in: every credential member is redacted wherever it sits, and the device id
+// and the account id are written as stand-ins wherever they occur (header, envelopes, inbound events, the state).
+TEST(Tape, ARecordingHoldsNoCredentialAndNoIdentifierThatSignsIn) {
+    const std::string path = temp_path("tape-identifiers.jsonl");
+    const std::string device = "0123456789abcdef0123456789abcdef";
+    const std::string account = "65f0a1b2c3d4e5f6a7b8c9d0";
+    const char* credentials[] = {"access_token", "fb_token", "token", "code", "code_verifier", "secret"};
+    {
+        eng::TapeWriter w;
+        ASSERT_TRUE(w.open(path, {{"device_id", device}, {"settings", {{"FB_ID", "42"}}}}));
+        w.sent("req", {{"en", "GSP"}, {"data", {{"sno", device}, {"secret", "device-secret-1"}}}});
+        w.received("res", eng::JsonText::from_checked(R"({"en":"GSP","secret":"device-secret-2","data":{"_id":")" +
+                                                      account + R"(","chips":500}})"));
+        eng::Json data = {{"user_id", account}};
+        for (const char* c : credentials)
+            data["nested"][c] = std::string("value-of-") + c;
+        w.sent("req", {{"en", "TPSP"}, {"data", data}});
+        w.received("res",
+                   eng::JsonText::from_checked(R"({"en":"JT","data":{"players":[{"uid":")" + account + R"("}]}})"));
+        w.final_state({{"DEVICE_ID", device}, {"_id", account}});
+    }
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& leak : {device, account, std::string("device-secret-1"), std::string("device-secret-2")})
+        EXPECT_EQ(text.find(leak), std::string::npos) << leak;
+    for (const char* c : credentials)
+        EXPECT_EQ(text.find(std::string("value-of-") + c), std::string::npos) << c;
+
+    eng::Tape tape;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(eng::Tape::read(path, tape, problems));
+    EXPECT_EQ(tape.header["device_id"], eng::TapeWriter::kDeviceStandIn);
+    EXPECT_EQ(tape.entries[0].tree["data"]["data"]["sno"], eng::TapeWriter::kDeviceStandIn);
+    EXPECT_EQ(tape.entries[2].tree["data"]["data"]["user_id"], eng::TapeWriter::kAccountStandIn);
+    EXPECT_NE(tape.entries[3].data_text.find(eng::TapeWriter::kAccountStandIn), std::string::npos)
+        << "the same stand-in wherever the id occurs, so that a replay matches";
+    EXPECT_EQ(tape.entries[4].tree["state"]["_id"], eng::TapeWriter::kAccountStandIn);
+}

@@ -44,9 +44,9 @@ void SimulatedSecondaryAds::initialize(const std::string& game_id, bool test_mod
     schedule_.later([this] {
         initializing_ = false;
         initialized_ = true;
-        for (auto& [placement, fill] : schedule_.settings().named_placements())
+        for (auto& [name, fill] : schedule_.settings().named_placements())
             if (fill != Fill::NoFill)
-                each_listener([&](SecondaryAdListener& l) { l.on_ready(placement); });
+                each_listener([&placement = name](SecondaryAdListener& l) { l.on_ready(placement); });
     });
 }
 
