@@ -20,7 +20,8 @@
 // that wait is counted with the flood it follows (it includes the idle frames of the wait, the same for every
 // reading and small against a flood's cost; the own result's hiding, a flag set 4.5 s on, is left out). The rate
 // leaves the settle times out. The home figure has no delayed work and is measured as before.
-//   node bench/socket_flood.js [--client PATH] [--count N] [--runs N] [--at-table] [--json]
+// With --transport polling the server allows HTTP long-polling alone, and both clients use it.
+//   node bench/socket_flood.js [--client PATH] [--count N] [--runs N] [--at-table] [--transport polling] [--json]
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -38,13 +39,15 @@ const clientBin = opt('--client', path.join(root, 'build/release/kalvo-tenri'));
 const count = Number(opt('--count', 100000));
 const runs = Number(opt('--runs', 3));
 const atTable = args.includes('--at-table');
+const transport = opt('--transport', 'websocket');
 const TICK = 100; // USER_HZ: /proc times are in 1/100 s
 const PAIRS = 5; // at a table: readings of each side for the flatness figure
 const SETTLE_MS = 2500; // at a table: longer than the longest delayed work a message starts (2 s)
 
 function startServer() {
   return new Promise((resolve, reject) => {
-    const proc = spawn('node', ['server.js', '--port', '0', '--seed', '1'], {
+    const only = transport === 'polling' ? ['--transports', 'polling'] : [];
+    const proc = spawn('node', ['server.js', '--port', '0', '--seed', '1', ...only], {
       cwd: path.join(root, 'devserver'),
       stdio: ['ignore', 'pipe', 'ignore'],
     });
@@ -114,7 +117,9 @@ async function until(pred, seconds, what) {
 // message decoded and dispatched.
 async function startOurs(base) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kt-bench-'));
-  fs.writeFileSync(path.join(profile, 'settings.json'), JSON.stringify({ isLoginWithSaved: 'GSP' }));
+  const settings = { isLoginWithSaved: 'GSP' };
+  if (transport === 'polling') settings.SocketIO_Transports = 'polling';
+  fs.writeFileSync(path.join(profile, 'settings.json'), JSON.stringify(settings));
   const log = path.join(profile, 'client.log');
   const proc = spawn(clientBin, ['--headless', '--server', base, '--profile', profile, '--script', '-', '--log', log], {
     stdio: ['pipe', 'pipe', 'ignore'],
@@ -219,7 +224,7 @@ async function runJs(base, fair) {
     let n = 0, me = null, joined = false, start = 0, raw = '';
     for (const c of ['TC','SB','GSM','NU','GST','BIDCARD','FBST','SBST','WIN']) handlers[c] = (e) => { n++; };
     const url = process.argv[1];
-    const s = io(url, { transports: ['websocket'] });
+    const s = io(url, { transports: [${JSON.stringify(transport)}] });
     // The text of each message as it came (2["res",{...}]), for the log line.
     if (fair) s.io.on('open', () => s.io.engine.on('packet', (p) => { if (p.type === 'message') raw = p.data; }));
     s.on('connect', () => s.emit('req', { en: 'GSP', data: { sno: 'bench-js-' + process.pid, det: 'android', ver: '0.1.0', ult: 'guest' } }));

@@ -3,8 +3,10 @@
 // Local game server: one port for discovery, pictures, upload, the Graph-like
 // endpoints and socket.io.
 //
-//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--web DIR]
+//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4]
+//                [--transports polling|websocket|websocket,polling] [--web DIR]
 // --socketio 2 runs the game on socket.io 2.5.0 (Engine.IO 3, where the client pings) instead of 4.x.
+// --transports polling allows only HTTP long-polling, as behind a proxy that passes plain HTTP alone.
 
 const http = require('node:http');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
@@ -18,10 +20,10 @@ const { Session } = require('./lib/session');
 const { Social } = require('./lib/social');
 const { Tables } = require('./lib/tables');
 
-const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--web DIR]';
+const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--transports polling|websocket|websocket,polling] [--web DIR]';
 
 function parseArgs(argv) {
-  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null, socketio: 4, web: null };
+  const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null, socketio: 4, transports: null, web: null };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     const value = () => {
@@ -43,6 +45,12 @@ function parseArgs(argv) {
       const v = value();
       if (v !== '2' && v !== '4') throw new Error(`bad socket.io version ${v} (2 or 4)`);
       opts.socketio = Number(v);
+    } else if (arg === '--transports') {
+      const v = value();
+      const names = v.split(',');
+      if (!names.length || names.some((n) => n !== 'polling' && n !== 'websocket') || new Set(names).size !== names.length)
+        throw new Error(`bad transports ${v} (polling, websocket or both)`);
+      opts.transports = names;
     }
     // The web client's build, served at /play/.
     else if (arg === '--web') opts.web = value();
@@ -55,7 +63,7 @@ function parseArgs(argv) {
 // Starts everything; resolves when the port is listening. log (stderr by
 // default) takes diagnostics, out (stdout) the deal lines.
 async function startServer(options = {}) {
-  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, socketio: 4, web: null, ...options };
+  const opts = { host: '127.0.0.1', port: 0, fast: false, seed: null, state: null, socketio: 4, transports: null, web: null, ...options };
   const log = opts.log || ((line) => process.stderr.write(`devserver: ${line}\n`));
   const out = opts.out || ((line) => process.stdout.write(`${line}\n`));
   const ctx = { fast: opts.fast, timings: opts.timings, limits: opts.limits, log, out, rng: makeRng(opts.seed), graph: new Graph(), webDir: opts.web };
@@ -70,6 +78,7 @@ async function startServer(options = {}) {
   // hands every other request to it.
   const httpServer = http.createServer(routes.handler());
   const ioOptions = { serveClient: false, pingInterval: opts.fast ? 2000 : 10000, pingTimeout: opts.fast ? 2000 : 5000 };
+  if (opts.transports) ioOptions.transports = opts.transports;
   // 2.x is loaded only when asked for: it brings a whole older dependency tree.
   const io = opts.socketio === 2 ? require('socket.io-2')(httpServer, ioOptions) : new Server(httpServer, ioOptions);
   if (opts.socketio === 2) {

@@ -63,6 +63,12 @@ bool Wiring::open(const CommandLine& cl, Print print, std::string& error) {
         socket_options.protocol = protocol[0] - '0';
     else if (protocol != "auto")
         eng::Log::write("setting SocketIO_Protocol ignored: '" + protocol + "' (auto, 3 or 4)");
+    if (const std::string transports = settings_->get_string("SocketIO_Transports", "websocket,polling");
+        auto parsed = eng::parse_transports(transports))
+        socket_options.transports = std::move(*parsed);
+    else
+        eng::Log::write("setting SocketIO_Transports ignored: '" + transports +
+                        "' (websocket, polling or both, in order)");
     socket_ = std::make_unique<eng::BeastSocketIo>(world_->queue(), socket_options);
     services.http = http_.get();
     services.socket = socket_.get();

@@ -1,5 +1,7 @@
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,11 +56,19 @@ int results_seen(Client& c) {
 
 } // namespace
 
-// The same whole deal on each socket.io release the local server runs: 4.x, and 2.x, where the client pings.
-class TableOnRelease : public ::testing::TestWithParam<const char*> {};
+// The same whole deal on each socket.io release the local server runs: 4.x, and 2.x, where the client pings; and on
+// 4.x allowing only HTTP long-polling, where the client's WebSocket attempt fails.
+struct ServerKind {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class TableOnRelease : public ::testing::TestWithParam<ServerKind> {};
 
 TEST_P(TableOnRelease, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
-    DevServer server(1, 0, {"--fast", "--socketio", GetParam()});
+    std::vector<std::string> args{"--fast"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    DevServer server(1, 0, args);
     ASSERT_TRUE(server.ok());
     Client c(server.base());
     sit_at_a_table(c);
@@ -122,18 +132,28 @@ TEST_P(TableOnRelease, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
     // A ready-made chat message comes back in the own seat's bubble.
     ASSERT_TRUE(c.cmd("press Chat").ok);
     ASSERT_TRUE(c.cmd("until-shown Table_Chat_Manager/Send 5").ok) << c.log();
-    for (const char* press : {"press Table_Chat_Manager/Parent/Message_1", "press Table_Chat_Manager/Send"}) {
-        const Reply r = c.cmd(press);
-        ASSERT_TRUE(r.ok) << press << ": " << r.status << "\n" << c.log();
+    ASSERT_TRUE(c.cmd("press Table_Chat_Manager/Parent/Message_1").ok) << c.log();
+    // Send is live from the frame after the message was chosen.
+    ASSERT_TRUE(c.wait_object(
+        "Table_Chat_Manager/Send", [](const Json& o) { return o.value("interactable", false); }, 5));
+    {
+        const Reply r = c.cmd("press Table_Chat_Manager/Send");
+        ASSERT_TRUE(r.ok) << r.status << "\n" << c.log();
     }
     EXPECT_TRUE(c.wait_object(
         kSeats + "0/Chat_Indi/Bubble/Msg",
         [](const Json& o) { return o["shown"].get<bool>() && o["text"] == "Good luck!"; }, 5));
+    // One connection the whole time, on the transport the server allows.
+    EXPECT_EQ(c.count_log("socket: connected to "), 1) << c.log();
+    EXPECT_EQ(c.count_log(GetParam().args.back() == "polling" ? ", polling)" : ", websocket)"), 1) << c.log();
     EXPECT_EQ(c.count_stopped(), 0) << c.log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TableOnRelease, ::testing::Values("4", "2"),
-                         [](const auto& info) { return std::string("SocketIo") + info.param; });
+INSTANTIATE_TEST_SUITE_P(Table, TableOnRelease,
+                         ::testing::Values(ServerKind{"SocketIo4", {"--socketio", "4"}},
+                                           ServerKind{"SocketIo2", {"--socketio", "2"}},
+                                           ServerKind{"SocketIo4Polling", {"--transports", "polling"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
     DevServer server(2, 0, {"--fast"});

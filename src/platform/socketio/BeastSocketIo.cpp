@@ -18,12 +18,14 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <openssl/ssl.h>
 #include <sys/random.h>
 
 #include "platform/Log.h"
+#include "platform/PercentEncoding.h"
 #include "platform/ThreadName.h"
 #include "platform/socketio/ClientTls.h"
 #include "platform/socketio/EngineIoCodec.h"
@@ -43,8 +45,8 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using boost::system::error_code;
 
-std::string target(int eio) {
-    return "/socket.io/?EIO=" + std::to_string(eio) + "&transport=websocket";
+std::string target(int eio, const char* transport) {
+    return "/socket.io/?EIO=" + std::to_string(eio) + "&transport=" + transport;
 }
 // A socket.io 2.x server (Engine.IO 3) joins the client to "/" by itself, right behind the open packet; a 3.x or
 // 4.x server waits for the client's CONNECT. A server whose open packet does not tell is given this long to show
@@ -101,6 +103,26 @@ bool is_builtin_event(std::string_view name) {
 
 class SessionBase;
 
+// The server name and, unless told otherwise, checks of the chain and the host name; false when the name cannot be
+// set.
+template <class TlsStream> bool prepare_tls(TlsStream& tls, const SocketUrl& url, bool verify) {
+    // SNI takes a name, never an address literal.
+    if (!is_ip_address(url.host) && !SSL_set_tlsext_host_name(tls.native_handle(), url.host.c_str()))
+        return false;
+    if (verify) {
+        tls.set_verify_mode(ssl::verify_peer);
+        tls.set_verify_callback(ssl::host_name_verification(url.host));
+    } else {
+        tls.set_verify_mode(ssl::verify_none);
+    }
+    return true;
+}
+
+// Host header of an address: IPv6 in brackets.
+std::string host_field(const SocketUrl& url) {
+    return (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host) + ":" + url.port;
+}
+
 // What a connection reports to the client; network thread.
 class SessionOwner {
 public:
@@ -118,29 +140,291 @@ public:
     virtual void session_protocol(SessionBase& session, int eio) = 0;
     // The server refused this protocol: the session has ended quietly, and another with eio should start at once.
     virtual void session_retry(SessionBase& session, int eio) = 0;
+    // Long-polling joined the namespace and the server offers a WebSocket to take over.
+    virtual void session_upgradable(SessionBase& session) = 0;
+    // That WebSocket answered the probe.
+    virtual void session_probed(SessionBase& session) = 0;
+    // The long-polling requests under way after pause() are all answered.
+    virtual void session_paused(SessionBase& session) = 0;
 
 protected:
     ~SessionOwner() = default;
 };
 
-// One connection attempt and, when it succeeds, the connection. Network thread only.
+// One connection attempt and, when it succeeds, the connection: the Engine.IO and Socket.IO side, whatever carries
+// the packets. Network thread only.
 class SessionBase : public std::enable_shared_from_this<SessionBase> {
 public:
+    // eio: the protocol to ask for; probing: whether the server's is still to be found.
+    SessionBase(SessionOwner& owner, net::io_context& io, const SocketUrl& url, const BeastSocketIoOptions& options,
+                int eio, bool probing)
+        : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
+          timer_(io), watchdog_(io), eio_(eio), probing_(probing), ping_timer_(io), probe_timer_(io) {}
     virtual ~SessionBase() = default;
     virtual void start() = 0;
     virtual void send(std::string frame) = 0;
-    // Leaves the namespace and closes the WebSocket, briefly; reports nothing.
+    // Leaves the namespace and closes the transport, briefly; reports nothing.
     virtual void close_quietly() = 0;
-    // Closes the socket at once; reports nothing.
-    virtual void abort() = 0;
+    // Closes at once; reports nothing.
+    void abort() {
+        if (phase_ != Phase::Done)
+            finish_quietly();
+    }
+    // Long-polling, while a WebSocket takes over: no new request once those under way are answered, then
+    // session_paused; resume() polls again.
+    virtual void pause() {}
+    virtual void resume() {}
+    // Long-polling: the packets not sent yet, taken out to go on over the WebSocket.
+    virtual std::vector<std::string> take_waiting() { return {}; }
+    // A WebSocket that answered the probe: it sends the upgrade and carries the connection from here on.
+    virtual void complete_upgrade() {}
+    virtual const char* transport() const = 0;
     bool connected() const { return phase_ == Phase::Connected; }
+    // The server's open packet came: the transport reached Engine.IO.
+    bool opened() const { return got_open_; }
     int protocol() const { return eio_; }
+    const std::string& sid() const { return sid_; }
+    bool websocket_offered() const { return websocket_offered_; }
+    std::chrono::milliseconds ping_interval() const { return ping_interval_; }
+    std::chrono::milliseconds ping_timeout() const { return ping_timeout_; }
 
 protected:
     enum class Phase { Connecting, Connected, Closing, Done };
+
+    virtual void send_eio_pong() = 0;
+    // Closes the sockets; pending operations end with an error that is ignored.
+    virtual void close_transport() = 0;
+
+    void teardown() {
+        stop_timer();
+        disarm_watchdog();
+        ping_timer_.cancel();
+        ++probe_generation_;
+        probe_timer_.cancel();
+        close_transport();
+    }
+
+    void disarm_watchdog() {
+        ++watchdog_generation_;
+        watchdog_.cancel();
+    }
+
+    // One timer: the attempt's deadline while connecting, the close's while closing.
+    void arm_timer(std::chrono::milliseconds after) {
+        auto generation = ++timer_generation_;
+        timer_.expires_after(after);
+        timer_.async_wait([self = shared_from_this(), generation](error_code ec) {
+            if (ec || generation != self->timer_generation_)
+                return;
+            if (self->phase_ == Phase::Connecting)
+                self->end(true, "connect timeout");
+            else if (self->phase_ == Phase::Closing)
+                self->finish_quietly();
+        });
+    }
+
+    void stop_timer() {
+        ++timer_generation_;
+        timer_.cancel();
+    }
+
+    // The dead-link watchdog: a server ping must come within pingInterval + pingTimeout. Only a ping re-arms it.
+    void arm_watchdog() {
+        auto generation = ++watchdog_generation_;
+        watchdog_.expires_after(ping_window_);
+        watchdog_.async_wait([self = shared_from_this(), generation](error_code ec) {
+            if (ec || generation != self->watchdog_generation_)
+                return;
+            if (self->phase_ == Phase::Connecting || self->phase_ == Phase::Connected)
+                self->end(true, "ping timeout");
+        });
+    }
+
+    // While too many events wait for the main thread, nothing more is read: the connection holds the server back.
+    void hold_back() {
+        for (auto waited = std::chrono::milliseconds(0); owner_.events_waiting() > kMaxBacklog && waited < kBacklogWait;
+             waited += kReadPause)
+            std::this_thread::sleep_for(kReadPause);
+    }
+
+    void handle(std::string_view frame) {
+        EioPacket packet = EngineIoCodec::decode(frame, owner_.text_room());
+        using Kind = EioPacket::Kind;
+        if (!got_open_ && packet.kind != Kind::Open) {
+            std::string why = packet.kind == Kind::Invalid ? packet.error : "no open packet first";
+            return end(true, "handshake: " + why);
+        }
+        switch (packet.kind) {
+        case Kind::Open:
+            if (got_open_) {
+                log("second open packet ignored");
+                break;
+            }
+            got_open_ = true;
+            sid_ = packet.sid;
+            websocket_offered_ = packet.websocket_upgrade;
+            ping_interval_ = std::chrono::milliseconds(packet.ping_interval_ms);
+            ping_timeout_ = std::chrono::milliseconds(packet.ping_timeout_ms);
+            if (probing_ && packet.max_payload)
+                found_protocol(4);
+            if (eio_ == 3 && !probing_)
+                return start_client_pings();
+            ping_window_ = ping_interval_ + ping_timeout_;
+            arm_watchdog();
+            if (!probing_)
+                send(EngineIoCodec::encode_connect());
+            else
+                arm_probe();
+            break;
+        case Kind::Pong:
+            if (eio_ == 3 && ping_sent_) {
+                const auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *ping_sent_);
+                ping_sent_.reset();
+                disarm_watchdog();
+                if (phase_ == Phase::Connected)
+                    owner_.session_event(*this, "pong", JsonText(Json(rtt.count())));
+            }
+            break;
+        case Kind::Ping:
+            send_eio_pong();
+            if (eio_ == 4)
+                arm_watchdog();
+            break;
+        case Kind::Close:
+            end(false, "closed by the server");
+            break;
+        case Kind::Connect:
+            if (probing_ && packet.nsp == std::string_view("/")) {
+                // Unasked: a socket.io 2.x server.
+                found_protocol(3);
+                start_client_pings();
+            }
+            if (packet.nsp == std::string_view("/") && phase_ == Phase::Connecting) {
+                phase_ = Phase::Connected;
+                stop_timer();
+                owner_.session_connected(*this);
+            }
+            break;
+        case Kind::Disconnect:
+            if (packet.nsp == std::string_view("/"))
+                end(false, "disconnected by the server");
+            break;
+        case Kind::Event:
+            if (packet.nsp != std::string_view("/"))
+                log("event of namespace " + packet.nsp + " ignored");
+            else if (phase_ != Phase::Connected)
+                log("event before the namespace was joined ignored");
+            else
+                owner_.session_event(*this, std::move(packet.name), std::move(packet.data));
+            break;
+        case Kind::ConnectError:
+            if (packet.nsp == std::string_view("/"))
+                end(true, "refused by the server: " + error_message(packet.data));
+            break;
+        case Kind::Invalid:
+            // The frame's text stays out of the log: it may hold a secret.
+            log("malformed frame ignored: " + packet.error + " (" + std::to_string(frame.size()) + " bytes)");
+            break;
+        case Kind::Noop:
+        case Kind::Ack:
+            break;
+        }
+    }
+
+    static std::string error_message(const JsonText& text) {
+        Json data;
+        try {
+            data = text.tree();
+        } catch (const std::exception&) {
+            return "no reason given";
+        }
+        if (data.is_string())
+            return data.get<std::string>();
+        if (data.is_object()) {
+            auto message = data.find("message");
+            if (message != data.end() && message->is_string())
+                return message->get<std::string>();
+        }
+        return "no reason given";
+    }
+
+    void found_protocol(int eio) {
+        probing_ = false;
+        eio_ = eio;
+        ++probe_generation_;
+        probe_timer_.cancel();
+        owner_.session_protocol(*this, eio);
+    }
+
+    // Nothing after the open packet for a while: a server that waits for our CONNECT, so Engine.IO 4.
+    void arm_probe() {
+        auto generation = ++probe_generation_;
+        probe_timer_.expires_after(kProbeWindow);
+        probe_timer_.async_wait([self = shared_from_this(), generation](error_code ec) {
+            if (ec || generation != self->probe_generation_ || !self->probing_ || self->phase_ != Phase::Connecting)
+                return;
+            self->found_protocol(4);
+            self->send(EngineIoCodec::encode_connect());
+        });
+    }
+
+    // Engine.IO 3: the client pings every pingInterval, and a pong must come within pingTimeout.
+    void start_client_pings() {
+        disarm_watchdog();
+        schedule_ping();
+    }
+
+    void schedule_ping() {
+        ping_timer_.expires_after(ping_interval_);
+        ping_timer_.async_wait([self = shared_from_this()](error_code ec) {
+            if (ec || self->phase_ == Phase::Done || self->phase_ == Phase::Closing)
+                return;
+            // While a ping waits for its pong, its deadline stands: a new ping would push it back.
+            if (!self->ping_sent_) {
+                self->ping_sent_ = Clock::now();
+                self->send(EngineIoCodec::encode_ping());
+                self->ping_window_ = self->ping_timeout_;
+                self->arm_watchdog();
+            }
+            self->schedule_ping();
+        });
+    }
+
+    void finish_quietly() {
+        phase_ = Phase::Done;
+        teardown();
+    }
+
+    void end(bool broken, const std::string& reason) {
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return;
+        bool was_connected = phase_ == Phase::Connected;
+        phase_ = Phase::Done;
+        teardown();
+        owner_.session_ended(*this, was_connected, broken, reason);
+    }
+
+    SessionOwner& owner_;
+    SocketUrl url_;
+    std::chrono::milliseconds connect_timeout_;
+    bool verify_;
     Phase phase_ = Phase::Connecting;
+    net::steady_timer timer_;
+    net::steady_timer watchdog_;
+    std::uint64_t timer_generation_ = 0;
+    std::uint64_t watchdog_generation_ = 0;
     int eio_ = 4;          // the Engine.IO protocol asked for, then spoken
     bool probing_ = false; // whether the server's protocol is still to be found
+    bool got_open_ = false;
+    std::string sid_; // the open packet's
+    bool websocket_offered_ = false;
+    std::chrono::milliseconds ping_window_{0}; // what the watchdog waits for
+    std::chrono::milliseconds ping_interval_{0};
+    std::chrono::milliseconds ping_timeout_{0};
+    net::steady_timer ping_timer_;  // Engine.IO 3: our next ping
+    net::steady_timer probe_timer_; // the wait for an unasked CONNECT
+    std::uint64_t probe_generation_ = 0;
+    std::optional<Clock::time_point> ping_sent_; // Engine.IO 3: the ping that waits for its pong
 };
 
 // Close codes we send (RFC 6455 7.4.1).
@@ -155,12 +439,17 @@ template <bool Secure> class Session final : public SessionBase {
 
 public:
     // eio: the protocol to ask for; probing: whether the server's is still to be found.
+    // upgrading: the long-polling connection this WebSocket is to take over, else null.
     Session(SessionOwner& owner, net::io_context& io, ssl::context* tls, const SocketUrl& url,
-            const BeastSocketIoOptions& options, int eio, bool probing)
-        : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
-          resolver_(io), timer_(io), watchdog_(io), ping_timer_(io), probe_timer_(io) {
-        eio_ = eio;
-        probing_ = probing;
+            const BeastSocketIoOptions& options, int eio, bool probing, const SessionBase* upgrading = nullptr)
+        : SessionBase(owner, io, url, options, eio, probing), resolver_(io) {
+        if (upgrading) {
+            upgrading_ = true;
+            got_open_ = true;
+            sid_ = upgrading->sid();
+            ping_interval_ = upgrading->ping_interval();
+            ping_timeout_ = upgrading->ping_timeout();
+        }
         if constexpr (Secure)
             stream_.emplace(io, *tls);
         else
@@ -206,43 +495,39 @@ public:
         }
     }
 
-    void abort() override {
-        if (phase_ != Phase::Done)
-            finish_quietly();
+    void complete_upgrade() override {
+        upgrading_ = false;
+        phase_ = Phase::Connected;
+        stop_timer();
+        send("5");
+        if (eio_ == 3)
+            return start_client_pings();
+        ping_window_ = ping_interval_ + ping_timeout_;
+        arm_watchdog();
     }
+
+    const char* transport() const override { return "websocket"; }
 
 private:
     std::shared_ptr<Session> shared() { return std::static_pointer_cast<Session>(shared_from_this()); }
 
-    // One timer: the attempt's deadline while connecting, the close's while closing.
-    void arm_timer(std::chrono::milliseconds after) {
-        auto generation = ++timer_generation_;
-        timer_.expires_after(after);
-        timer_.async_wait([self = shared(), generation](error_code ec) {
-            if (ec || generation != self->timer_generation_)
-                return;
-            if (self->phase_ == Phase::Connecting)
-                self->end(true, "connect timeout");
-            else if (self->phase_ == Phase::Closing)
-                self->finish_quietly();
-        });
+    void send_eio_pong() override {
+        send_pong(eio_pong_, WebSocketCodec::encode(WsFrame::Opcode::Text, EngineIoCodec::encode_pong(), mask()));
     }
 
-    void stop_timer() {
-        ++timer_generation_;
-        timer_.cancel();
+    void close_transport() override {
+        error_code ignored;
+        resolver_.cancel();
+        beast::get_lowest_layer(*stream_).socket().close(ignored);
     }
 
-    // The dead-link watchdog: a server ping must come within pingInterval + pingTimeout. Only a ping re-arms it.
-    void arm_watchdog() {
-        auto generation = ++watchdog_generation_;
-        watchdog_.expires_after(ping_window_);
-        watchdog_.async_wait([self = shared(), generation](error_code ec) {
-            if (ec || generation != self->watchdog_generation_)
-                return;
-            if (self->phase_ == Phase::Connecting || self->phase_ == Phase::Connected)
-                self->end(true, "ping timeout");
-        });
+    // While it takes over, the WebSocket carries nothing but the probe's answer; the server sends the rest once
+    // the upgrade is sent.
+    void probe_answer(std::string_view frame) {
+        if (frame != "3probe" || probed_)
+            return end(true, "the server did not answer the probe");
+        probed_ = true;
+        owner_.session_probed(*this);
     }
 
     void on_resolve(error_code ec, const tcp::resolver::results_type& results) {
@@ -263,15 +548,8 @@ private:
         beast::get_lowest_layer(*stream_).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (Secure) {
             auto& tls = *stream_;
-            // SNI takes a name, never an address literal.
-            if (!is_ip_address(url_.host) && !SSL_set_tlsext_host_name(tls.native_handle(), url_.host.c_str()))
+            if (!prepare_tls(tls, url_, verify_))
                 return end(true, "TLS: cannot set the server name");
-            if (verify_) {
-                tls.set_verify_mode(ssl::verify_peer);
-                tls.set_verify_callback(ssl::host_name_verification(url_.host));
-            } else {
-                tls.set_verify_mode(ssl::verify_none);
-            }
             tls.async_handshake(ssl::stream_base::client, [self = shared()](error_code ec) {
                 if (self->phase_ != Phase::Connecting)
                     return;
@@ -288,9 +566,10 @@ private:
         std::array<unsigned char, 16> nonce{};
         random_bytes(nonce.data(), nonce.size());
         key_ = WebSocketCodec::base64(std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
-        std::string host = url_.host.find(':') != std::string::npos ? "[" + url_.host + "]" : url_.host;
-        request_.emplace(http::verb::get, target(eio_), 11);
-        request_->set(http::field::host, host + ":" + url_.port);
+        request_.emplace(
+            http::verb::get,
+            upgrading_ ? target(eio_, "websocket") + "&sid=" + percent_encode(sid_) : target(eio_, "websocket"), 11);
+        request_->set(http::field::host, host_field(url_));
         request_->set(http::field::upgrade, "websocket");
         request_->set(http::field::connection, "Upgrade");
         request_->set(http::field::sec_websocket_key, key_);
@@ -345,6 +624,8 @@ private:
         parser_.reset();
         request_.reset();
         ws_open_ = true;
+        if (upgrading_)
+            send("2probe");
         // What came with the answer is the first frames.
         on_read({}, 0);
     }
@@ -448,7 +729,9 @@ private:
     void message(bool text, std::string_view payload) {
         if (phase_ == Phase::Closing)
             return;
-        if (text)
+        if (text && upgrading_)
+            probe_answer(payload);
+        else if (text)
             handle(payload);
         else
             log("binary frame ignored (" + std::to_string(payload.size()) + " bytes)");
@@ -467,8 +750,7 @@ private:
         const bool was_connected = phase_ == Phase::Connected;
         phase_ = Phase::Closing;
         arm_timer(kCloseGrace);
-        ++watchdog_generation_;
-        watchdog_.cancel();
+        disarm_watchdog();
         close_sent_ = true;
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, payload.substr(0, 2), mask()));
         owner_.session_ended(*this, was_connected, false, "closed by the server");
@@ -482,8 +764,7 @@ private:
         const bool was_connected = phase_ == Phase::Connected;
         phase_ = Phase::Closing;
         arm_timer(kCloseGrace);
-        ++watchdog_generation_;
-        watchdog_.cancel();
+        disarm_watchdog();
         if (!close_sent_) {
             close_sent_ = true;
             const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -511,13 +792,6 @@ private:
             read();
     }
 
-    // While too many events wait for the main thread, nothing more is read: the connection holds the server back.
-    void hold_back() {
-        for (auto waited = std::chrono::milliseconds(0); owner_.events_waiting() > kMaxBacklog && waited < kBacklogWait;
-             waited += kReadPause)
-            std::this_thread::sleep_for(kReadPause);
-    }
-
     void on_read_error(error_code ec) {
         if (phase_ == Phase::Closing)
             return finish_quietly();
@@ -525,106 +799,6 @@ private:
         if (ec == net::error::eof || ec == ssl::error::stream_truncated)
             return end(false, "closed by the server");
         end(true, "connection lost: " + ec.message());
-    }
-
-    void handle(std::string_view frame) {
-        EioPacket packet = EngineIoCodec::decode(frame, owner_.text_room());
-        using Kind = EioPacket::Kind;
-        if (!got_open_ && packet.kind != Kind::Open) {
-            std::string why = packet.kind == Kind::Invalid ? packet.error : "no open packet first";
-            return end(true, "handshake: " + why);
-        }
-        switch (packet.kind) {
-        case Kind::Open:
-            if (got_open_) {
-                log("second open packet ignored");
-                break;
-            }
-            got_open_ = true;
-            ping_interval_ = std::chrono::milliseconds(packet.ping_interval_ms);
-            ping_timeout_ = std::chrono::milliseconds(packet.ping_timeout_ms);
-            if (probing_ && packet.max_payload)
-                found_protocol(4);
-            if (eio_ == 3 && !probing_)
-                return start_client_pings();
-            ping_window_ = ping_interval_ + ping_timeout_;
-            arm_watchdog();
-            if (!probing_)
-                send(EngineIoCodec::encode_connect());
-            else
-                arm_probe();
-            break;
-        case Kind::Pong:
-            if (eio_ == 3 && ping_sent_) {
-                const auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *ping_sent_);
-                ping_sent_.reset();
-                ++watchdog_generation_;
-                watchdog_.cancel();
-                if (phase_ == Phase::Connected)
-                    owner_.session_event(*this, "pong", JsonText(Json(rtt.count())));
-            }
-            break;
-        case Kind::Ping:
-            send_pong(eio_pong_, WebSocketCodec::encode(WsFrame::Opcode::Text, EngineIoCodec::encode_pong(), mask()));
-            if (eio_ == 4)
-                arm_watchdog();
-            break;
-        case Kind::Close:
-            end(false, "closed by the server");
-            break;
-        case Kind::Connect:
-            if (probing_ && packet.nsp == std::string_view("/")) {
-                // Unasked: a socket.io 2.x server.
-                found_protocol(3);
-                start_client_pings();
-            }
-            if (packet.nsp == std::string_view("/") && phase_ == Phase::Connecting) {
-                phase_ = Phase::Connected;
-                stop_timer();
-                owner_.session_connected(*this);
-            }
-            break;
-        case Kind::Disconnect:
-            if (packet.nsp == std::string_view("/"))
-                end(false, "disconnected by the server");
-            break;
-        case Kind::Event:
-            if (packet.nsp != std::string_view("/"))
-                log("event of namespace " + packet.nsp + " ignored");
-            else if (phase_ != Phase::Connected)
-                log("event before the namespace was joined ignored");
-            else
-                owner_.session_event(*this, std::move(packet.name), std::move(packet.data));
-            break;
-        case Kind::ConnectError:
-            if (packet.nsp == std::string_view("/"))
-                end(true, "refused by the server: " + error_message(packet.data));
-            break;
-        case Kind::Invalid:
-            // The frame's text stays out of the log: it may hold a secret.
-            log("malformed frame ignored: " + packet.error + " (" + std::to_string(frame.size()) + " bytes)");
-            break;
-        case Kind::Noop:
-        case Kind::Ack:
-            break;
-        }
-    }
-
-    static std::string error_message(const JsonText& text) {
-        Json data;
-        try {
-            data = text.tree();
-        } catch (const std::exception&) {
-            return "no reason given";
-        }
-        if (data.is_string())
-            return data.get<std::string>();
-        if (data.is_object()) {
-            auto message = data.find("message");
-            if (message != data.end() && message->is_string())
-                return message->get<std::string>();
-        }
-        return "no reason given";
     }
 
     void queue_frame(std::string frame) {
@@ -646,9 +820,15 @@ private:
             writing_frame_ = std::move(*eio_pong_);
             eio_pong_.reset();
         } else {
+            // The frames that wait go out in one write: the thread sleeps between reads, and a write per frame
+            // would send a queue of emits at one frame a pause.
             writing_frame_ = std::move(out_.front());
             out_.pop_front();
-            out_bytes_ -= writing_frame_.size();
+            while (!out_.empty() && writing_frame_.size() + out_.front().size() <= kReadBuffer) {
+                writing_frame_ += out_.front();
+                out_.pop_front();
+            }
+            out_bytes_ -= std::min(out_bytes_, writing_frame_.size());
         }
         net::async_write(*stream_, net::buffer(writing_frame_),
                          [self = shared()](error_code ec, std::size_t) { self->on_write(ec); });
@@ -679,84 +859,7 @@ private:
         queue_frame(WebSocketCodec::encode(WsFrame::Opcode::Close, std::string_view("\x03\xe8", 2), mask()));
     }
 
-    void found_protocol(int eio) {
-        probing_ = false;
-        eio_ = eio;
-        ++probe_generation_;
-        probe_timer_.cancel();
-        owner_.session_protocol(*this, eio);
-    }
-
-    // Nothing after the open packet for a while: a server that waits for our CONNECT, so Engine.IO 4.
-    void arm_probe() {
-        auto generation = ++probe_generation_;
-        probe_timer_.expires_after(kProbeWindow);
-        probe_timer_.async_wait([self = shared(), generation](error_code ec) {
-            if (ec || generation != self->probe_generation_ || !self->probing_ || self->phase_ != Phase::Connecting)
-                return;
-            self->found_protocol(4);
-            self->send(EngineIoCodec::encode_connect());
-        });
-    }
-
-    // Engine.IO 3: the client pings every pingInterval, and a pong must come within pingTimeout.
-    void start_client_pings() {
-        ++watchdog_generation_;
-        watchdog_.cancel();
-        schedule_ping();
-    }
-
-    void schedule_ping() {
-        ping_timer_.expires_after(ping_interval_);
-        ping_timer_.async_wait([self = shared()](error_code ec) {
-            if (ec || self->phase_ == Phase::Done || self->phase_ == Phase::Closing)
-                return;
-            // While a ping waits for its pong, its deadline stands: a new ping would push it back.
-            if (!self->ping_sent_) {
-                self->ping_sent_ = Clock::now();
-                self->send(EngineIoCodec::encode_ping());
-                self->ping_window_ = self->ping_timeout_;
-                self->arm_watchdog();
-            }
-            self->schedule_ping();
-        });
-    }
-
-    void teardown() {
-        error_code ignored;
-        resolver_.cancel();
-        stop_timer();
-        ++watchdog_generation_;
-        watchdog_.cancel();
-        ping_timer_.cancel();
-        ++probe_generation_;
-        probe_timer_.cancel();
-        beast::get_lowest_layer(*stream_).socket().close(ignored);
-    }
-
-    void finish_quietly() {
-        phase_ = Phase::Done;
-        teardown();
-    }
-
-    void end(bool broken, const std::string& reason) {
-        if (phase_ == Phase::Done || phase_ == Phase::Closing)
-            return;
-        bool was_connected = phase_ == Phase::Connected;
-        phase_ = Phase::Done;
-        teardown();
-        owner_.session_ended(*this, was_connected, broken, reason);
-    }
-
-    SessionOwner& owner_;
-    SocketUrl url_;
-    std::chrono::milliseconds connect_timeout_;
-    bool verify_;
     tcp::resolver resolver_;
-    net::steady_timer timer_;
-    net::steady_timer watchdog_;
-    std::uint64_t timer_generation_ = 0;
-    std::uint64_t watchdog_generation_ = 0;
     std::optional<Transport> stream_;
     std::string key_; // Sec-WebSocket-Key of the handshake
     std::optional<http::request<http::empty_body>> request_;
@@ -775,14 +878,372 @@ private:
     int interim_answers_ = 0;
     bool writing_ = false;
     bool ws_open_ = false;
-    bool got_open_ = false;
-    std::chrono::milliseconds ping_window_{0}; // what the watchdog waits for
-    std::chrono::milliseconds ping_interval_{0};
-    std::chrono::milliseconds ping_timeout_{0};
-    net::steady_timer ping_timer_;  // Engine.IO 3: our next ping
-    net::steady_timer probe_timer_; // the wait for an unasked CONNECT
-    std::uint64_t probe_generation_ = 0;
-    std::optional<Clock::time_point> ping_sent_; // Engine.IO 3: the ping that waits for its pong
+    bool upgrading_ = false; // taking over a long-polling connection: the probe is under way
+    bool probed_ = false;    // the server answered the probe
+};
+
+// One kept-alive HTTP/1.1 connection for long-polling, one request at a time; it connects again when the server
+// ends it. A request that fails on a reused connection before any answer came is sent once more on a new one: the
+// server had closed the idle connection without reading it.
+template <bool Secure> class HttpChannel : public std::enable_shared_from_this<HttpChannel<Secure>> {
+    using Stream = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+
+public:
+    using Response = http::response<http::string_body>;
+    // error: empty when an answer came.
+    using Done = std::function<void(const std::string& error, Response& response)>;
+
+    HttpChannel(net::io_context& io, ssl::context* tls, const SocketUrl& url, bool verify)
+        : io_(io), tls_(tls), url_(url), verify_(verify), resolver_(io) {}
+
+    void request(http::verb verb, std::string target, std::string body, Done done) {
+        request_ = {verb, target, 11};
+        request_.set(http::field::host, host_field(url_));
+        request_.set(http::field::user_agent, "kalvo-tenri");
+        request_.keep_alive(true);
+        if (verb == http::verb::post) {
+            request_.set(http::field::content_type, "text/plain;charset=UTF-8");
+            request_.body() = std::move(body);
+        }
+        request_.prepare_payload();
+        done_ = std::move(done);
+        retried_ = false;
+        if (open_)
+            write();
+        else
+            open();
+    }
+
+    // The completion of the request under way is dropped: it would keep its owner alive.
+    void close() {
+        closed_ = true;
+        done_ = nullptr;
+        resolver_.cancel();
+        drop();
+    }
+
+private:
+    std::shared_ptr<HttpChannel> shared() { return this->shared_from_this(); }
+
+    void open() {
+        drop();
+        reused_ = false;
+        if constexpr (Secure)
+            stream_.emplace(io_, *tls_);
+        else
+            stream_.emplace(io_);
+        in_.clear();
+        resolver_.async_resolve(
+            url_.host, url_.port, [self = shared()](error_code ec, const tcp::resolver::results_type& results) {
+                if (self->closed_)
+                    return;
+                if (ec)
+                    return self->finish("cannot resolve " + self->url_.host + ": " + ec.message());
+                beast::get_lowest_layer(*self->stream_)
+                    .async_connect(results, [self](error_code ec, const tcp::endpoint&) { self->on_tcp(ec); });
+            });
+    }
+
+    void on_tcp(error_code ec) {
+        if (closed_)
+            return;
+        if (ec)
+            return finish("cannot connect to " + url_.text + ": " + ec.message());
+        error_code ignored;
+        beast::get_lowest_layer(*stream_).socket().set_option(tcp::no_delay(true), ignored);
+        if constexpr (Secure) {
+            if (!prepare_tls(*stream_, url_, verify_))
+                return finish("TLS: cannot set the server name");
+            stream_->async_handshake(ssl::stream_base::client, [self = shared()](error_code ec) {
+                if (self->closed_)
+                    return;
+                if (ec)
+                    return self->finish("TLS handshake with " + self->url_.text + " failed: " + ec.message());
+                self->open_ = true;
+                self->write();
+            });
+        } else {
+            open_ = true;
+            write();
+        }
+    }
+
+    void write() {
+        http::async_write(*stream_, request_, [self = shared()](error_code ec, std::size_t) {
+            if (self->closed_)
+                return;
+            if (ec)
+                return self->failed(ec, false);
+            self->parser_.emplace();
+            self->parser_->body_limit(kMaxMessage);
+            http::async_read(*self->stream_, self->in_, *self->parser_,
+                             [self](error_code ec, std::size_t) { self->on_read(ec); });
+        });
+    }
+
+    void on_read(error_code ec) {
+        if (closed_)
+            return;
+        if (ec)
+            return failed(ec, parser_->got_some());
+        Response response = parser_->release();
+        reused_ = true;
+        if (!response.keep_alive())
+            drop();
+        finish({}, &response);
+    }
+
+    void failed(error_code ec, bool answered) {
+        if (reused_ && !answered && !retried_) {
+            retried_ = true;
+            return open();
+        }
+        drop();
+        finish(ec == http::error::body_limit ? std::string("answer over the size limit")
+                                             : "request to " + url_.text + " failed: " + ec.message());
+    }
+
+    void drop() {
+        open_ = false;
+        if (stream_) {
+            error_code ignored;
+            beast::get_lowest_layer(*stream_).socket().close(ignored);
+        }
+    }
+
+    void finish(const std::string& error, Response* response = nullptr) {
+        Response none;
+        Done done = std::move(done_);
+        done_ = nullptr;
+        if (done)
+            done(error, response ? *response : none);
+    }
+
+    net::io_context& io_;
+    ssl::context* tls_;
+    SocketUrl url_;
+    bool verify_;
+    tcp::resolver resolver_;
+    std::optional<Stream> stream_;
+    beast::flat_buffer in_;
+    http::request<http::string_body> request_;
+    std::optional<http::response_parser<http::string_body>> parser_;
+    Done done_;
+    bool open_ = false;    // connected and kept alive by the server
+    bool reused_ = false;  // the connection has answered before
+    bool retried_ = false; // this request went out once already
+    bool closed_ = false;
+};
+
+// Engine.IO over HTTP long-polling: one GET at a time waits for what the server has, one POST at a time carries
+// what waits to be sent, each on a kept-alive connection of its own.
+template <bool Secure> class PollingSession final : public SessionBase {
+    using Channel = HttpChannel<Secure>;
+
+public:
+    PollingSession(SessionOwner& owner, net::io_context& io, ssl::context* tls, const SocketUrl& url,
+                   const BeastSocketIoOptions& options, int eio, bool probing)
+        : SessionBase(owner, io, url, options, eio, probing),
+          get_(std::make_shared<Channel>(io, tls, url, options.verify_certificates)),
+          post_(std::make_shared<Channel>(io, tls, url, options.verify_certificates)), asked_eio_(eio), framing_(eio) {}
+
+    void start() override {
+        arm_timer(connect_timeout_);
+        poll();
+    }
+
+    void send(std::string frame) override {
+        if (phase_ == Phase::Done || close_sent_)
+            return;
+        out_bytes_ += frame.size();
+        out_.push_back(std::move(frame));
+        if (out_bytes_ > kMaxWriteQueue && phase_ != Phase::Closing)
+            return end(true, "the server reads nothing: " + std::to_string(out_bytes_) + " bytes wait to be sent");
+        flush();
+    }
+
+    void close_quietly() override {
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return;
+        const bool was_connected = phase_ == Phase::Connected;
+        phase_ = Phase::Closing;
+        arm_timer(kCloseGrace);
+        if (!got_open_)
+            return finish_quietly();
+        if (was_connected)
+            out_.push_back(EngineIoCodec::encode_disconnect());
+        out_.push_back("1");
+        close_sent_ = true;
+        paused_ = false;
+        flush();
+    }
+
+    ~PollingSession() override { close_transport(); }
+
+    void pause() override {
+        const auto self = shared_from_this(); // the owner may let go of this session when it is told of the pause
+        paused_ = true;
+        pause_reported_ = false;
+        check_paused();
+    }
+
+    void resume() override {
+        paused_ = false;
+        if (!polling_)
+            poll();
+        flush();
+    }
+
+    std::vector<std::string> take_waiting() override {
+        std::vector<std::string> waiting(std::make_move_iterator(out_.begin()), std::make_move_iterator(out_.end()));
+        out_.clear();
+        out_bytes_ = 0;
+        return waiting;
+    }
+
+    const char* transport() const override { return "polling"; }
+
+private:
+    // Requests hold their session weakly: the owner keeps it, or the close's grace timer while it closes.
+    std::weak_ptr<PollingSession> weak() { return std::static_pointer_cast<PollingSession>(shared_from_this()); }
+
+    std::string request_target() {
+        std::string t = target(asked_eio_, "polling") + "&t=" + std::to_string(++requests_);
+        if (asked_eio_ == 3)
+            t += "&b64=1"; // text payloads only: binary ones are not read
+        if (got_open_)
+            t += "&sid=" + percent_encode(sid_);
+        return t;
+    }
+
+    void poll() {
+        if (phase_ == Phase::Done || phase_ == Phase::Closing || paused_)
+            return;
+        polling_ = true;
+        get_->request(http::verb::get, request_target(), {},
+                      [weak = weak()](const std::string& error, typename Channel::Response& response) {
+                          if (auto self = weak.lock())
+                              self->on_poll(error, response);
+                      });
+    }
+
+    void on_poll(const std::string& error, typename Channel::Response& response) {
+        polling_ = false;
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return;
+        if (!error.empty())
+            return end(true, "polling: " + error);
+        if (response.result() != http::status::ok) {
+            // As over the WebSocket: a server that checks the version refuses 4 as a bad request.
+            if (!got_open_ && probing_ && eio_ == 4 && response.result() == http::status::bad_request) {
+                phase_ = Phase::Done;
+                teardown();
+                return owner_.session_retry(*this, 3);
+            }
+            return end(true, "polling: the server answered HTTP " + std::to_string(response.result_int()));
+        }
+        const std::string& body = response.body();
+        if (!WebSocketCodec::valid_utf8(body))
+            return end(true, "polling: an answer that is not UTF-8");
+        if (!got_open_ && probing_)
+            framing_ = EngineIoCodec::payload_protocol(body);
+        std::vector<std::string_view> packets;
+        std::string why;
+        if (!EngineIoCodec::decode_payload(framing_, body, packets, why))
+            return end(true, "polling: " + why + " (" + std::to_string(body.size()) + " bytes)");
+        const bool was_connected = phase_ == Phase::Connected;
+        for (std::string_view packet : packets) {
+            if (phase_ == Phase::Done || phase_ == Phase::Closing)
+                break;
+            handle(packet);
+        }
+        owner_.session_read_done(*this);
+        if (phase_ == Phase::Done || phase_ == Phase::Closing)
+            return;
+        if (!was_connected && phase_ == Phase::Connected && websocket_offered_)
+            owner_.session_upgradable(*this);
+        if (paused_)
+            return check_paused();
+        hold_back();
+        poll();
+    }
+
+    void flush() {
+        if (posting_ || out_.empty() || (paused_ && !close_sent_) || phase_ == Phase::Done)
+            return;
+        // A server takes bodies up to a limit of its own (1 MB by default): a long queue goes in several.
+        std::vector<std::string> batch;
+        std::size_t bytes = 0;
+        while (!out_.empty() && (batch.empty() || bytes + out_.front().size() <= kMaxPost)) {
+            bytes += out_.front().size();
+            batch.push_back(std::move(out_.front()));
+            out_.pop_front();
+        }
+        out_bytes_ -= std::min(out_bytes_, bytes);
+        pong_waiting_ = false;
+        posting_ = true;
+        post_->request(http::verb::post, request_target(), EngineIoCodec::encode_payload(framing_, batch),
+                       [weak = weak()](const std::string& error, typename Channel::Response& response) {
+                           if (auto self = weak.lock())
+                               self->on_post(error, response);
+                       });
+    }
+
+    void on_post(const std::string& error, typename Channel::Response& response) {
+        posting_ = false;
+        if (phase_ == Phase::Done)
+            return;
+        if (phase_ == Phase::Closing) {
+            if (out_.empty() || !error.empty())
+                return finish_quietly();
+            return flush();
+        }
+        if (!error.empty())
+            return end(true, "polling: " + error);
+        if (response.result() != http::status::ok)
+            return end(true, "polling: the server refused what was sent (HTTP " +
+                                 std::to_string(response.result_int()) + ")");
+        if (paused_)
+            return check_paused();
+        flush();
+    }
+
+    void check_paused() {
+        if (polling_ || posting_ || pause_reported_ || phase_ != Phase::Connected)
+            return;
+        pause_reported_ = true;
+        owner_.session_paused(*this);
+    }
+
+    // Only one pong waits: a ping flood takes no memory.
+    void send_eio_pong() override {
+        if (pong_waiting_)
+            return;
+        pong_waiting_ = true;
+        send(EngineIoCodec::encode_pong());
+    }
+
+    void close_transport() override {
+        get_->close();
+        post_->close();
+    }
+
+    // What one POST carries at most, unless a single packet is longer.
+    static constexpr std::size_t kMaxPost = 256 * 1024;
+
+    std::shared_ptr<Channel> get_;
+    std::shared_ptr<Channel> post_;
+    int asked_eio_; // the protocol named in the requests
+    int framing_;   // the payload framing the server uses
+    std::uint64_t requests_ = 0;
+    std::deque<std::string> out_;
+    std::size_t out_bytes_ = 0;
+    bool polling_ = false; // a GET is under way
+    bool posting_ = false; // a POST is under way
+    bool paused_ = false;
+    bool pause_reported_ = false;
+    bool pong_waiting_ = false;
+    bool close_sent_ = false;
 };
 
 } // namespace
@@ -814,9 +1275,7 @@ public:
         }
         auto url = SocketUrl::parse(text);
         if (!url) {
-            // An address with credentials in it stays out of the log.
-            log("bad server address" + (text.find('@') == std::string::npos ? ": " + text : std::string()) +
-                " (expected scheme://host:port)");
+            log(SocketUrl::refusal(text));
             raise("error", "bad server address");
             return;
         }
@@ -873,6 +1332,7 @@ private:
     void start(SocketUrl url) {
         if (shut_down_)
             return;
+        drop_upgrade();
         if (session_) {
             bool was_connected = session_->connected();
             session_->abort();
@@ -889,7 +1349,32 @@ private:
         connect();
     }
 
-    void connect() { connect_with(protocol_of(url_->text)); }
+    void connect() {
+        transport_index_ = 0;
+        failed_transports_.clear();
+        connect_with(protocol_of(url_->text));
+    }
+
+    // The transports of an attempt, in order: long-polling first where it worked after a WebSocket failed.
+    std::vector<SocketTransport> transports() const {
+        auto order = options_.transports;
+        if (polling_first_.contains(url_->text))
+            std::stable_partition(order.begin(), order.end(),
+                                  [](SocketTransport t) { return t == SocketTransport::Polling; });
+        return order;
+    }
+
+    bool allows(SocketTransport transport) const {
+        return std::find(options_.transports.begin(), options_.transports.end(), transport) !=
+               options_.transports.end();
+    }
+
+    template <template <bool> class S, class... More>
+    std::shared_ptr<SessionBase> make_session(int eio, bool probing, More... more) {
+        if (url_->secure)
+            return std::make_shared<S<true>>(*this, io_, &tls(), *url_, options_, eio, probing, more...);
+        return std::make_shared<S<false>>(*this, io_, nullptr, *url_, options_, eio, probing, more...);
+    }
 
     // The protocol forced by the options, else the one found for this address, else 4 until the server shows.
     int protocol_of(const std::string& address) const {
@@ -901,11 +1386,9 @@ private:
 
     void connect_with(int eio) {
         const bool probing = options_.protocol == 0 && !found_protocols_.contains(url_->text);
-        log("connecting to " + url_->text);
-        if (url_->secure)
-            session_ = std::make_shared<Session<true>>(*this, io_, &tls(), *url_, options_, eio, probing);
-        else
-            session_ = std::make_shared<Session<false>>(*this, io_, nullptr, *url_, options_, eio, probing);
+        const bool polling = transports()[transport_index_] == SocketTransport::Polling;
+        log("connecting to " + url_->text + (polling ? " (polling)" : ""));
+        session_ = polling ? make_session<PollingSession>(eio, probing) : make_session<Session>(eio, probing);
         session_->start();
     }
 
@@ -944,6 +1427,7 @@ private:
         // The reconnect timer goes first, so that nothing starts while the link closes.
         ++reconnect_generation_;
         reconnect_timer_.cancel();
+        drop_upgrade();
         if (session_) {
             session_->close_quietly();
             session_.reset();
@@ -956,7 +1440,10 @@ private:
             return;
         hand_over_burst();
         backoff_.reset();
-        log("connected to " + url_->text + " (Engine.IO " + std::to_string(session.protocol()) + ", websocket)");
+        if (transport_index_ > 0 && std::string_view(session.transport()) == "polling")
+            polling_first_.insert(url_->text);
+        log("connected to " + url_->text + " (Engine.IO " + std::to_string(session.protocol()) + ", " +
+            session.transport() + ")");
         raise("open");
         raise("connect");
     }
@@ -990,6 +1477,10 @@ private:
     void session_retry(SessionBase& session, int eio) override {
         if (&session != session_.get())
             return;
+        // Over a WebSocket a bad request may only mean that the server allows long-polling alone: that
+        // answer tells the version apart.
+        if (std::string_view(session.transport()) == "websocket" && next_transport())
+            return;
         log(url_->text + " refused Engine.IO 4: trying 3");
         found_protocols_[url_->text] = eio;
         session_.reset();
@@ -997,15 +1488,28 @@ private:
     }
 
     void session_ended(SessionBase& session, bool was_connected, bool broken, const std::string& reason) override {
+        if (&session == upgrade_.get()) {
+            log("upgrade to websocket failed: " + reason + "; staying on polling");
+            upgrade_.reset();
+            if (session_)
+                session_->resume();
+            return;
+        }
         if (&session != session_.get())
             return;
         hand_over_burst();
+        drop_upgrade();
         session_.reset(); // the session lives on in the handler that called us
         if (shut_down_)
             return;
+        // Only a transport that never reached Engine.IO gives way to the next: a server that refused us over one
+        // would refuse us over the other.
+        if (!was_connected && !session.opened() && next_transport(reason))
+            return;
         if (!was_connected) {
-            log("connection attempt failed: " + reason);
-            raise("error", reason);
+            const std::string all = failed_transports_ + reason;
+            log("connection attempt failed: " + all);
+            raise("error", all);
         } else {
             log("connection lost: " + reason);
             if (broken)
@@ -1014,6 +1518,56 @@ private:
             raise("disconnect", reason);
         }
         schedule_reconnect();
+    }
+
+    // After a failed attempt: the attempt goes on with the next transport, if there is one.
+    bool next_transport(const std::string& reason = "the server refused Engine.IO 4 or the transport") {
+        const auto order = transports();
+        if (transport_index_ + 1 >= order.size())
+            return false;
+        const auto name = [](SocketTransport t) { return t == SocketTransport::Polling ? "polling" : "websocket"; };
+        log(std::string(name(order[transport_index_])) + " failed: " + reason + "; trying " +
+            name(order[transport_index_ + 1]));
+        failed_transports_ += std::string(name(order[transport_index_])) + ": " + reason + "; ";
+        session_.reset();
+        ++transport_index_;
+        connect_with(protocol_of(url_->text));
+        return true;
+    }
+
+    void session_upgradable(SessionBase& session) override {
+        if (&session != session_.get() || upgrade_ || !allows(SocketTransport::WebSocket))
+            return;
+        upgrade_ = make_session<Session>(session.protocol(), false, static_cast<const SessionBase*>(&session));
+        upgrade_->start();
+    }
+
+    void session_probed(SessionBase& session) override {
+        if (&session == upgrade_.get() && session_)
+            session_->pause();
+    }
+
+    // Every answer of the long-polling requests is in: the WebSocket takes over, and what waited to be sent goes
+    // on over it, in its order.
+    void session_paused(SessionBase& session) override {
+        if (&session != session_.get())
+            return;
+        if (!upgrade_)
+            return session.resume();
+        std::vector<std::string> waiting = session.take_waiting();
+        session.abort();
+        session_ = std::move(upgrade_);
+        session_->complete_upgrade();
+        for (std::string& frame : waiting)
+            session_->send(std::move(frame));
+        log("upgraded to websocket (" + url_->text + ")");
+    }
+
+    void drop_upgrade() {
+        if (upgrade_) {
+            upgrade_->abort();
+            upgrade_.reset();
+        }
     }
 
     // Any thread: the event runs on the main thread unless close() came first.
@@ -1044,11 +1598,40 @@ private:
     std::vector<EventHandlers::Event> burst_; // the events of the read being handled
     std::vector<std::string> text_rooms_;     // spent text buffers from the main thread, for the next events
     std::shared_ptr<SessionBase> session_;
+    std::shared_ptr<SessionBase> upgrade_;          // a WebSocket that is to take over session_'s long-polling
+    std::size_t transport_index_ = 0;               // of the attempt's transports(), the one session_ uses
+    std::string failed_transports_;                 // why the attempt's earlier transports failed, for its error
+    std::unordered_set<std::string> polling_first_; // addresses where long-polling worked and the WebSocket did not
 
     std::promise<void> finished_;
     std::future<void> stopped_;
     std::thread thread_;
 };
+
+std::optional<std::vector<SocketTransport>> parse_transports(std::string_view text) {
+    std::vector<SocketTransport> out;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        SocketTransport t;
+        if (name == "websocket")
+            t = SocketTransport::WebSocket;
+        else if (name == "polling")
+            t = SocketTransport::Polling;
+        else
+            return std::nullopt;
+        if (std::find(out.begin(), out.end(), t) != out.end())
+            return std::nullopt;
+        out.push_back(t);
+        if (comma == std::string_view::npos)
+            return out;
+        text.remove_prefix(comma + 1);
+    }
+}
 
 BeastSocketIo::BeastSocketIo(MainQueue& queue, BeastSocketIoOptions options)
     : impl_(std::make_unique<Impl>(queue, std::move(options))) {}

@@ -3,12 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/MainQueue.h"
 #include "platform/SocketIoClient.h"
 
 namespace eng {
+
+enum class SocketTransport { WebSocket, Polling };
+
+// "websocket,polling", "polling", ...: the transports in the order they are tried; nullopt for an unknown or
+// repeated name or an empty list.
+std::optional<std::vector<SocketTransport>> parse_transports(std::string_view text);
 
 // Tuning of BeastSocketIo. The defaults are the reference Socket.IO client's; tests shorten them.
 struct BeastSocketIoOptions {
@@ -20,9 +29,13 @@ struct BeastSocketIoOptions {
     std::string ca_file;                                 // extra trusted certificates (PEM), beside the system's
     bool verify_certificates = true;                     // wss: the chain and the host name
     int protocol = 0; // Engine.IO 3 or 4; 0: found per address (4 first) and kept for the rest of the process
+    // Tried in this order on each attempt; long-polling moves to a WebSocket when both are allowed and the server
+    // offers one. An address where the WebSocket failed and long-polling worked starts with long-polling afterwards.
+    std::vector<SocketTransport> transports{SocketTransport::WebSocket, SocketTransport::Polling};
 };
 
-// Our Socket.IO client on a WebSocket (ws:// or wss://), on one network thread of its own: Socket.IO 5 over
+// Our Socket.IO client on a WebSocket or HTTP long-polling (http://, ws://, https://, wss://), on one network thread
+// of its own: Socket.IO 5 over
 // Engine.IO 4 (socket.io 3.x and 4.x servers; the server pings) and Socket.IO 4 over Engine.IO 3 (socket.io 2.x
 // servers; the client pings and each pong raises "pong" with the round trip in milliseconds).
 // Events it raises on the main thread, through the queue, in arrival order:

@@ -1,5 +1,6 @@
 #include "platform/socketio/EngineIoCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -191,6 +192,96 @@ std::string encode_event(std::string_view name, const Json& argument) {
     out += json_text(argument);
     out += ']';
     return out;
+}
+
+namespace {
+
+constexpr char kRecordSeparator = '\x1e';
+
+bool continuation_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// UTF-16 code units of UTF-8 text: one per character, two for one outside the basic plane (a 4-byte sequence).
+std::size_t utf16_length(std::string_view s) {
+    std::size_t units = 0;
+    for (char c : s)
+        if (!continuation_byte(c))
+            units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
+    return units;
+}
+
+} // namespace
+
+std::string encode_payload(int eio, const std::vector<std::string>& packets) {
+    std::string out;
+    bool first = true;
+    for (const std::string& packet : packets) {
+        if (eio == 3) {
+            out += std::to_string(utf16_length(packet));
+            out += ':';
+        } else if (!first) {
+            out += kRecordSeparator;
+        }
+        first = false;
+        out += packet;
+    }
+    return out;
+}
+
+bool decode_payload(int eio, std::string_view body, std::vector<std::string_view>& packets, std::string& why) {
+    if (body.empty())
+        return true;
+    if (eio != 3) {
+        for (std::size_t at = 0;;) {
+            const std::size_t end = std::min(body.find(kRecordSeparator, at), body.size());
+            packets.push_back(body.substr(at, end - at));
+            if (end == body.size())
+                return true;
+            at = end + 1;
+        }
+    }
+    if (!body.empty() && (body[0] == '\0' || body[0] == '\1')) {
+        why = "binary payload";
+        return false;
+    }
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t units = 0;
+        std::size_t i = at;
+        for (; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+            if (i - at >= 9) {
+                why = "packet length too long";
+                return false;
+            }
+            units = units * 10 + static_cast<std::size_t>(body[i] - '0');
+        }
+        if (i == at || i == body.size() || body[i] != ':') {
+            why = "no packet length";
+            return false;
+        }
+        const std::size_t start = ++i;
+        // Walk characters until the length is spent; a pair half taken is a broken length.
+        std::size_t taken = 0;
+        while (taken < units && i < body.size()) {
+            taken += static_cast<unsigned char>(body[i]) >= 0xF0 ? 2 : 1;
+            for (++i; i < body.size() && continuation_byte(body[i]); ++i) {
+            }
+        }
+        if (taken != units) {
+            why = taken < units ? "payload shorter than its packet length" : "packet length splits a character";
+            return false;
+        }
+        packets.push_back(body.substr(start, i - start));
+        at = i;
+    }
+    return true;
+}
+
+int payload_protocol(std::string_view body) {
+    std::size_t i = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9')
+        ++i;
+    return i > 0 && i < body.size() && body[i] == ':' ? 3 : 4;
 }
 
 const char* kind_name(EioPacket::Kind kind) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Json.h"
 #include "platform/JsonText.h"
@@ -57,6 +58,14 @@ inline std::string encode_disconnect() {
     return "41";
 } // namespace "/"
 const char* kind_name(EioPacket::Kind kind);
+
+// Long-polling bodies. Engine.IO 4 joins packets with the record separator 0x1e; Engine.IO 3 writes each as
+// <length>:<packet>, the length counted in UTF-16 code units, as the server's strings count.
+std::string encode_payload(int eio, const std::vector<std::string>& packets);
+// Appends the packets of body (views into it); false with why when the framing is broken.
+bool decode_payload(int eio, std::string_view body, std::vector<std::string_view>& packets, std::string& why);
+// The framing of a handshake answer: 3 when it opens with "<length>:", else 4.
+int payload_protocol(std::string_view body);
 
 } // namespace EngineIoCodec
 } // namespace eng

@@ -56,4 +56,9 @@ std::optional<SocketUrl> SocketUrl::parse(const std::string& text) {
     return u;
 }
 
+std::string SocketUrl::refusal(const std::string& text) {
+    return "bad server address" + (text.find('@') == std::string::npos ? ": " + text : std::string()) +
+           " (expected scheme://host:port)";
+}
+
 } // namespace eng

@@ -14,6 +14,8 @@ struct SocketUrl {
     std::string text; // ws://host:port, for log lines
 
     static std::optional<SocketUrl> parse(const std::string& text);
+    // The log line for an address parse() refused; one with credentials in it is not repeated.
+    static std::string refusal(const std::string& text);
 };
 
 } // namespace eng

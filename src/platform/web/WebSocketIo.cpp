@@ -92,8 +92,7 @@ void WebSocketIo::set_url(const std::string& text) {
     }
     auto url = SocketUrl::parse(text);
     if (!url) {
-        log("bad server address" + (text.find('@') == std::string::npos ? ": " + text : std::string()) +
-            " (expected scheme://host:port)");
+        log(SocketUrl::refusal(text));
         raise("error", Json("bad server address"));
         return;
     }

@@ -494,15 +494,21 @@ TEST_F(BeastSocketIoTls, RefusesAnUntrustedCertificate) {
 
 } // namespace
 
+struct Release {
+    const char* version;    // of socket.io
+    const char* transports; // what the server allows
+};
+
 // The same client against each socket.io release line a game server runs: 2.x (Engine.IO 3, where the client
-// pings), 3.x and 4.x (Engine.IO 4, where the server pings).
-class BeastSocketIoReleases : public BeastSocketIoTest, public ::testing::WithParamInterface<const char*> {
+// pings), 3.x and 4.x (Engine.IO 4, where the server pings); each over WebSocket and over long-polling alone,
+// where the client's WebSocket attempt fails and long-polling takes over.
+class BeastSocketIoReleases : public BeastSocketIoTest, public ::testing::WithParamInterface<Release> {
 protected:
     std::vector<std::string> peer_args(std::vector<std::string> more = {}) const {
-        more.insert(more.begin(), {"--version", GetParam()});
+        more.insert(more.begin(), {"--version", GetParam().version, "--transports", GetParam().transports});
         return more;
     }
-    bool client_pings() const { return std::string(GetParam()) == "2"; }
+    bool client_pings() const { return std::string(GetParam().version) == "2"; }
 };
 
 TEST_P(BeastSocketIoReleases, JoinsOnceAnswersAndKeepsAFloodInOrder) {
@@ -511,6 +517,7 @@ TEST_P(BeastSocketIoReleases, JoinsOnceAnswersAndKeepsAFloodInOrder) {
     socket->set_url(url_of(server));
     ASSERT_TRUE(pump_until([&] { return has("connect"); })) << (events.empty() ? "" : events[0]);
     EXPECT_EQ(names(), (Names{"open", "connect"}));
+    EXPECT_EQ(server.wait_for("transport ").value_or(""), std::string("transport ") + GetParam().transports);
     socket->emit("echo", Json{{"n", 1}});
     ASSERT_TRUE(pump_until([&] { return has("res"); }));
     EXPECT_EQ(res_events(), (Names{R"({"n":1})"}));
@@ -569,8 +576,82 @@ TEST_P(BeastSocketIoReleases, PingsKeepTheLinkAndASilentServerIsNoticedInTime) {
     server.resume();
 }
 
-INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoReleases, ::testing::Values("2", "3", "4"),
+INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoReleases,
+                         ::testing::Values(Release{"2", "websocket"}, Release{"3", "websocket"},
+                                           Release{"4", "websocket"}, Release{"2", "polling"}, Release{"3", "polling"},
+                                           Release{"4", "polling"}),
+                         [](const auto& info) {
+                             return std::string("v") + info.param.version + "_" + info.param.transports;
+                         });
+
+// Long-polling first, as behind a proxy that may refuse WebSockets, then the upgrade the server offers while
+// events flow both ways: each arrives once and in order, on whichever transport carried it.
+class BeastSocketIoUpgrade : public BeastSocketIoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BeastSocketIoUpgrade, AnUpgradeInTheMiddleOfAFloodLosesAndDoublesNothing) {
+    PeerProcess server("sio_peer.js", {"--version", GetParam(), "--transports", "polling,websocket"});
+    auto options = fast_options();
+    options.transports = {eng::SocketTransport::Polling, eng::SocketTransport::WebSocket};
+    auto socket = make(options);
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    EXPECT_EQ(server.wait_for("transport ").value_or(""), "transport polling");
+
+    constexpr int kBurst = 10000;
+    constexpr int kEchoes = 2000;
+    server.send("slowburst " + std::to_string(kBurst));
+    for (int n = 0; n < kEchoes; ++n) {
+        socket->emit("echo", Json{{"n", n}});
+        if (n % 100 == 0)
+            pump_for(10ms);
+    }
+    ASSERT_TRUE(pump_until([&] { return count("res") == kBurst + kEchoes; }, 30s)) << count("res");
+    // Where the upgrade came, without moving past the echoes seen before it.
+    const auto lines = server.lines();
+    const auto upgrade = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("upgrade ", 0) == 0; });
+    ASSERT_NE(upgrade, lines.end());
+    const int at = std::stoi(upgrade->substr(upgrade->rfind("after ") + 6));
+    EXPECT_EQ(*upgrade, "upgrade websocket after " + std::to_string(at) + " of the burst");
+    EXPECT_TRUE(at > 0 && at < kBurst) << *upgrade << ": not in the middle of the burst";
+
+    int burst = 0, echoes = 0;
+    for (const auto& r : res_events()) {
+        const Json j = Json::parse(r);
+        if (j.contains("i"))
+            ASSERT_EQ(j["i"], burst++);
+        else
+            ASSERT_EQ(j["n"], echoes++);
+    }
+    EXPECT_EQ(burst, kBurst);
+    EXPECT_EQ(echoes, kEchoes);
+    for (int n = 0; n < kEchoes; ++n)
+        ASSERT_EQ(server.wait_for("event echo ").value_or(""), "event echo {\"n\":" + std::to_string(n) + "}");
+    pump_for(100ms);
+    EXPECT_EQ(server.count("event echo "), kEchoes);
+    EXPECT_EQ(count("open") + count("connect"), 2);
+    EXPECT_EQ(count("error") + count("close") + count("disconnect"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoUpgrade, ::testing::Values("2", "3", "4"),
                          [](const auto& info) { return std::string("v") + info.param; });
+
+TEST(SocketTransports, ParsesTheSettingsList) {
+    using T = eng::SocketTransport;
+    using List = std::vector<T>;
+    const std::vector<std::pair<std::string, std::optional<List>>> cases = {
+        {"websocket,polling", List{T::WebSocket, T::Polling}},
+        {"polling, websocket", List{T::Polling, T::WebSocket}},
+        {"polling", List{T::Polling}},
+        {"websocket", List{T::WebSocket}},
+        {"", std::nullopt},
+        {"websocket,", std::nullopt},
+        {"polling,polling", std::nullopt},
+        {"xhr", std::nullopt},
+        {"WebSocket", std::nullopt},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(eng::parse_transports(text), want) << text;
+}
 
 TEST_F(BeastSocketIoTest, AForcedProtocolIsAskedForWithoutProbing) {
     // Engine.IO 3 asked of a 4.x server fails; asked of a 2.x server it joins at once, with no wait.

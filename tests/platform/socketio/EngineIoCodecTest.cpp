@@ -1,6 +1,7 @@
 #include "platform/socketio/EngineIoCodec.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,78 @@ TEST(EngineIoEncode, EventRoundTrips) {
     EXPECT_EQ(p.name, "req");
     EXPECT_EQ(p.data.tree(), data);
     EXPECT_FALSE(p.ack_id);
+}
+
+// A long-polling body and the packets it carries, in one protocol's framing; both directions are checked.
+struct Payload {
+    int eio;
+    std::string body;
+    std::vector<std::string> packets;
+};
+
+class EngineIoPayload : public ::testing::TestWithParam<Payload> {};
+
+TEST_P(EngineIoPayload, EncodesAndDecodesByteForByte) {
+    const Payload& c = GetParam();
+    EXPECT_EQ(codec::encode_payload(c.eio, c.packets), c.body);
+    std::vector<std::string_view> got;
+    std::string why;
+    ASSERT_TRUE(codec::decode_payload(c.eio, c.body, got, why)) << why;
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.packets);
+}
+
+// "é" is one UTF-16 unit in two bytes, "🂡" two units in four: Engine.IO 3 counts units, not bytes.
+INSTANTIATE_TEST_SUITE_P(
+    PayloadCases, EngineIoPayload,
+    ::testing::Values(Payload{4, "", {}}, Payload{4, "2", {"2"}},
+                      Payload{4,
+                              "40\x1e"
+                              R"(42["res",1])",
+                              {"40", R"(42["res",1])"}},
+                      Payload{4,
+                              "6\x1e\x1e"
+                              "3",
+                              {"6", "", "3"}},
+                      Payload{4,
+                              "42[\"res\",\"h\xc3\xa9\"]\x1e"
+                              "2",
+                              {"42[\"res\",\"h\xc3\xa9\"]", "2"}},
+                      Payload{3, "", {}}, Payload{3, "1:2", {"2"}},
+                      Payload{3,
+                              "2:40"
+                              "11:42[\"res\",1]",
+                              {"40", R"(42["res",1])"}},
+                      Payload{3, "10:42[\"h\xc3\xa9:3\"]1:3", {"42[\"h\xc3\xa9:3\"]", "3"}},
+                      Payload{3, "10:42[\"\xf0\x9f\x82\xa1 \xc3\xa9\"]", {"42[\"\xf0\x9f\x82\xa1 \xc3\xa9\"]"}},
+                      Payload{3, "0:1:6", {"", "6"}}));
+
+TEST(EngineIoPayload, ABrokenEngineIo3FramingIsRefused) {
+    const std::vector<std::string> broken = {"2",
+                                             ":2",
+                                             "x:2",
+                                             "3:2",
+                                             "5:42[]",
+                                             "1:\xf0\x9f\x82\xa1",
+                                             std::string("\0"
+                                                         "1\xff"
+                                                         "2",
+                                                         4),
+                                             "1234567890:2"};
+    for (const std::string& body : broken) {
+        std::vector<std::string_view> got;
+        std::string why;
+        EXPECT_FALSE(codec::decode_payload(3, body, got, why)) << body;
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+TEST(EngineIoPayload, TheHandshakeAnswerTellsTheFraming) {
+    EXPECT_EQ(codec::payload_protocol(R"(96:0{"sid":"a","upgrades":[],"pingInterval":1,"pingTimeout":1}2:40)"), 3);
+    EXPECT_EQ(codec::payload_protocol(R"(0{"sid":"a","upgrades":[],"pingInterval":1,"pingTimeout":1})"), 4);
+    EXPECT_EQ(codec::payload_protocol("40\x1e"
+                                      "2"),
+              4);
+    EXPECT_EQ(codec::payload_protocol("12"), 4);
 }
 
 } // namespace
