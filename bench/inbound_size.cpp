@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include "net/SocketHandler.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/socketio/EngineIoCodec.h"
-#include "platform/socketio/JsonScan.h"
 #include "support/TestWorld.h"
 
 namespace {

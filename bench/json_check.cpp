@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 #ifdef KT_HAVE_SIMDJSON
 #include <simdjson.h>

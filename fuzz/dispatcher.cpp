@@ -7,8 +7,8 @@
 
 #include "app/EventCatalogue.h"
 #include "platform/Json.h"
-#include "platform/socketio/JsonScan.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonScan.h"
+#include "platform/JsonText.h"
 #include "support/TestWorld.h"
 
 using namespace eng;

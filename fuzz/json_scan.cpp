@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/Json.h"
-#include "platform/socketio/JsonScan.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonScan.h"
+#include "platform/JsonText.h"
 
 using namespace eng;
 

@@ -2,12 +2,12 @@
 
 #include "core/SoundManager.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 
 namespace {
 
-eng::SettingsStore& store() {
+eng::Settings& store() {
     return *eng::world().services().settings;
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/BasicStuff.h"
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 namespace Inbound {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // The one reader of values in messages from the server (and the discovery answer). A value is taken as its JSON
 // text (strings decoded), stripped of the trim set at both ends, then used as text or parsed. A missing member or a

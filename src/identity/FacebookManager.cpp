@@ -9,14 +9,14 @@
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/Toast.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 
 using eng::Log;
 
 namespace {
-eng::SettingsStore& settings() {
+eng::Settings& settings() {
     return *eng::world().services().settings;
 }
 // The service, or null with a log line: a build without one stops the sign-in there.

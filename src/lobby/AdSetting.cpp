@@ -1,7 +1,7 @@
 #include "lobby/AdSetting.h"
 
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
 
 namespace AdSetting {

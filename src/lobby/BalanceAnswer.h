@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // The shared answer of "URC" (reward chips) and "DBC" (daily bonus collected): the server's new balance.
 namespace BalanceAnswer {

@@ -5,7 +5,7 @@
 
 #include "lobby/Chips_History_Data.h"
 #include "platform/Behaviour.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 #include "platform/Object.h"
 
 // The chips history screen: the server's record of chip movements, newest first as sent.

@@ -4,7 +4,7 @@
 
 #include "lobby/Daily_Bonus_.h"
 #include "platform/Behaviour.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 class Image;

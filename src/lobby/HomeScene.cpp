@@ -12,9 +12,9 @@
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 #include "social/SocialHome.h"
 
 using namespace eng;

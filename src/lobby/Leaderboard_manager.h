@@ -4,7 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Facebook.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 class Object;

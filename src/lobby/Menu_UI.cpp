@@ -23,15 +23,15 @@
 #include "platform/Log.h"
 #include "platform/RowList.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/Toast.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 
 using eng::Log;
 
 namespace {
-eng::SettingsStore& settings() {
+eng::Settings& settings() {
     return *eng::world().services().settings;
 }
 } // namespace

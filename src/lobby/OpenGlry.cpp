@@ -9,12 +9,12 @@
 #include "net/Constant.h"
 #include "platform/Gallery.h"
 #include "platform/Http.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Toast.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-#include "platform/socketio/JsonScan.h"
 
 namespace {
 eng::Gallery* gallery() {

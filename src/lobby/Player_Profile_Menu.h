@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 class Text;

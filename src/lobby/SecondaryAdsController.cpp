@@ -4,7 +4,7 @@
 #include "lobby/RewardChips.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
 
 using eng::Log;

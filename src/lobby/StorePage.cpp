@@ -2,27 +2,12 @@
 
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/PercentEncoding.h"
 #include "platform/Services.h"
-#include "platform/desktop/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
 
 namespace StorePage {
-
-std::string Escape(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string DetailsAddress(const std::string& package) {
     std::string base = eng::world().services().settings->get_string(kStoreBaseKey, kStoreBaseDefault);
@@ -30,7 +15,7 @@ std::string DetailsAddress(const std::string& package) {
         return {};
     if (base.back() != '/')
         base += '/';
-    return base + "store/apps/details?id=" + Escape(package);
+    return base + "store/apps/details?id=" + eng::percent_encode(package);
 }
 
 void OpenAddress(const std::string& address) {

@@ -18,7 +18,5 @@ std::string DetailsAddress(const std::string& package);
 void Open(const std::string& package);
 // Opens `address` when it is an http or https address (logged and skipped otherwise).
 void OpenAddress(const std::string& address);
-// Percent-escapes everything but letters, digits and "-._~".
-std::string Escape(const std::string& text);
 
 } // namespace StorePage

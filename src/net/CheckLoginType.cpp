@@ -6,8 +6,8 @@
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 
 void CheckLoginType::start() {
     eng::Log::write("CheckLoginType Start");

@@ -10,11 +10,11 @@
 #include "net/SocketHandler.h"
 #include "platform/App.h"
 #include "platform/HttpAwait.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-#include "platform/socketio/JsonScan.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 
 void SignInAnswer::Handle(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");

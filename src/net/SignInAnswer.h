@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // The server's sign-in answers ("GSP", "TPSP") and the forced logout.
 class SignInAnswer {

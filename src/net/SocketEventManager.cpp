@@ -5,11 +5,11 @@
 #include "core/Live.h"
 #include "platform/App.h"
 #include "platform/Credentials.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
-#include "platform/socketio/JsonText.h"
 
 namespace {
 Game_Config& config() {
@@ -18,7 +18,7 @@ Game_Config& config() {
 std::string version() {
     return eng::world().services().app->version();
 }
-eng::SettingsStore& settings() {
+eng::Settings& settings() {
     return *eng::world().services().settings;
 }
 // A secret is good for the server that issued it only.

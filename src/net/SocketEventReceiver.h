@@ -9,7 +9,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // The inbound dispatcher: reads the code of every "res" and runs the one handler of that code.
 class SocketEventReceiver : public eng::Behaviour {

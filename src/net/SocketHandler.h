@@ -7,7 +7,7 @@
 #include "net/SocketState.h"
 #include "platform/Behaviour.h"
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 class Object;
@@ -68,7 +68,8 @@ public:
     void TestClose(const eng::JsonText& e);
     void TestDisconnect(const eng::JsonText& e);
 
-    // Sends through the live manager; stops the caller when there is none.
+    // Sends through the live manager. With none it throws InboundError: the message handler, press, frame step,
+    // delayed call or routine that called it ends there with a log line.
     static void Send(const eng::Json& obj);
     // Sends a rejoin request and marks its join answer as due.
     void SendRejoin(const eng::Json& obj);

@@ -92,6 +92,7 @@ public:
 private:
     friend class World;
     friend class Tweens;
+    friend class Routines;
     friend class ObjectPool;
     friend class PopupStack;
     void attach(std::unique_ptr<Component> component);

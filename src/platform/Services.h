@@ -3,7 +3,7 @@
 
 namespace eng {
 
-class SettingsStore;
+class Settings;
 class App;
 class SocketIoClient;
 class Http;
@@ -16,10 +16,11 @@ class Gallery;
 class Credentials;
 
 // The outside services the game uses, each behind its interface. The app wires the desktop implementations,
-// tests wire doubles. Members are never null once the world runs.
+// tests wire doubles; both set settings, app, socket, http, notifier and audio before the world runs, and game code
+// reads those without a check. The others are null where none is wired, as said at each.
 class Services {
 public:
-    SettingsStore* settings = nullptr;
+    Settings* settings = nullptr;
     App* app = nullptr;
     SocketIoClient* socket = nullptr;
     Http* http = nullptr;
@@ -32,7 +33,7 @@ public:
     Facebook* facebook = nullptr;
     // The gallery picker; null where none is wired (a picture change then stops with a log line).
     Gallery* gallery = nullptr;
-    // Where the Facebook token and the server's device secret are kept across runs.
+    // Where the Facebook token and the server's device secret are kept across runs; null where none is wired.
     Credentials* credentials = nullptr;
     // The discovery base address the client was started with ("--server").
     std::string server_base = "http://127.0.0.1:8001/";

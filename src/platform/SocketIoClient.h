@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 

@@ -1,7 +1,6 @@
 #include "platform/World.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/Behaviour.h"
@@ -27,9 +26,6 @@ World::~World() {
     // Controllers' on_destroy may still look at the world.
     release_object(*scene_root_);
     release_object(*persistent_root_);
-    for (auto& r : routines_)
-        if (r.handle)
-            r.handle.destroy();
     routines_.clear();
     scene_root_.reset();
     persistent_root_.reset();
@@ -177,7 +173,7 @@ void World::frame(double real_dt) {
     std::erase(behaviours_, nullptr);
 
     // 4) routines and delayed calls whose wait is over
-    run_routines();
+    routines_.run(game_time_, real_time_);
     run_invokes();
 
     // 5) tweens
@@ -215,148 +211,11 @@ void World::start_fresh() {
 }
 
 void World::start_routine(Object& owner, Routine routine, const char* key) {
-    for (std::uint32_t slot : owner.keyed_slots_)
-        if (std::strcmp(routines_[slot].key, key) == 0) {
-            end_routine(slot);
-            break; // one at most: each start ended the one before
-        }
-    begin_routine(owner, std::move(routine), key);
+    routines_.start(owner, std::move(routine), key);
 }
 
 void World::start_routine(Object& owner, Routine routine) {
-    begin_routine(owner, std::move(routine), nullptr);
-}
-
-void World::begin_routine(Object& owner, Routine routine, const char* key) {
-    auto handle = routine.release();
-    if (!handle)
-        return;
-    handle.resume();
-    if (handle.done()) {
-        handle.destroy();
-        return;
-    }
-    std::uint32_t slot;
-    if (!free_slots_.empty()) {
-        slot = free_slots_.back();
-        free_slots_.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(routines_.size());
-        routines_.emplace_back();
-    }
-    auto& p = handle.promise();
-    routines_[slot] = {
-        &owner, handle, p.wait, p.wake_at, next_seq_++, static_cast<std::uint32_t>(owner.routine_slots_.size()), key};
-    owner.routine_slots_.push_back(slot);
-    if (key)
-        owner.keyed_slots_.push_back(slot);
-    place(slot);
-}
-
-bool World::current(std::uint64_t seq, std::uint32_t slot) const {
-    return slot < routines_.size() && routines_[slot].handle && routines_[slot].seq == seq;
-}
-
-void World::place(std::uint32_t slot) {
-    const RoutineEntry& r = routines_[slot];
-    auto later = std::greater<Due>();
-    switch (r.wait) {
-    case WaitKind::GameTime:
-        game_due_.push_back({r.wake_at, r.seq, slot});
-        std::push_heap(game_due_.begin(), game_due_.end(), later);
-        break;
-    case WaitKind::RealTime:
-        real_due_.push_back({r.wake_at, r.seq, slot});
-        std::push_heap(real_due_.begin(), real_due_.end(), later);
-        break;
-    default:
-        // One started during a pass goes after the pass's own: started last, it is last in start order too.
-        (pass_seq_ && r.seq >= pass_seq_ ? born_ : waiting_).push_back({r.seq, slot});
-        break;
-    }
-}
-
-void World::end_routine(std::uint32_t slot) {
-    RoutineEntry& r = routines_[slot];
-    r.handle.destroy();
-    r.handle = {};
-    // The owner is alive: its routines end with it, before it goes.
-    auto& own = r.owner->routine_slots_;
-    const std::uint32_t last = own.back();
-    own[r.owner_pos] = last;
-    routines_[last].owner_pos = r.owner_pos;
-    own.pop_back();
-    if (r.key)
-        std::erase(r.owner->keyed_slots_, slot);
-    free_slots_.push_back(slot);
-}
-
-void World::resume(std::uint32_t slot) {
-    auto h = routines_[slot].handle;
-    auto& p = h.promise();
-    p.wait = WaitKind::None;
-    h.resume();
-    // Slots may have moved meanwhile (a routine started one): the entry is looked up again.
-    if (h.done()) {
-        end_routine(slot);
-        return;
-    }
-    RoutineEntry& r = routines_[slot];
-    r.wait = p.wait;
-    r.wake_at = p.wake_at;
-    place(slot);
-}
-
-void World::run_routines() {
-    // Those whose time has come, and those waiting for a frame or a callback, in the order they were started;
-    // resumed routines may start others, and only those present now run this frame.
-    auto later = std::greater<Due>();
-    ready_.clear();
-    for (auto* due : {&game_due_, &real_due_}) {
-        const double now = due == &game_due_ ? game_time_ : real_time_;
-        const WaitKind kind = due == &game_due_ ? WaitKind::GameTime : WaitKind::RealTime;
-        while (!due->empty() && due->front().at <= now) {
-            const Due d = due->front();
-            std::pop_heap(due->begin(), due->end(), later);
-            due->pop_back();
-            if (current(d.seq, d.slot) && routines_[d.slot].wait == kind && routines_[d.slot].wake_at == d.at)
-                ready_.push_back({d.seq, d.slot});
-        }
-    }
-    std::sort(ready_.begin(), ready_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
-    pending_.clear();
-    pending_.swap(waiting_);
-    pass_seq_ = next_seq_;
-    // Two lists in start order, walked as one; a routine waiting for a callback is asked at its turn, so one
-    // that an earlier routine released this frame runs in this frame, as it would in one list.
-    std::vector<Waiting> ready, pending;
-    ready.swap(ready_);
-    pending.swap(pending_);
-    size_t i = 0, j = 0;
-    while (i < ready.size() || j < pending.size()) {
-        if (j >= pending.size() || (i < ready.size() && ready[i].seq < pending[j].seq)) {
-            resume(ready[i++].slot);
-            continue;
-        }
-        const Waiting w = pending[j++];
-        if (!current(w.seq, w.slot))
-            continue;
-        const RoutineEntry& r = routines_[w.slot];
-        const bool go = r.wait != WaitKind::External || r.handle.promise().external_ready;
-        if (go)
-            resume(w.slot);
-        else
-            waiting_.push_back(w);
-    }
-    // Kept ones and those that came back to wait for a frame went in in the walk's order, which is start order;
-    // the ones started meanwhile follow them.
-    pass_seq_ = 0;
-    waiting_.insert(waiting_.end(), born_.begin(), born_.end());
-    born_.clear();
-    ready.clear();
-    pending.clear();
-    ready_.swap(ready);
-    pending_.swap(pending);
+    routines_.start(owner, std::move(routine), nullptr);
 }
 
 void World::invoke(Object& owner, double delay, std::function<void()> fn, std::string name) {
@@ -444,16 +303,7 @@ void World::release_objects(const std::vector<Object*>& roots) {
         std::erase_if(behaviours_, gone);
         std::erase_if(fresh_, gone);
     }
-    // Each object ends its own routines. The queues forget them by their slot's new start number.
-    for (Object* o : order) {
-        for (std::uint32_t slot : o->routine_slots_) {
-            routines_[slot].handle.destroy();
-            routines_[slot].handle = {};
-            free_slots_.push_back(slot);
-        }
-        o->routine_slots_.clear();
-        o->keyed_slots_.clear();
-    }
+    routines_.forget(order);
     // The owner of a live delayed call is alive (they end with it), so its mark can be read.
     for (auto& i : invokes_)
         if (!i.dead && i.owner->mark_ == mark)

@@ -13,6 +13,7 @@
 #include "platform/PopupStack.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
+#include "platform/Routines.h"
 #include "platform/Tweens.h"
 
 namespace eng {
@@ -80,7 +81,7 @@ public:
     void invoke(Object& owner, double delay, std::function<void()> fn, std::string name = {});
     void cancel_invoke(Object& owner, const std::string& name);
     bool is_invoking(const Object& owner, const std::string& name) const;
-    size_t routine_count() const { return routines_.size() - free_slots_.size(); }
+    size_t routine_count() const { return routines_.count(); }
 
     // Application notices, passed on to every live controller.
     void notify_pause(bool paused);
@@ -99,27 +100,6 @@ public:
     void forget(Behaviour& behaviour);
 
 private:
-    // A routine in its slot, with what it waits for; `seq` is its start order, the order routines run in.
-    struct RoutineEntry {
-        Object* owner;
-        Routine::Handle handle;
-        WaitKind wait;
-        double wake_at;
-        std::uint64_t seq;
-        std::uint32_t owner_pos; // where its slot is in its owner's list
-        const char* key;         // null, or the key it was started with
-    };
-    // A routine waiting for a time, or for a frame or a callback: (seq, slot), and the time for the first.
-    struct Due {
-        double at;
-        std::uint64_t seq;
-        std::uint32_t slot;
-        bool operator>(const Due& o) const { return at != o.at ? at > o.at : seq > o.seq; }
-    };
-    struct Waiting {
-        std::uint64_t seq;
-        std::uint32_t slot;
-    };
     struct Invoke {
         Object* owner;
         double due;
@@ -129,12 +109,6 @@ private:
     };
 
     void wake_tree(Object& root);
-    void begin_routine(Object& owner, Routine routine, const char* key);
-    void run_routines();
-    bool current(std::uint64_t seq, std::uint32_t slot) const;
-    void place(std::uint32_t slot);
-    void resume(std::uint32_t slot);
-    void end_routine(std::uint32_t slot);
     void run_invokes();
     void destroy_pending();
     void release_object(Object& object);
@@ -147,6 +121,7 @@ private:
     MainQueue queue_;
     Random random_;
     Tweens tweens_;
+    Routines routines_;
     PopupStack popups_;
     std::unique_ptr<Object> scene_root_;
     std::unique_ptr<Object> persistent_root_;
@@ -155,16 +130,6 @@ private:
     std::string pending_scene_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> fresh_;
-    // Routines in slots, each owner listing its own: a frame looks only at those whose wait is over (the timed
-    // ones in two queues by time), and an object that goes ends its own without a look at the others.
-    std::vector<RoutineEntry> routines_;
-    std::vector<std::uint32_t> free_slots_;
-    std::vector<Due> game_due_, real_due_; // min-heaps
-    std::vector<Waiting> waiting_;         // next frame or a callback, in start order
-    std::vector<Waiting> ready_, pending_; // scratch lists of a pass
-    std::vector<Waiting> born_;            // started during a pass, to follow its own
-    std::uint64_t pass_seq_ = 0;           // during a pass: the first seq started in it
-    std::uint64_t next_seq_ = 1;
     std::vector<Invoke> invokes_;
     std::vector<Object*> doomed_;
     // Scratch lists of the destroy pass, kept so that a frame allocates none; and the mark of the last pass.

@@ -1,10 +1,10 @@
 #include "social/Facebook_Friends.h"
 
 #include "platform/Facebook.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/World.h"
-#include "platform/socketio/JsonScan.h"
 
 using eng::Log;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // "FL": the friends screen's at home, the invitation list's at a table, ignored elsewhere.
 namespace FriendListAnswer {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // One friend of the table's invitation list, as the last "FL" answer reported it.
 struct Friend_Data_Game {

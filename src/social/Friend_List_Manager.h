@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 #include "platform/Object.h"
 #include "social/Friend_Data.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // "SB" from the server: a bet placed at the table, the player's own included.
 class BetAnswer {

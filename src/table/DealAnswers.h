@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // The deal's phases as the server announces them: "GST" (countdown), "BIDCARD", "FBST" and "SBST" (the two
 // betting windows), "TC" (a dealt card) and "WIN" (the result).

@@ -10,9 +10,9 @@
 #include "net/SocketEventReceiver.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-#include "platform/desktop/SettingsStore.h"
 #include "table/CardCode.h"
 
 namespace {

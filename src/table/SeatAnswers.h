@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // The table's seat messages: the join answer "JT" (which loads the table), "NU" (a player sat down), "RL" (a
 // player left) and "SU" (a player stood up).

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 // Slots arrive as text and only their last character counts, as a decimal digit: "12" is slot 2.
 class SlotRule {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 using eng::Json;
 

@@ -128,7 +128,8 @@ TEST_P(BadPicture, ShowsTheLoadingMarkAndTheDownloadsGoOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadHttp, BadPicture,
-                         ::testing::Values("truncated", "oversized", "gif", "bmp", "pgm", "hdr", "tga", "psd", "webp"));
+                         ::testing::Values("truncated", "oversized", "gif", "bmp", "pgm", "hdr", "tga", "psd", "webp"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(BadHttp, AGoodPictureFromThePeerIsShown) {
     DevServer server(6);

@@ -9,6 +9,7 @@
 #include "lobby/SecondaryAdsController.h"
 #include "platform/Random.h"
 #include "platform/Toast.h"
+#include "support/CaseName.h"
 
 using eng::Json;
 
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rule, Fallback,
     ::testing::Values(FallbackCase{"interstitial=fill,secondary=fill", "Interstitial sim-primary-interstitial"},
                       FallbackCase{"interstitial=nofill,secondary=fill", "Placement Interstitial_Android"},
-                      FallbackCase{"secondary:Rewarded_Android=fill", ""}, FallbackCase{"", ""}));
+                      FallbackCase{"secondary:Rewarded_Android=fill", ""}, FallbackCase{"", ""}),
+    [](const auto& info) { return test_support::case_name(info.param.spec); });
 
 struct ButtonCase {
     const char* spec;
@@ -64,14 +66,18 @@ TEST_P(AdButton, IsInteractableExactlyWhenARewardedFormatCanShow) {
     EXPECT_EQ(ad_button(), GetParam().interactable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, AdButton,
-                         ::testing::Values(ButtonCase{"", nullptr, false}, ButtonCase{"video=fill", nullptr, true},
-                                           ButtonCase{"rewarded_interstitial=fill", " ri-1 ", true},
-                                           // the default unit id is empty: nothing is ever held
-                                           ButtonCase{"rewarded_interstitial=fill", nullptr, false},
-                                           ButtonCase{"secondary:Rewarded_Android=fill", nullptr, true},
-                                           ButtonCase{"interstitial=fill,secondary:Interstitial_Android=fill", nullptr,
-                                                      false}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AdButton,
+    ::testing::Values(ButtonCase{"", nullptr, false}, ButtonCase{"video=fill", nullptr, true},
+                      ButtonCase{"rewarded_interstitial=fill", " ri-1 ", true},
+                      // the default unit id is empty: nothing is ever held
+                      ButtonCase{"rewarded_interstitial=fill", nullptr, false},
+                      ButtonCase{"secondary:Rewarded_Android=fill", nullptr, true},
+                      ButtonCase{"interstitial=fill,secondary:Interstitial_Android=fill", nullptr, false}),
+    [](const auto& info) {
+        const char* unit = info.param.rewarded_interstitial_unit;
+        return test_support::case_name(std::string(info.param.spec) + (unit ? std::string(" unit ") + unit : ""));
+    });
 
 TEST_F(Ads, EachHomeOptionShowsAnInterstitialExactlyWhenItsDrawMatches) {
     home("interstitial=fill");

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "platform/Json.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/desktop/AtomicFile.h"
-#include "platform/socketio/JsonScan.h"
 
 namespace eng {
 

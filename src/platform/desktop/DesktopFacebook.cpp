@@ -14,11 +14,12 @@
 
 #include "platform/Credentials.h"
 #include "platform/Http.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/PercentEncoding.h"
 #include "platform/desktop/DesktopApp.h"
 #include "platform/desktop/OAuthRedirect.h"
-#include "platform/socketio/JsonScan.h"
 
 namespace eng {
 
@@ -285,11 +286,10 @@ void DesktopFacebook::log_in_with_read_permissions(const std::vector<std::string
     std::string scope;
     for (const auto& p : permissions)
         scope += (scope.empty() ? "" : ",") + p;
-    const std::string url = options_.dialog_base +
-                            "dialog/oauth?response_type=code&client_id=" + OAuthRedirect::encode(options_.client_id) +
-                            "&redirect_uri=" + OAuthRedirect::encode(d->redirect_uri) +
-                            "&scope=" + OAuthRedirect::encode(scope) + "&state=" + d->state +
-                            "&code_challenge=" + OAuthRedirect::challenge(d->verifier) + "&code_challenge_method=S256";
+    const std::string url =
+        options_.dialog_base + "dialog/oauth?response_type=code&client_id=" + percent_encode(options_.client_id) +
+        "&redirect_uri=" + percent_encode(d->redirect_uri) + "&scope=" + percent_encode(scope) + "&state=" + d->state +
+        "&code_challenge=" + OAuthRedirect::challenge(d->verifier) + "&code_challenge_method=S256";
     const std::string program = browser();
     if (!DesktopApp::spawn(program, url)) {
         failed.error = "the browser (" + program + ") could not be started";
@@ -403,7 +403,7 @@ void DesktopFacebook::exchange(const std::string& code) {
 void DesktopFacebook::api_get(const std::string& path, std::function<void(const FacebookResult&)> done) {
     std::string rel = path.rfind('/', 0) == 0 ? path.substr(1) : path;
     const std::string url = options_.graph_base + rel + (rel.find('?') == std::string::npos ? "?" : "&") +
-                            "access_token=" + OAuthRedirect::encode(token_);
+                            "access_token=" + percent_encode(token_);
     std::weak_ptr<bool> alive = alive_;
     http_.get(url, false, [this, done = std::move(done), alive](const HttpResponse& resp) {
         if (auto a = alive.lock(); !a || !*a)

@@ -7,7 +7,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include "platform/HexDigit.h"
+#include "platform/PercentEncoding.h"
 
 namespace eng::OAuthRedirect {
 
@@ -43,39 +43,6 @@ std::string challenge(std::string_view verifier) {
     return base64url(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
-std::string encode(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-namespace {
-std::string decode(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
-            out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-} // namespace
-
 std::map<std::string, std::string> parse_query(std::string_view query) {
     std::map<std::string, std::string> out;
     while (!query.empty()) {
@@ -85,8 +52,8 @@ std::map<std::string, std::string> parse_query(std::string_view query) {
         if (pair.empty())
             continue;
         const size_t eq = pair.find('=');
-        const std::string name = decode(pair.substr(0, eq));
-        const std::string value = eq == std::string_view::npos ? std::string() : decode(pair.substr(eq + 1));
+        const std::string name = percent_decode(pair.substr(0, eq));
+        const std::string value = eq == std::string_view::npos ? std::string() : percent_decode(pair.substr(eq + 1));
         out.emplace(name, value);
     }
     return out;

@@ -14,8 +14,6 @@ std::string random_token(int bytes);
 // The S256 challenge of a verifier: base64url(SHA-256(verifier)), no padding.
 std::string challenge(std::string_view verifier);
 std::string base64url(std::string_view bytes);
-// Percent-encoding of a query value (RFC 3986 unreserved kept).
-std::string encode(std::string_view value);
 // The members of a query ("a=1&b=x%20y"); a name given twice keeps the first.
 std::map<std::string, std::string> parse_query(std::string_view query);
 

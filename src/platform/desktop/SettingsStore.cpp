@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "platform/Json.h"
+#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/desktop/AtomicFile.h"
-#include "platform/socketio/JsonScan.h"
 
 namespace eng {
 

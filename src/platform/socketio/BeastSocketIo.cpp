@@ -25,8 +25,8 @@
 #include <sys/random.h>
 
 #include "platform/Log.h"
+#include "platform/PercentEncoding.h"
 #include "platform/ThreadName.h"
-#include "platform/desktop/OAuthRedirect.h"
 #include "platform/socketio/ClientTls.h"
 #include "platform/socketio/EngineIoCodec.h"
 #include "platform/socketio/EventHandlers.h"
@@ -566,10 +566,9 @@ private:
         std::array<unsigned char, 16> nonce{};
         random_bytes(nonce.data(), nonce.size());
         key_ = WebSocketCodec::base64(std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
-        request_.emplace(http::verb::get,
-                         upgrading_ ? target(eio_, "websocket") + "&sid=" + OAuthRedirect::encode(sid_)
-                                    : target(eio_, "websocket"),
-                         11);
+        request_.emplace(
+            http::verb::get,
+            upgrading_ ? target(eio_, "websocket") + "&sid=" + percent_encode(sid_) : target(eio_, "websocket"), 11);
         request_->set(http::field::host, host_field(url_));
         request_->set(http::field::upgrade, "websocket");
         request_->set(http::field::connection, "Upgrade");
@@ -1113,7 +1112,7 @@ private:
         if (asked_eio_ == 3)
             t += "&b64=1"; // text payloads only: binary ones are not read
         if (got_open_)
-            t += "&sid=" + OAuthRedirect::encode(sid_);
+            t += "&sid=" + percent_encode(sid_);
         return t;
     }
 

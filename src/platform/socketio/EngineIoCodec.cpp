@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 namespace eng::EngineIoCodec {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Json.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace eng {
 

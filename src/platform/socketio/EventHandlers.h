@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/JsonText.h"
 #include "platform/SocketIoClient.h"
-#include "platform/socketio/JsonText.h"
 
 namespace eng {
 

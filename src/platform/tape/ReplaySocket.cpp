@@ -1,6 +1,6 @@
 #include "platform/tape/ReplaySocket.h"
 
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 #include "platform/tape/ReplaySession.h"
 
 namespace eng {

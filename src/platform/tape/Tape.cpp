@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 #include "platform/tape/TapeWriter.h"
 
 namespace eng {

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "platform/Http.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Secrets.h"
-#include "platform/socketio/JsonText.h"
 
 namespace eng {
 namespace {

@@ -55,5 +55,4 @@ TEST(OAuthRedirect, OnlyAGetRequestLineGivesATarget) {
     EXPECT_FALSE(request_target("POST /callback HTTP/1.1\r\n\r\n"));
     EXPECT_FALSE(request_target("GET /callback\r\n"));
     EXPECT_FALSE(request_target("GET /callback HTTP/1.1"));
-    EXPECT_EQ(encode("http://127.0.0.1:5/callback"), "http%3A%2F%2F127.0.0.1%3A5%2Fcallback");
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 using eng::EioPacket;
 using eng::Json;
 using Kind = EioPacket::Kind;
@@ -52,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         Decoded{R"(42/admin,["x"])", Kind::Event, "x", "null", "", "/admin"},
         Decoded{"431[]", Kind::Ack, "", "null", "", "/", 1},
         Decoded{R"(44{"message":"Not authorized"})", Kind::ConnectError, "", R"({"message":"Not authorized"})"},
-        Decoded{R"(44"plain")", Kind::ConnectError, "", R"("plain")"}));
+        Decoded{R"(44"plain")", Kind::ConnectError, "", R"("plain")"}),
+    // The index keeps apart frames that differ only in punctuation.
+    [](const auto& info) { return std::to_string(info.index) + "_" + test_support::case_name(info.param.frame); });
 
 TEST(EngineIoDecode, OpenPacket) {
     EioPacket p = codec::decode(
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Socket.IO level
         "4", "47", "4x", R"(451-["res",{"_placeholder":true,"num":0}])", "42", "42{}", "42[]", "42[1,2]", R"(42[null])",
         R"(42[["res"]])", R"(42["res",)", R"(42["res"]x)", "42[\"\xff\"]", R"(42res)",
-        R"(4299999999999999999999["res"])", "40[]", R"(40"sid")", "41x", "43{}", "44[1]", "44"));
+        R"(4299999999999999999999["res"])", "40[]", R"(40"sid")", "41x", "43{}", "44[1]", "44"),
+    [](const auto& info) { return std::to_string(info.index) + "_" + test_support::case_name(info.param); });
 
 TEST(EngineIoDecode, NeverThrowsOnAnyPrefixOfAValidFrame) {
     const std::string frame = R"(42/admin,12["res",{"en":"GSP","data":{"list":[1,2.5,"x",{"y":null}]}}])";

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Http.h"
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 #include "platform/tape/ReplaySession.h"
 #include "platform/tape/TapeWriter.h"
 

@@ -2,15 +2,14 @@
 
 #include <sstream>
 
-#include "platform/desktop/ads/AdStage.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/desktop/ads/AdStage.h"
 
 namespace eng {
 namespace {
 using Fill = AdSimulation::Fill;
 
-// Runs a handler through a copy, so that it may replace the ad that holds it.
 // Why a simulated load fails, or null when it fills.
 const char* load_failure(bool bad_unit, Fill fill) {
     if (bad_unit)
@@ -20,6 +19,7 @@ const char* load_failure(bool bad_unit, Fill fill) {
     return nullptr;
 }
 
+// Runs a handler through a copy, so that it may replace the ad that holds it.
 template <class Fn, class... Args> void fire(const Fn& handler, Args&&... args) {
     if (auto copy = handler)
         copy(std::forward<Args>(args)...);
@@ -32,24 +32,44 @@ std::string describe(const AdRequest& r) {
     return s.str();
 }
 
-class SimInterstitial : public InterstitialAd, public std::enable_shared_from_this<SimInterstitial> {
+// What the kinds of ad that load themselves share: their network, unit and loaded state, and the load.
+template <class Self> class SimLoading : public std::enable_shared_from_this<Self> {
 public:
-    SimInterstitial(SimulatedPrimaryAds& net, std::string unit) : net_(net), unit_(std::move(unit)) {}
-    void load(const AdRequest& request) override {
-        Log::write("ads (simulated): interstitial " + unit_ + " loading, " + describe(request));
-        std::weak_ptr<SimInterstitial> self = shared_from_this();
-        const bool bad_unit = unit_.empty();
-        const Fill fill = net_.settings().primary("interstitial");
-        net_.later([self, bad_unit, fill] {
+    // Nothing more to do when a load fills; a kind that does more hides it.
+    void filled() {}
+
+protected:
+    SimLoading(SimulatedPrimaryAds& net, std::string unit) : net_(net), unit_(std::move(unit)) {}
+
+    // Logged; after the delay it loads or fails as the simulation fills `format` at the time of asking. An ad gone
+    // meanwhile hears nothing, and with `latest_only` neither does a load that a later one replaced.
+    void simulate_load(const std::string& what, const char* format, const AdRequest& request, bool latest_only) {
+        Log::write("ads (simulated): " + what + " " + unit_ + " loading, " + describe(request));
+        std::weak_ptr<Self> self = this->shared_from_this();
+        const char* why = load_failure(unit_.empty(), net_.settings().primary(format));
+        const int load = ++loads_;
+        net_.later([self, why, load, latest_only] {
             auto ad = self.lock();
-            if (!ad)
+            if (!ad || (latest_only && ad->loads_ != load))
                 return;
-            if (const char* why = load_failure(bad_unit, fill))
+            if (why)
                 return fire(ad->on_failed_to_load, std::string(why));
             ad->loaded_ = true;
+            ad->filled();
             fire(ad->on_loaded);
         });
     }
+
+    SimulatedPrimaryAds& net_;
+    std::string unit_;
+    bool loaded_ = false;
+    int loads_ = 0;
+};
+
+class SimInterstitial : public InterstitialAd, public SimLoading<SimInterstitial> {
+public:
+    SimInterstitial(SimulatedPrimaryAds& net, std::string unit) : SimLoading(net, std::move(unit)) {}
+    void load(const AdRequest& request) override { simulate_load("interstitial", "interstitial", request, false); }
     bool is_loaded() const override { return loaded_; }
     void show() override {
         if (!loaded_)
@@ -74,32 +94,15 @@ public:
             return;
         fire(on_opening);
     }
-
-private:
-    SimulatedPrimaryAds& net_;
-    std::string unit_;
-    bool loaded_ = false;
 };
 
-class SimVideo : public RewardBasedVideo, public std::enable_shared_from_this<SimVideo> {
+// One video for the whole network: a new load replaces the one under way.
+class SimVideo : public RewardBasedVideo, public SimLoading<SimVideo> {
 public:
-    explicit SimVideo(SimulatedPrimaryAds& net) : net_(net) {}
+    explicit SimVideo(SimulatedPrimaryAds& net) : SimLoading(net, "") {}
     void load(const AdRequest& request, const std::string& unit_id) override {
-        Log::write("ads (simulated): rewarded video " + unit_id + " loading, " + describe(request));
         unit_ = unit_id;
-        std::weak_ptr<SimVideo> self = shared_from_this();
-        const bool bad_unit = unit_id.empty();
-        const Fill fill = net_.settings().primary("video");
-        const int generation = ++generation_;
-        net_.later([self, bad_unit, fill, generation] {
-            auto v = self.lock();
-            if (!v || v->generation_ != generation)
-                return;
-            if (const char* why = load_failure(bad_unit, fill))
-                return fire(v->on_failed_to_load, std::string(why));
-            v->loaded_ = true;
-            fire(v->on_loaded);
-        });
+        simulate_load("rewarded video", "video", request, true);
     }
     bool is_loaded() const override { return loaded_; }
     void show() override {
@@ -133,12 +136,6 @@ public:
         fire(on_opening);
         fire(on_started);
     }
-
-private:
-    SimulatedPrimaryAds& net_;
-    std::string unit_;
-    bool loaded_ = false;
-    int generation_ = 0;
 };
 
 class SimRewardedInterstitial : public RewardedInterstitialAd,
@@ -179,29 +176,18 @@ private:
     bool shown_ = false;
 };
 
-class SimBanner : public BannerView, public std::enable_shared_from_this<SimBanner> {
+class SimBanner : public BannerView, public SimLoading<SimBanner> {
 public:
-    SimBanner(SimulatedPrimaryAds& net, std::string unit) : net_(net), unit_(std::move(unit)) {}
+    SimBanner(SimulatedPrimaryAds& net, std::string unit) : SimLoading(net, std::move(unit)) {}
     ~SimBanner() override {
         if (visible_ && World::current_or_null())
             AdStage::hide_banner();
     }
-    void load(const AdRequest& request) override {
-        Log::write("ads (simulated): banner " + unit_ + " loading, " + describe(request));
-        std::weak_ptr<SimBanner> self = shared_from_this();
-        const bool bad_unit = unit_.empty();
-        const Fill fill = net_.settings().primary("banner");
-        net_.later([self, bad_unit, fill] {
-            auto b = self.lock();
-            if (!b)
-                return;
-            if (const char* why = load_failure(bad_unit, fill))
-                return fire(b->on_failed_to_load, std::string(why));
-            b->loaded_ = true;
-            if (b->wanted_)
-                b->show();
-            fire(b->on_loaded);
-        });
+    void load(const AdRequest& request) override { simulate_load("banner", "banner", request, false); }
+    // A banner asked to show while it loaded shows once it has.
+    void filled() {
+        if (wanted_)
+            show();
     }
     void show() override {
         wanted_ = true;
@@ -218,32 +204,16 @@ public:
     }
 
 private:
-    SimulatedPrimaryAds& net_;
-    std::string unit_;
-    bool loaded_ = false;
     bool wanted_ = true;
     bool visible_ = false;
 };
 } // namespace
 
-SimulatedPrimaryAds::SimulatedPrimaryAds(const AdSimulation& settings) : settings_(settings) {
-    std::ostringstream s;
-    s << "primary-ads@" << static_cast<const void*>(this);
-    tag_ = s.str();
+SimulatedPrimaryAds::SimulatedPrimaryAds(const AdSimulation& settings) : schedule_(this, "primary-ads", settings) {
     video_ = std::make_shared<SimVideo>(*this);
 }
 
-SimulatedPrimaryAds::~SimulatedPrimaryAds() {
-    if (auto* w = World::current_or_null()) {
-        if (Object* o = w->persistent_root().find("Ad_Stage"))
-            w->cancel_invoke(*o, tag_);
-        AdStage::withdraw(this);
-    }
-}
-
-void SimulatedPrimaryAds::later(std::function<void()> fn) {
-    world().invoke(AdStage::anchor(), settings_.load_delay, std::move(fn), tag_);
-}
+SimulatedPrimaryAds::~SimulatedPrimaryAds() = default;
 
 std::shared_ptr<InterstitialAd> SimulatedPrimaryAds::create_interstitial(const std::string& unit_id) {
     return std::make_shared<SimInterstitial>(*this, unit_id);
@@ -256,7 +226,7 @@ RewardBasedVideo& SimulatedPrimaryAds::reward_based_video() {
 void SimulatedPrimaryAds::load_rewarded_interstitial(const std::string& unit_id, const AdRequest& request,
                                                      RewardedInterstitialLoaded done) {
     Log::write("ads (simulated): rewarded interstitial " + unit_id + " loading, " + describe(request));
-    const Fill fill = settings_.primary("rewarded_interstitial");
+    const Fill fill = settings().primary("rewarded_interstitial");
     later([this, unit_id, fill, done = std::move(done)] {
         if (const char* why = load_failure(unit_id.empty(), fill))
             return fire(done, nullptr, std::string(why));

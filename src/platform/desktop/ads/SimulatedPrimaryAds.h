@@ -2,8 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/ads/AdSimulation.h"
 #include "platform/Advertising.h"
+#include "platform/desktop/ads/AdSchedule.h"
+#include "platform/desktop/ads/AdSimulation.h"
 
 namespace eng {
 
@@ -24,14 +25,13 @@ public:
     static constexpr double kNetworkAmount = 10;
 
     // Internal: runs fn after the load delay, dropped when this network goes.
-    void later(std::function<void()> fn);
-    const AdSimulation& settings() const { return settings_; }
-    const std::string& tag() const { return tag_; }
+    void later(std::function<void()> fn) { schedule_.later(std::move(fn)); }
+    const AdSimulation& settings() const { return schedule_.settings(); }
 
 private:
-    const AdSimulation& settings_;
-    std::string tag_;
     std::shared_ptr<RewardBasedVideo> video_;
+    // Last, so that it is the first to go: nothing the network scheduled or shows outlives it.
+    AdSchedule schedule_;
 };
 
 } // namespace eng

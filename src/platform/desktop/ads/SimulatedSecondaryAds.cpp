@@ -1,10 +1,8 @@
 #include "platform/desktop/ads/SimulatedSecondaryAds.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "platform/Log.h"
-#include "platform/World.h"
 #include "platform/desktop/ads/AdStage.h"
 
 namespace eng {
@@ -12,23 +10,10 @@ namespace {
 using Fill = AdSimulation::Fill;
 }
 
-SimulatedSecondaryAds::SimulatedSecondaryAds(const AdSimulation& settings) : settings_(settings) {
-    std::ostringstream s;
-    s << "secondary-ads@" << static_cast<const void*>(this);
-    tag_ = s.str();
-}
+SimulatedSecondaryAds::SimulatedSecondaryAds(const AdSimulation& settings)
+    : schedule_(this, "secondary-ads", settings) {}
 
-SimulatedSecondaryAds::~SimulatedSecondaryAds() {
-    if (auto* w = World::current_or_null()) {
-        if (Object* o = w->persistent_root().find("Ad_Stage"))
-            w->cancel_invoke(*o, tag_);
-        AdStage::withdraw(this);
-    }
-}
-
-void SimulatedSecondaryAds::later(std::function<void()> fn) {
-    world().invoke(AdStage::anchor(), settings_.load_delay, std::move(fn), tag_);
-}
+SimulatedSecondaryAds::~SimulatedSecondaryAds() = default;
 
 void SimulatedSecondaryAds::add_listener(SecondaryAdListener* listener) {
     if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
@@ -52,21 +37,21 @@ void SimulatedSecondaryAds::initialize(const std::string& game_id, bool test_mod
     if (initialized_ || initializing_)
         return;
     if (game_id.empty()) {
-        later([this] { each_listener([](SecondaryAdListener& l) { l.on_error("Invalid game id"); }); });
+        schedule_.later([this] { each_listener([](SecondaryAdListener& l) { l.on_error("Invalid game id"); }); });
         return;
     }
     initializing_ = true;
-    later([this] {
+    schedule_.later([this] {
         initializing_ = false;
         initialized_ = true;
-        for (auto& [name, fill] : settings_.named_placements())
+        for (auto& [name, fill] : schedule_.settings().named_placements())
             if (fill != Fill::NoFill)
                 each_listener([&placement = name](SecondaryAdListener& l) { l.on_ready(placement); });
     });
 }
 
 bool SimulatedSecondaryAds::is_ready(const std::string& placement) const {
-    if (!initialized_ || placement.empty() || settings_.secondary(placement) == Fill::NoFill)
+    if (!initialized_ || placement.empty() || schedule_.settings().secondary(placement) == Fill::NoFill)
         return false;
     auto it = reloading_.find(placement);
     return it == reloading_.end() || !it->second;
@@ -74,7 +59,7 @@ bool SimulatedSecondaryAds::is_ready(const std::string& placement) const {
 
 void SimulatedSecondaryAds::finish(const std::string& placement, AdShowResult result) {
     reloading_[placement] = true;
-    later([this, placement] {
+    schedule_.later([this, placement] {
         reloading_[placement] = false;
         if (is_ready(placement))
             each_listener([&](SecondaryAdListener& l) { l.on_ready(placement); });
@@ -88,7 +73,7 @@ void SimulatedSecondaryAds::show(const std::string& placement) {
         each_listener([&](SecondaryAdListener& l) { l.on_finish(placement, AdShowResult::Failed); });
         return;
     }
-    if (settings_.secondary(placement) == Fill::ShowFail) {
+    if (schedule_.settings().secondary(placement) == Fill::ShowFail) {
         each_listener([&](SecondaryAdListener& l) { l.on_error("Simulated failure to show " + placement); });
         finish(placement, AdShowResult::Failed);
         return;

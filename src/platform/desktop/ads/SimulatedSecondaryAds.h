@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/ads/AdSimulation.h"
 #include "platform/Advertising.h"
+#include "platform/desktop/ads/AdSchedule.h"
+#include "platform/desktop/ads/AdSimulation.h"
 
 namespace eng {
 
@@ -25,18 +26,17 @@ public:
     void hide_banner(bool destroy) override;
 
 private:
-    void later(std::function<void()> fn);
     void each_listener(const std::function<void(SecondaryAdListener&)>& fn);
     void finish(const std::string& placement, AdShowResult result);
 
-    const AdSimulation& settings_;
-    std::string tag_;
     std::vector<SecondaryAdListener*> listeners_;
     bool initialized_ = false;
     bool initializing_ = false;
     // Placements shown and not reloaded yet.
     std::map<std::string, bool> reloading_;
     std::string banner_;
+    // Last, so that it is the first to go: nothing the network scheduled or shows outlives it.
+    AdSchedule schedule_;
 };
 
 } // namespace eng

@@ -1,9 +1,9 @@
-#include "platform/socketio/JsonText.h"
+#include "platform/JsonText.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 #include <algorithm>
 #include <array>

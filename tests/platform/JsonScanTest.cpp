@@ -1,12 +1,12 @@
-#include "platform/socketio/JsonScan.h"
+#include "platform/JsonScan.h"
 
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 #include "platform/socketio/EngineIoCodec.h"
-#include "platform/socketio/JsonText.h"
 
 using eng::Json;
 namespace scan = eng::JsonScan;

@@ -1,0 +1,41 @@
+#include "app/FrameLoop.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/Narrator.h"
+#include "app/SessionTape.h"
+#include "platform/App.h"
+#include "platform/Backend.h"
+#include "platform/ScriptDriver.h"
+#include "platform/World.h"
+
+void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
+    using clock = std::chrono::steady_clock;
+    const auto frame_time =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(tape->frame_pace(1.0 / 60)));
+    auto last = clock::now();
+    auto next = last + frame_time;
+    while (!stop && !app->quit_requested()) {
+        if (!backend->pump(*world))
+            break;
+        const auto now = clock::now();
+        world->frame(tape->frame_step(std::chrono::duration<double>(now - last).count()));
+        last = now;
+        if (narrator)
+            narrator->tick();
+        tape->tick();
+        if (tape->replay_finished() && !driver)
+            break;
+        if (driver) {
+            driver->tick();
+            if (driver->quit_requested())
+                break;
+        }
+        backend->draw(*world);
+        std::this_thread::sleep_until(next);
+        next += frame_time;
+        if (next < clock::now())
+            next = clock::now() + frame_time; // fell behind: do not try to catch up
+    }
+}
