@@ -32,6 +32,10 @@ void sit_down(Client& c) {
 void leave_table(Client& c) {
     ASSERT_TRUE(c.cmd("press Menu").ok);
     ASSERT_TRUE(c.cmd("press Leave_Table").ok);
+    // The question opens with a short scaling: pressed once it is whole, as a person waits for it.
+    ASSERT_TRUE(c.wait_object(
+        "Game_Controller/Pop_Up_Manager_Game/Alert_Popup",
+        [](const Json& o) { return o["scale"][0].get<double>() > 0.99; }, 5));
     ASSERT_TRUE(c.cmd("press Game_Controller/Pop_Up_Manager_Game/Alert_Popup/Yes").ok);
     ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
 }

@@ -181,7 +181,10 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
 
     ASSERT_TRUE(c.cmd("press Menu").ok);
     ASSERT_TRUE(c.cmd("press Leave_Table").ok);
-    ASSERT_TRUE(c.cmd("wait 1").ok); // the question opens with a short scaling, as a person waits for it
+    // The question opens with a short scaling: pressed once it is whole, as a person waits for it.
+    ASSERT_TRUE(c.wait_object(
+        "Game_Controller/Pop_Up_Manager_Game/Alert_Popup",
+        [](const Json& o) { return o["scale"][0].get<double>() > 0.99; }, 5));
     ASSERT_TRUE(c.cmd("press Yes").ok);
     ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
     ASSERT_TRUE(c.cmd("until-shown Win_Loss 5").ok);
