@@ -4,10 +4,43 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
 namespace eng {
+
+namespace {
+std::size_t placed = 0;
+
+// Makes up to `count` rows (fewer where `parent` would pass kMaxRows rows), numbered on from `number`, each filled
+// as it is made; no layout.
+void add_rows(Object& parent, const Template& row, const std::string& name, std::size_t count, std::size_t held,
+              std::size_t number, const std::function<void(Object& row, std::size_t index)>& fill) {
+    const std::size_t room = held < kMaxRows ? kMaxRows - held : 0;
+    if (count > room)
+        Log::write("rows: " + name + " keeps " + std::to_string(kMaxRows) + " rows; " + std::to_string(count - room) +
+                   " of " + std::to_string(count) + " left out");
+    count = std::min(count, room);
+    for (std::size_t i = 0; i < count; ++i) {
+        Object& o = world().instantiate(row, parent, name + "_" + std::to_string(++number));
+        if (fill)
+            fill(o, i);
+    }
+}
+
+// Stacks the children of `parent` from `first` on, from `top` down at `pitch`, in one pass.
+void stack(Object& parent, std::size_t first, float top, float pitch) {
+    std::size_t place = 0, index = 0;
+    for (auto& child : parent.children()) {
+        if (index++ < first || child->destroy_pending())
+            continue;
+        child->position.x = 0;
+        child->position.y = top - pitch / 2 - pitch * static_cast<float>(place++);
+        ++placed;
+    }
+}
+} // namespace
 
 void rebuild_rows(Object& parent, const Template& row, const std::string& name, std::size_t count, float pitch,
                   const std::function<void(Object& row, std::size_t index)>& fill, std::size_t keep) {
@@ -21,18 +54,23 @@ void rebuild_rows(Object& parent, const Template& row, const std::string& name, 
         }
         child->destroy();
     }
-    std::vector<Object*> rows;
-    rows.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        Object& o = world().instantiate(row, parent, name + "_" + std::to_string(i + 1));
-        if (fill)
-            fill(o, i);
-        rows.push_back(&o);
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i]->position.x = 0;
-        rows[i]->position.y = top - pitch / 2 - pitch * static_cast<float>(i);
-    }
+    // The dropped rows stay children until the frame ends: the new ones come after them.
+    const std::size_t first = parent.children().size();
+    add_rows(parent, row, name, count, 0, 0, fill);
+    stack(parent, first, top, pitch);
+}
+
+void append_rows(Object& parent, const Template& row, const std::string& name, std::size_t count, float pitch,
+                 const std::function<void(Object& row, std::size_t index)>& fill) {
+    std::size_t held = 0;
+    for (auto& child : parent.children())
+        held += child->destroy_pending() ? 0 : 1;
+    add_rows(parent, row, name, count, held, parent.children().size(), fill);
+    stack(parent, 0, parent.size.y / 2, pitch);
+}
+
+std::size_t rows_placed() {
+    return placed;
 }
 
 void say_when_empty(Object& rows, const std::string& text) {

@@ -1,5 +1,8 @@
 #include "social/Friend_Data_Game.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "core/Inbound.h"
 
 void Friend_Data_Game::Read(const eng::Json& e) {
@@ -15,10 +18,11 @@ void Friend_Data_Game::Read(const eng::Json& e) {
 }
 
 void Mark_Blocked(const eng::JsonText& message, std::vector<Friend_Data_Game*> records) {
-    for (const auto& uid : Inbound::array(message, "block")) {
-        const std::string blocked = Inbound::text_of(uid);
-        for (auto* r : records)
-            if (r->Unique_ID == blocked)
-                r->Is_Block = true;
-    }
+    // One look-up a friend: a long block list against a long friend list stays linear.
+    std::unordered_set<std::string> blocked;
+    for (const auto& uid : Inbound::array(message, "block"))
+        blocked.insert(Inbound::text_of(uid));
+    for (auto* r : records)
+        if (blocked.count(r->Unique_ID))
+            r->Is_Block = true;
 }

@@ -11,7 +11,6 @@
 #include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
-#include "platform/LineLayout.h"
 #include "platform/Log.h"
 #include "platform/RowList.h"
 #include "platform/Services.h"
@@ -204,32 +203,46 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
     if (!menu.Friend_List_Parent || !manager.Request_Row)
         return;
     eng::Object& parent = *menu.Friend_List_Parent;
-    for (const auto& element : Inbound::array(e, "data")) {
-        // Read whole before a row is built: a member missing stops the list without a half-filled row.
-        const std::string id = Inbound::text(element, "_id");
-        const std::string user_name = Inbound::text(element, "un");
-        const std::string uid = Inbound::text(element, "uid");
-        const std::string picture = Inbound::text(element, "pp");
-        const std::string socket_id = Inbound::text(element, "socketId");
-        const std::string chips = Inbound::text(element, "chips");
-        if (id.empty() || uid.empty()) {
-            eng::Log::write("friend requests: a request without the sender's ids; no row for it");
-            continue;
+    struct Request {
+        std::string id, user_name, uid, picture, socket_id, chips;
+    };
+    std::vector<Request> requests;
+    // The rows are built once from what was read, also when a missing member stops the reading.
+    auto build = [&] {
+        eng::append_rows(parent, manager.Request_Row, "Friend_Request_Row", requests.size(), kRowPitch,
+                         [&](eng::Object& o, size_t k) {
+                             auto* row = o.get<Friend_Request_Row>();
+                             if (!row)
+                                 return;
+                             const Request& r = requests[k];
+                             row->ID = r.id;
+                             if (row->Name)
+                                 row->Name->text = r.user_name;
+                             row->Unique_ID = r.uid;
+                             if (row->PP)
+                                 row->PP->LoadIMG(r.picture);
+                             row->Socket_ID = r.socket_id;
+                             if (row->Chips)
+                                 row->Chips->text = NumberText::grouped_text(r.chips);
+                         });
+        eng::say_when_empty(parent, "No friend requests");
+    };
+    try {
+        for (const auto& element : Inbound::array(e, "data")) {
+            // Read whole before a row is built: a member missing stops the list without a half-filled row.
+            Request r{Inbound::text(element, "_id"),      Inbound::text(element, "un"),
+                      Inbound::text(element, "uid"),      Inbound::text(element, "pp"),
+                      Inbound::text(element, "socketId"), Inbound::text(element, "chips")};
+            if (r.id.empty() || r.uid.empty()) {
+                eng::Log::write("friend requests: a request without the sender's ids; no row for it");
+                continue;
+            }
+            requests.push_back(std::move(r));
         }
-        const std::string name = "Friend_Request_Row_" + std::to_string(parent.children().size() + 1);
-        auto* row = eng::world().instantiate(manager.Request_Row, parent, name).get<Friend_Request_Row>();
-        eng::lay_out_line(parent, {0, parent.size.y / 2 - kRowPitch / 2}, {0, -kRowPitch});
-        if (!row)
-            continue;
-        row->ID = id;
-        if (row->Name)
-            row->Name->text = user_name;
-        row->Unique_ID = uid;
-        if (row->PP)
-            row->PP->LoadIMG(picture);
-        row->Socket_ID = socket_id;
-        if (row->Chips)
-            row->Chips->text = NumberText::grouped_text(chips);
+    } catch (const InboundError&) {
+        if (!requests.empty())
+            build();
+        throw;
     }
-    eng::say_when_empty(parent, "No friend requests");
+    build();
 }

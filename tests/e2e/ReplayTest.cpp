@@ -1,5 +1,6 @@
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -97,6 +98,28 @@ std::string edited_fixture(const std::string& name, const std::function<bool(std
     const std::string path = temp_dir("tape") + "/" + name;
     std::ofstream(path) << out.str();
     return path;
+}
+
+// Every id a tape names: the header's device id and the ids of the envelopes, from any depth.
+std::set<std::string> ids_in(const std::string& text) {
+    static const std::set<std::string> kIdKeys{"device_id", "sno", "_id", "user_id", "uid", "userID", "tId"};
+    std::set<std::string> ids;
+    std::function<void(const Json&)> walk = [&](const Json& v) {
+        if (v.is_object()) {
+            for (auto& [key, value] : v.items()) {
+                if (value.is_string() && !value.get<std::string>().empty() && kIdKeys.count(key))
+                    ids.insert(value.get<std::string>());
+                walk(value);
+            }
+        } else if (v.is_array()) {
+            for (auto& e : v)
+                walk(e);
+        }
+    };
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        walk(Json::parse(line, nullptr, false));
+    return ids;
 }
 
 } // namespace
@@ -237,4 +260,62 @@ TEST(Replay, AReplayThatCannotFinishEndsWithItsReason) {
         EXPECT_TRUE(r.has("is not a regular file")) << r.all();
         EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
     }
+}
+
+// A recording holds stand-ins for its player's device and account: none of its ids signs anyone in to the
+// recorded account from another connection, and the real ids and the device's secret are nowhere in it.
+TEST(Replay, ARecordingSignsNoOneIn) {
+    const std::string tape = temp_dir("tape") + "/guest.jsonl";
+    DevServer server(6, 0, {"--fast"});
+    ASSERT_TRUE(server.ok());
+    std::string device_id, account_id, credentials;
+    {
+        Client c(server.base(), {}, {"--record", tape});
+        ASSERT_TRUE(sign_in_as_guest(c));
+        ASSERT_TRUE(c.cmd("wait 1").ok);
+        account_id = c.state().value("_id", "");
+        c.quit();
+        std::istringstream(read_file(c.profile() + "/device-id")) >> device_id;
+        credentials = read_file(c.profile() + "/credentials.json");
+    }
+    ASSERT_FALSE(device_id.empty());
+    ASSERT_FALSE(account_id.empty());
+    const std::string text = read_file(tape);
+    EXPECT_EQ(text.find(device_id), std::string::npos) << "the device id is recorded";
+    EXPECT_EQ(text.find(account_id), std::string::npos) << "the account id is recorded";
+    const Json stored = Json::parse(credentials, nullptr, false);
+    for (auto& [name, value] : stored.items())
+        if (value.is_string() && value.get<std::string>().size() >= 8) {
+            EXPECT_EQ(text.find(value.get<std::string>()), std::string::npos) << "the credential " << name;
+        }
+
+    const std::set<std::string> ids = ids_in(text);
+    ASSERT_TRUE(ids.count("recorded-device") && ids.count("recorded-account")) << text;
+    std::vector<std::string> argv{"node", source_dir() + "/tests/e2e/support/sign_in_with.js", server.base()};
+    argv.insert(argv.end(), ids.begin(), ids.end());
+    argv.push_back(device_id); // even the real device id, leaked, proves nothing without its secret
+    ChildProcess node;
+    ASSERT_TRUE(node.start(argv)) << node.error();
+    std::size_t tries = 0;
+    while (auto line = node.read_line(30s)) {
+        const Json t = Json::parse(*line, nullptr, false);
+        ASSERT_TRUE(t.is_object()) << *line;
+        ++tries;
+        SCOPED_TRACE(*line);
+        const Json& answer = t["answer"];
+        ASSERT_TRUE(answer.is_object()) << "every try is answered";
+        if (t["en"] == "TPSP") {
+            EXPECT_EQ(answer["en"], "logout") << "no Facebook sign-in without a token";
+            continue;
+        }
+        // A guest sign-in with a device the server does not know makes a new account; none reaches the recorded one.
+        if (answer.contains("data")) {
+            EXPECT_NE(answer["data"].value("_id", ""), account_id);
+        }
+        if (t["id"] == device_id) {
+            EXPECT_FALSE(answer.contains("data")) << "the recorded device is refused without its secret";
+        }
+    }
+    EXPECT_EQ(node.wait(10s).value_or(-1), 0);
+    EXPECT_EQ(tries, 2 * (ids.size() + 1));
 }

@@ -5,6 +5,8 @@
 
 #include "lobby/HomeFixture.h"
 #include "net/SocketEventReceiver.h"
+#include "platform/Log.h"
+#include "platform/RowList.h"
 #include "platform/Widgets.h"
 #include "social/Friend_List_Manager.h"
 #include "social/Personal_Chat.h"
@@ -191,6 +193,65 @@ TEST_F(Friends, ARequestWithoutTheSendersIdsBuildsNoRow) {
     t.socket.sent.clear();
     t.press(kRows + "Friend_Request_Row_1/Accept");
     EXPECT_EQ(t.socket.sent.at(0)["data"]["other_uid"], "q1");
+}
+
+// A huge answer builds at most the list's cap of rows, in one layout pass, whatever the server sends.
+TEST_F(Friends, AHugeRequestListBuildsTheCappedRowsInOnePass) {
+    OpenWithFriends();
+    t.press(kScreen + "Requests");
+    t.frames(1);
+    Json requests = Json::array();
+    for (int i = 0; i < 100000; ++i) {
+        const std::string id = "q" + std::to_string(i);
+        requests.push_back({{"_id", id},
+                            {"un", "Asker " + id},
+                            {"uid", id},
+                            {"pp", "/avatars/q.png"},
+                            {"socketId", ""},
+                            {"chips", 5}});
+    }
+    const std::size_t placed = eng::rows_placed();
+    const long lines = eng::Log::lines_written();
+    Receive("LFR", requests);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), eng::kMaxRows);
+    EXPECT_EQ(rows.front(), "Asker q0");
+    EXPECT_EQ(rows.back(), "Asker q" + std::to_string(eng::kMaxRows - 1));
+    EXPECT_EQ(eng::rows_placed() - placed, eng::kMaxRows) << "each row laid out once";
+    EXPECT_GT(eng::Log::lines_written(), lines) << "the rows left out are logged";
+
+    // A later answer appends below the full list: nothing more is built.
+    Receive("LFR", Json::array({requests[0]}));
+    EXPECT_EQ(Rows().size(), eng::kMaxRows);
+}
+
+TEST_F(Friends, AHugeFriendListWithAsManyBlockIdsBuildsTheCappedRows) {
+    t.press("Friends_Open");
+    Json friends = Json::array(), blocks = Json::array();
+    for (int i = 0; i < 100000; ++i) {
+        const std::string uid = "f" + std::to_string(i);
+        friends.push_back(Friend(uid, (i % 2 ? "Blocked " : "Friend ") + uid, "s", ""));
+        blocks.push_back(i % 2 ? uid : "gone" + std::to_string(i)); // every other friend, and ids of no friend
+    }
+    const std::size_t placed = eng::rows_placed();
+    Receive("FL", friends, {{"block", blocks}});
+    const auto& list = Friend_List_Manager::Inst->Friend_List;
+    ASSERT_EQ(list.size(), 100000u);
+    EXPECT_FALSE(list[0].Is_Block);
+    EXPECT_TRUE(list[1].Is_Block);
+    EXPECT_TRUE(list[99999].Is_Block);
+    EXPECT_LE(eng::rows_placed() - placed, eng::kMaxRows);
+
+    t.press(kScreen + "All");
+    t.frames(1);
+    auto rows = Rows();
+    ASSERT_EQ(rows.size(), eng::kMaxRows);
+    EXPECT_EQ(rows[1], "Friend f2") << "the blocked are left out";
+    t.press(kScreen + "Blocked");
+    t.frames(1);
+    rows = Rows();
+    ASSERT_EQ(rows.size(), eng::kMaxRows);
+    EXPECT_EQ(rows[0], "Blocked f1");
 }
 
 // The friends screen's log-in invitation signs a guest in with Facebook, whatever the settings say.
