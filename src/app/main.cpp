@@ -24,6 +24,7 @@
 #include "platform/desktop/DesktopGallery.h"
 #include "platform/desktop/DesktopModule.h"
 #include "platform/desktop/LogNotifier.h"
+#include "platform/desktop/SecretServiceCredentials.h"
 #include "platform/desktop/SettingsStore.h"
 #include "platform/desktop/SilentAudio.h"
 #include "platform/desktop/ads/AdSimulation.h"
@@ -83,8 +84,13 @@ int main(int argc, char** argv) {
     services.audio = &audio;
     services.notifier = &notifier;
     services.server_base = cl.server;
-    eng::CredentialFile credentials(cl.profile + "/" + eng::CredentialFile::kFileName);
-    services.credentials = &credentials;
+    // The desktop's secret store where one answers, else a file of their own; the file also takes over if the store
+    // fails later.
+    eng::CredentialFile credential_file(cl.profile + "/" + eng::CredentialFile::kFileName);
+    std::unique_ptr<eng::SecretServiceCredentials> secret_store;
+    if (eng::SecretServiceCredentials::answers())
+        secret_store = std::make_unique<eng::SecretServiceCredentials>(cl.profile, credential_file);
+    services.credentials = secret_store ? static_cast<eng::Credentials*>(secret_store.get()) : &credential_file;
 
     // The simulated advertising networks: filled as the command line says, else as the profile's setting.
     eng::AdSimulation ad_simulation;
