@@ -26,9 +26,9 @@ set(KT_WEB_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine
 
 file(GLOB_RECURSE KT_WEB_GAME CONFIGURE_DEPENDS src/*.cpp)
 # What the browser does itself, or that only a desktop has: sockets and HTTP on Boost, the window module's loader,
-# the loopback sign-in listener, the desktop's file chooser and notifier, the desktop's main().
+# the loopback sign-in listener, the desktop's file chooser, notifier and secret store, the desktop's main().
 list(FILTER KT_WEB_GAME EXCLUDE REGEX
-  "src/(platform/(socketio/(BeastSocketIo|WebSocketCodec)|desktop/(BeastHttp|DesktopModule|DesktopFacebook|OAuthRedirect|DesktopGallery)|sdl/(DesktopEntry|DesktopNotifier)|web/.*)|app/(main(_web)?|Wiring|BackendChoice|FrameLoop))\\.cpp$")
+  "src/(platform/(socketio/(BeastSocketIo|WebSocketCodec)|desktop/(BeastHttp|DesktopModule|DesktopFacebook|OAuthRedirect|DesktopGallery|SecretServiceCredentials)|sdl/(DesktopEntry|DesktopNotifier)|web/.*)|app/(main(_web)?|Wiring|BackendChoice|FrameLoop))\\.cpp$")
 file(GLOB KT_WEB_PLATFORM CONFIGURE_DEPENDS src/platform/web/*.cpp)
 
 add_library(kt_web_game STATIC ${KT_WEB_GAME} ${KT_WEB_PLATFORM})

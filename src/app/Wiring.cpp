@@ -9,6 +9,7 @@
 #include "platform/desktop/DesktopFacebook.h"
 #include "platform/desktop/DesktopGallery.h"
 #include "platform/desktop/LogNotifier.h"
+#include "platform/desktop/SecretServiceCredentials.h"
 #include "platform/desktop/SettingsStore.h"
 #include "platform/desktop/SilentAudio.h"
 #include "platform/desktop/ads/AdSimulation.h"
@@ -34,8 +35,13 @@ bool Wiring::open(const CommandLine& cl, Print print, std::string& error) {
     services.audio = audio_.get();
     services.notifier = notifier_.get();
     services.server_base = cl.server;
+    // The desktop's secret store where one answers, else a file of their own; the file also takes over if the store
+    // fails later.
     credentials_ = std::make_unique<eng::CredentialFile>(cl.profile + "/" + eng::CredentialFile::kFileName);
-    services.credentials = credentials_.get();
+    if (eng::SecretServiceCredentials::answers())
+        secret_store_ = std::make_unique<eng::SecretServiceCredentials>(cl.profile, *credentials_);
+    services.credentials = secret_store_ ? static_cast<eng::Credentials*>(secret_store_.get())
+                                         : static_cast<eng::Credentials*>(credentials_.get());
 
     // The simulated advertising networks: filled as the command line says, else as the profile's setting.
     ad_simulation_ = std::make_unique<eng::AdSimulation>();

@@ -19,6 +19,7 @@ class AdSimulation;
 class SimulatedPrimaryAds;
 class SimulatedSecondaryAds;
 class CredentialFile;
+class SecretServiceCredentials;
 class BeastHttp;
 class BeastSocketIo;
 class DesktopFacebook;
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<eng::SilentAudio> audio_;
     std::unique_ptr<eng::LogNotifier> notifier_;
     std::unique_ptr<eng::CredentialFile> credentials_;
+    std::unique_ptr<eng::SecretServiceCredentials> secret_store_; // before the file goes: it hands over to it
     std::unique_ptr<eng::AdSimulation> ad_simulation_;
     std::unique_ptr<eng::SimulatedPrimaryAds> primary_ads_;
     std::unique_ptr<eng::SimulatedSecondaryAds> secondary_ads_;
