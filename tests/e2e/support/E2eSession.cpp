@@ -1,5 +1,6 @@
 #include "e2e/support/E2eSession.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,9 @@ Client Client::windowed(const std::string& server_base, std::string profile, std
 
 void Client::launch(const std::string& server_base, std::vector<std::string> prefix, bool headless,
                     std::vector<std::string> extra) {
+    // The client keeps credentials in a desktop secret store when a session bus has one; the tests read the
+    // profile's own file, and must never write into the developer's keyring.
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (profile_.empty()) {
         profile_ = temp_dir("profile");
         own_profile_ = true;
