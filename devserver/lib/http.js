@@ -83,6 +83,7 @@ function sniffPicture(buf) {
 // How a link can end: "reset" tears the TCP connection down, "end" ends the stream without a closing frame,
 // "silent" stops all traffic so that only the ping timeout notices.
 const MAX_DEBUG_SEND = 100;
+const MAX_DEBUG_FRIENDS = 100000;
 
 const DROP_MODES = new Set(['reset', 'end', 'silent']);
 
@@ -198,6 +199,7 @@ class HttpRoutes {
       if (p === '/debug/drop') return this.debugDrop(res, body);
       if (p === '/debug/flood') return this.debugFlood(res, body);
       if (p === '/debug/send') return this.debugSend(res, body);
+      if (p === '/debug/friends') return this.debugFriends(res, body);
       if (p === '/debug/day') return this.debugDay(res, body);
       if (p === '/debug/account') return this.debugAccount(res, body);
       if (p === '/debug/table') return this.debugTable(res, body);
@@ -412,6 +414,22 @@ class HttpRoutes {
       };
       step();
     });
+  }
+
+  // Sends one connected user a friend list ("FL") of `count` made-up offline friends: far past what a real
+  // account holds, for the benchmark of long lists.
+  debugFriends(res, body) {
+    const acct = this.accounts.get(nonEmpty(body.user_id, 64));
+    const count = int(body.count, 0, MAX_DEBUG_FRIENDS);
+    if (count === null) return sendJson(res, 400, { error: `"count" must be a whole number from 0 to ${MAX_DEBUG_FRIENDS}` });
+    if (!acct || !acct.socket) return sendJson(res, 404, { error: 'user not connected' });
+    const data = [];
+    for (let i = 1; i <= count; i++) {
+      const id = `bench${i}`;
+      data.push({ _id: id, un: `Friend ${i}`, uid: id, pp: `/avatars/${1 + (i % AVATAR_COUNT)}.png`, socketId: '', roomId: '', chips: 1000 + i, tId: '' });
+    }
+    acct.socket.emit('res', { en: 'FL', data, block: [] });
+    sendJson(res, 200, { sent: count });
   }
 
   // Emits the given envelopes to one connected user in one go, as a server sends what happens at once.

@@ -1,5 +1,6 @@
 #include "lobby/Chips_History_Manager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -79,6 +80,9 @@ void Chips_History_Manager::Open_Close(bool open) {
     if (!open) {
         if (Screen)
             Screen->set_active(false);
+        if (Parent_)
+            eng::drop_rows(*Parent_);
+        std::vector<Chips_History_Data>().swap(Chips_History_List);
         return;
     }
     if (Menu_UI::Inst)
@@ -101,34 +105,40 @@ void Chips_History_Manager::Answer(const eng::JsonText& e) {
 }
 
 void Chips_History_Manager::Set_data() {
-    if (Parent_) {
-        const char* zone = tzname[0];
-        eng::rebuild_rows(*Parent_, Row, "Chips_History_Row", Chips_History_List.size(), kRowPitch,
-                          [this, zone](eng::Object& row, size_t k) {
-                              auto* r = row.get<Chips_History_Row>();
-                              if (!r)
-                                  return;
-                              const auto& d = Chips_History_List[k];
-                              const auto local = Local_Date(d.Date);
-                              if (local) {
-                                  eng::Log::write(*local);
-                                  eng::Log::write(std::string("Time--") + zone);
-                              } else {
-                                  eng::Log::write("chips history: \"" + d.Date + "\" is not a date; shown as it came");
-                              }
-                              const bool credit = d.Type == "Credit" || d.Type == "credit";
-                              if (r->Date)
-                                  r->Date->text = local.value_or(d.Date);
-                              if (r->Chips) {
-                                  r->Chips->text = NumberText::grouped_text(d.Chips);
-                                  r->Chips->color = credit ? kCredit : kDebit;
-                              }
-                              if (r->Type) {
-                                  r->Type->text = d.Type;
-                                  r->Type->color = credit ? kCredit : kDebit;
-                              }
-                              if (r->Action)
-                                  r->Action->text = d.Action;
-                          });
+    if (!Parent_)
+        return;
+    // The rows' own copy, dates in local time: a row is filled again each time it scrolls into view.
+    std::vector<Chips_History_Data> shown = Chips_History_List;
+    shown.resize(std::min(shown.size(), eng::kMaxRows));
+    const char* zone = tzname[0];
+    for (auto& d : shown) {
+        if (const auto local = Local_Date(d.Date)) {
+            eng::Log::write(*local);
+            eng::Log::write(std::string("Time--") + zone);
+            d.Date = *local;
+        } else {
+            eng::Log::write("chips history: \"" + d.Date + "\" is not a date; shown as it came");
+        }
     }
+    const std::size_t count = Chips_History_List.size();
+    eng::rebuild_rows(*Parent_, Row, "Chips_History_Row", count, kRowPitch,
+                      [shown = std::move(shown)](eng::Object& row, size_t k) {
+                          auto* r = row.get<Chips_History_Row>();
+                          if (!r)
+                              return;
+                          const auto& d = shown[k];
+                          const bool credit = d.Type == "Credit" || d.Type == "credit";
+                          if (r->Date)
+                              r->Date->text = d.Date;
+                          if (r->Chips) {
+                              r->Chips->text = NumberText::grouped_text(d.Chips);
+                              r->Chips->color = credit ? kCredit : kDebit;
+                          }
+                          if (r->Type) {
+                              r->Type->text = d.Type;
+                              r->Type->color = credit ? kCredit : kDebit;
+                          }
+                          if (r->Action)
+                              r->Action->text = d.Action;
+                      });
 }

@@ -27,6 +27,9 @@ void IMGLoader::Clear() {
 }
 
 void IMGLoader::LoadIMG(const std::string& address) {
+    // Another address (a list row shown for another player): the old picture is not left up while the new one loads.
+    if (address != URL)
+        Clear();
     URL = address;
     const std::string url = Constant::CheckURLConnection(address);
     std::weak_ptr<bool> alive = alive_;

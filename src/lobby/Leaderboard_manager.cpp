@@ -1,6 +1,8 @@
 #include "lobby/Leaderboard_manager.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
@@ -46,14 +48,6 @@ void highlight(eng::Object* tab, bool selected) {
 constexpr eng::Color kOwnRow{0.36f, 0.28f, 0.08f, 1};
 constexpr eng::Color kOtherRow = HomePalette::kRow;
 constexpr eng::Color kOwnName{0.98f, 0.78f, 0.25f, 1};
-// The id kept, the picture and the name shown: what a podium place and a row both show.
-void show_entry(Leader_Board_Row& row, const eng::Json& entry) {
-    row.ID = Inbound::text(entry, "_id");
-    if (row.PP)
-        row.PP->LoadIMG(Inbound::text(entry, "pp"));
-    if (row.Name)
-        row.Name->text = Inbound::text(entry, "un");
-}
 // "cwchips" as a floating-point number in its general form: 2500, 1250.5.
 std::string general_number(const std::string& text) {
     try {
@@ -154,6 +148,31 @@ void Leaderboard_manager::On_Clk_Options(const std::string& s) {
     }
 }
 
+namespace {
+// One ranking entry as read: a row is filled from it each time it scrolls into view.
+struct Entry {
+    std::string id, picture, name, chips;
+};
+
+// Rank and chips by the period in force, on a podium place as on a row; the player's own entry stands out.
+void show_entry(Leader_Board_Row& row, const Entry& entry, std::size_t rank, const std::string& own) {
+    row.ID = entry.id;
+    if (row.PP)
+        row.PP->LoadIMG(entry.picture);
+    if (row.Name)
+        row.Name->text = entry.name;
+    if (row.Index_Number)
+        row.Index_Number->text = std::to_string(rank + 1) + ".";
+    if (row.Chips_Qnt)
+        row.Chips_Qnt->text = NumberText::grouped_text(entry.chips);
+    const bool mine = !own.empty() && row.ID == own;
+    if (auto* back = row.object().get<eng::Image>())
+        back->color = mine ? kOwnRow : kOtherRow;
+    if (row.Name)
+        row.Name->color = mine ? kOwnName : eng::Color{1, 1, 1, 1};
+}
+} // namespace
+
 void Leaderboard_manager::Answer(const eng::JsonText& e) {
     auto& m = Live(Inst, "Leaderboard_manager");
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
@@ -170,40 +189,38 @@ void Leaderboard_manager::Answer(const eng::JsonText& e) {
     const bool podium = n >= 4;
     show(m.First_three_object, podium);
     const size_t first_row = podium ? 3 : 0;
-    if (podium)
-        for (size_t k = 0; k < 3; ++k)
-            if (auto* row = m.First_Three[k] ? m.First_Three[k]->get<Leader_Board_Row>() : nullptr)
-                show_entry(*row, entries[k]);
-    if (!menu.Leader_board_Parent)
-        return;
     const int period = m.Time_Counter;
-    // Rank and chips by the period in force, on a podium place as on a row; the player's own entry stands out.
     const std::string own = Game_Config::Instance ? Game_Config::Instance->_id : std::string();
-    auto rank_and_chips = [&](Leader_Board_Row& row, size_t at) {
-        const auto& en = entries[at];
-        if (row.Index_Number)
-            row.Index_Number->text = std::to_string(at + 1) + ".";
-        if (row.Chips_Qnt)
-            row.Chips_Qnt->text = NumberText::grouped_text(period == 1 ? general_number(Inbound::text(en, "cwchips"))
-                                                                       : Inbound::text(en, "chips"));
-        const bool mine = !own.empty() && row.ID == own;
-        if (auto* back = row.object().get<eng::Image>())
-            back->color = mine ? kOwnRow : kOtherRow;
-        if (row.Name)
-            row.Name->color = mine ? kOwnName : eng::Color{1, 1, 1, 1};
-    };
-    if (podium)
-        for (size_t k = 0; k < 3; ++k)
+    std::vector<Entry> read;
+    // What was read is shown, also when a missing member stops the reading there.
+    auto build = [&] {
+        for (size_t k = 0; podium && k < 3 && k < read.size(); ++k)
             if (auto* row = m.First_Three[k] ? m.First_Three[k]->get<Leader_Board_Row>() : nullptr)
-                rank_and_chips(*row, k);
-    eng::rebuild_rows(
-        *menu.Leader_board_Parent, menu.Leader_board_Row, "Leader_Board_Row", n - first_row, kRowPitch,
-        [&](eng::Object& o, size_t k) {
-            auto* row = o.get<Leader_Board_Row>();
-            if (!row)
-                return;
-            show_entry(*row, entries[first_row + k]);
-            rank_and_chips(*row, first_row + k);
-        },
-        1);
+                show_entry(*row, read[k], k, own);
+        if (!menu.Leader_board_Parent)
+            return;
+        const size_t count = read.size() > first_row ? read.size() - first_row : 0;
+        eng::rebuild_rows(
+            *menu.Leader_board_Parent, menu.Leader_board_Row, "Leader_Board_Row", count, kRowPitch,
+            [read = std::move(read), first_row, own](eng::Object& o, size_t k) {
+                if (auto* row = o.get<Leader_Board_Row>())
+                    show_entry(*row, read[first_row + k], first_row + k, own);
+            },
+            1);
+    };
+    try {
+        read.reserve(std::min(n, eng::kMaxRows + 3));
+        for (size_t k = 0; k < n && read.size() < eng::kMaxRows + 3; ++k) {
+            const auto& en = entries[k];
+            read.push_back({Inbound::text(en, "_id"), Inbound::text(en, "pp"), Inbound::text(en, "un"),
+                            period == 1 ? general_number(Inbound::text(en, "cwchips")) : Inbound::text(en, "chips")});
+        }
+    } catch (const InboundError&) {
+        build();
+        throw;
+    }
+    if (read.size() < n)
+        eng::Log::write("leaderboard: " + std::to_string(n - read.size()) + " of " + std::to_string(n) +
+                        " entries left out");
+    build();
 }

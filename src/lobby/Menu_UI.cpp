@@ -1,5 +1,7 @@
 #include "lobby/Menu_UI.h"
 
+#include <algorithm>
+
 #include "core/AudioSettings.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
@@ -65,9 +67,11 @@ void Menu_UI::start() {
 void Menu_UI::Build_Table_List() {
     if (!Select_Table_Parent || !Game_Config::Instance)
         return;
-    const auto tables = Game_Config::Instance->Tables_;
-    eng::rebuild_rows(*Select_Table_Parent, Select_Table_Row, "Select_Table_Pre", tables.size(), kRowPitch,
-                      [this, &tables](eng::Object& row, size_t k) {
+    auto tables = Game_Config::Instance->Tables_;
+    tables.resize(std::min(tables.size(), eng::kMaxRows));
+    const std::size_t count = Game_Config::Instance->Tables_.size();
+    eng::rebuild_rows(*Select_Table_Parent, Select_Table_Row, "Select_Table_Pre", count, kRowPitch,
+                      [this, tables = std::move(tables)](eng::Object& row, size_t k) {
                           auto* pre = row.get<Select_Table_Pre>();
                           if (!pre)
                               return;
@@ -76,8 +80,11 @@ void Menu_UI::Build_Table_List() {
                               pre->Name->text = std::to_string(k + 1) + ". " + t.Name;
                           if (pre->Boot_Value)
                               pre->Boot_Value->text = NumberText::grouped_text(t.Boot_Value);
-                          if (pre->Select_Btn)
+                          // A row shows one table after another as the list scrolls: its button joins the latest.
+                          if (pre->Select_Btn) {
+                              pre->Select_Btn->on_click.clear();
                               pre->Select_Btn->add_listener([this, id = t.ID] { On_Clk_Tables(id); });
+                          }
                       });
 }
 
@@ -244,8 +251,11 @@ void Menu_UI::For_Leader_Board(const std::string& s) {
     SoundManager::Click();
     if (s == "Open")
         Live(Leaderboard_manager::Inst, "Leaderboard_manager").Open();
-    else if (s == "Close" && Leaderboard_Screen)
+    else if (s == "Close" && Leaderboard_Screen) {
         Leaderboard_Screen->set_active(false);
+        if (Leader_board_Parent)
+            eng::drop_rows(*Leader_board_Parent);
+    }
 }
 
 void Menu_UI::On_Clk_Profile(const std::string& s) {

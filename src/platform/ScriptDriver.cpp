@@ -269,8 +269,25 @@ Object* reachable_list(Call& c, Object*& target) {
     return nullptr;
 }
 
+// A list builds only the rows in view: a PATH through a row not built yet ("List/Row_40/Join") scrolls its list
+// until that row is built, as a person scrolling to it would.
+void build_row_on_path(World& world, const std::string& path) {
+    std::string ignored;
+    for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        Object* list = ScriptDriver::resolve(world, path.substr(0, slash), ignored);
+        if (!list || !list->get<RowList>() || !list->shown())
+            continue;
+        const auto next = path.find('/', slash + 1);
+        const auto row = path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
+        if (!list->find(row) && scroll_to_row(*list, row))
+            return;
+    }
+}
+
 // Scrolls the enclosing list until PATH is wholly in view, as a person dragging it would.
 void run_scroll_to(Call& c) {
+    std::string words = c.rest();
+    build_row_on_path(c.world(), take_word(words));
     Object* target = nullptr;
     if (Object* list = reachable_list(c, target)) {
         if (list != target)

@@ -32,6 +32,12 @@ void Friend_List_Manager::show_loader(bool on) {
         BusyOverlay::Hide(Menu_UI::Inst->Loader);
 }
 
+void Friend_List_Manager::drop_friends() {
+    if (Menu_UI::Inst && Menu_UI::Inst->Friend_List_Parent)
+        eng::drop_rows(*Menu_UI::Inst->Friend_List_Parent);
+    std::vector<Friend_Data>().swap(Friend_List);
+}
+
 void Friend_List_Manager::Send_FrindList(eng::Json ids, int flt) {
     const auto& c = Live(Game_Config::Instance, "Game_Config");
     SocketHandler::Send(
@@ -44,11 +50,12 @@ void Friend_List_Manager::On_Clk_Friend_Btn(const std::string& choice) {
     if (choice == "Close") {
         if (menu && menu->Friend_List_Screen)
             menu->Friend_List_Screen->set_active(false);
+        drop_friends();
         return;
     }
     if (choice != "Open")
         return;
-    Friend_List.clear();
+    drop_friends();
     Upper_Counter = 1;
     Left_Counter = 1;
     auto* receiver = SocketEventReceiver::Inst;
@@ -100,13 +107,17 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     if (!menu.Friend_List_Parent)
         return;
-    std::vector<const Friend_Data*> rows;
+    // Places in Friend_List: the rows read their friend when they come into view, and a list changed meanwhile
+    // (an answer cut short) shows fewer rows, never a friend that is gone.
+    std::vector<std::uint32_t> rows;
     const bool blocked = choice == "Blocked";
     auto two_passes = [&](bool facebook_only) {
         for (bool online : {true, false})
-            for (const auto& r : Friend_List)
+            for (std::uint32_t k = 0; k < Friend_List.size(); ++k) {
+                const Friend_Data& r = Friend_List[k];
                 if (!r.Is_Block && r.Online() == online && (!facebook_only || r.Is_Facebook_Friend))
-                    rows.push_back(&r);
+                    rows.push_back(k);
+            }
     };
     if (choice == "All") {
         two_passes(false);
@@ -116,16 +127,17 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
         else if (Login_Btn)
             Login_Btn->set_active(true);
     } else if (blocked) {
-        for (const auto& r : Friend_List)
-            if (r.Is_Block)
-                rows.push_back(&r);
+        for (std::uint32_t k = 0; k < Friend_List.size(); ++k)
+            if (Friend_List[k].Is_Block)
+                rows.push_back(k);
     }
-    eng::rebuild_rows(*menu.Friend_List_Parent, menu.Friend_List_Row, "Friend_List_Row", rows.size(), kRowPitch,
-                      [&](eng::Object& o, size_t k) {
+    const std::size_t count = rows.size();
+    eng::rebuild_rows(*menu.Friend_List_Parent, menu.Friend_List_Row, "Friend_List_Row", count, kRowPitch,
+                      [this, rows = std::move(rows), blocked](eng::Object& o, size_t k) {
                           auto* row = o.get<Friend_List_Row>();
-                          if (!row)
+                          if (!row || rows[k] >= Friend_List.size())
                               return;
-                          const Friend_Data& r = *rows[k];
+                          const Friend_Data& r = Friend_List[rows[k]];
                           FillFriendRow(*row, r);
                           row->Online_Sprite = Online_Sprite;
                           row->Offline_Sprite = Offline_Sprite;
@@ -181,7 +193,7 @@ void Friend_List_Manager::update() {
 void Friend_List_Manager::On_Friend_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Friend_List_Manager");
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
-    manager.Friend_List.clear();
+    manager.drop_friends();
     if (menu.Friend_List_Screen)
         menu.Friend_List_Screen->set_active(true);
     for (const auto& element : Inbound::array(e, "data")) {
@@ -209,8 +221,9 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
     std::vector<Request> requests;
     // The rows are built once from what was read, also when a missing member stops the reading.
     auto build = [&] {
-        eng::append_rows(parent, manager.Request_Row, "Friend_Request_Row", requests.size(), kRowPitch,
-                         [&](eng::Object& o, size_t k) {
+        const std::size_t count = requests.size();
+        eng::append_rows(parent, manager.Request_Row, "Friend_Request_Row", count, kRowPitch,
+                         [requests = std::move(requests)](eng::Object& o, size_t k) {
                              auto* row = o.get<Friend_Request_Row>();
                              if (!row)
                                  return;

@@ -51,4 +51,6 @@ public:
 
 private:
     void show_loader(bool on);
+    // The friends and their rows go: a closed screen keeps none of them, and a new answer starts from nothing.
+    void drop_friends();
 };

@@ -5,8 +5,8 @@
 #include "core/SoundManager.h"
 #include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
+#include "platform/RowList.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 #include "social/Friend_List_Manager.h"
 #include "social/Personal_Chat.h"
 #include "social/SocialRequests.h"
@@ -33,5 +33,5 @@ void Friend_List_Row::On_Block() {
     SocketHandler::Send(SocialRequests::WithOther(Is_Blocked ? "UBU" : "BU", ID, Unique_ID));
     if (auto* manager = Friend_List_Manager::Inst)
         manager->On_add_Block_users(ID, Is_Blocked ? "Add" : "Remove");
-    eng::world().invoke(object(), 0.2, [this] { object().destroy(); });
+    eng::remove_row(object(), 0.2);
 }

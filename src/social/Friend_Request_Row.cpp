@@ -2,7 +2,7 @@
 
 #include "core/SoundManager.h"
 #include "net/SocketHandler.h"
-#include "platform/World.h"
+#include "platform/RowList.h"
 #include "social/SocialRequests.h"
 
 void Friend_Request_Row::On_Clk_options(const std::string& choice) {
@@ -13,5 +13,5 @@ void Friend_Request_Row::On_Clk_options(const std::string& choice) {
         SocketHandler::Send(SocialRequests::WithOther("BU", ID, Unique_ID));
     else
         return;
-    eng::world().invoke(object(), 0.2, [this] { object().destroy(); });
+    eng::remove_row(object(), 0.2);
 }

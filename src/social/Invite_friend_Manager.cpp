@@ -25,6 +25,12 @@ void Invite_friend_Manager::hide_loader() {
         BusyOverlay::Hide(Game_Controller::Inst->Loader);
 }
 
+void Invite_friend_Manager::drop_friends() {
+    if (Parent)
+        eng::drop_rows(*Parent);
+    std::vector<Friend_Data_Game>().swap(Friend_List);
+}
+
 void Invite_friend_Manager::Friend_List1(eng::Json ids) {
     const auto& c = Live(Game_Config::Instance, "Game_Config");
     SocketHandler::Send(Envelope::make("FL", {{"user_id", c._id}, {"tIds", std::move(ids)}, {"flt", 2}}));
@@ -37,11 +43,12 @@ void Invite_friend_Manager::On_Clk_Invite_Btn(const std::string& choice) {
         eng::world().tweens().to(object(), eng::TweenKind::Scale, {0, 0, 0}, 0.1f, eng::Ease::InOutExpo);
         if (popups && popups->Black_Layer)
             popups->Black_Layer->set_active(false);
+        drop_friends();
         return;
     }
     if (choice != "Open")
         return;
-    Friend_List.clear();
+    drop_friends();
     Left_Counter = 1;
     const std::string kind = eng::world().services().settings->get_string("isLoginWithSaved");
     if (kind == "GSP")
@@ -63,28 +70,31 @@ void Invite_friend_Manager::On_Clk_Invite_Btn(const std::string& choice) {
 void Invite_friend_Manager::build(bool invitable, bool offline, bool marks) {
     if (!Parent)
         return;
-    std::vector<const Friend_Data_Game*> rows;
+    // Places in Friend_List, read as each row comes into view (see the friends screen).
+    std::vector<std::uint32_t> rows;
     if (invitable)
-        for (const auto& r : Friend_List)
-            if (Invitable(r))
-                rows.push_back(&r);
+        for (std::uint32_t k = 0; k < Friend_List.size(); ++k)
+            if (Invitable(Friend_List[k]))
+                rows.push_back(k);
     if (offline)
-        for (const auto& r : Friend_List)
-            if (!r.Is_Block && !r.Online())
-                rows.push_back(&r);
-    eng::rebuild_rows(*Parent, Row, "Invite_Friend_Row", rows.size(), kRowPitch, [&](eng::Object& o, size_t k) {
-        auto* row = o.get<Invite_Friend_Row>();
-        if (!row)
-            return;
-        const Friend_Data_Game& r = *rows[k];
-        FillFriendRow(*row, r);
-        row->Is_Blocked = false;
-        const bool can_invite = Invitable(r);
-        if (row->Online_Offline && marks)
-            row->Online_Offline->sprite = can_invite ? Online_S : Offline_S;
-        if (row->Invite_Btn)
-            row->Invite_Btn->interactable = can_invite;
-    });
+        for (std::uint32_t k = 0; k < Friend_List.size(); ++k)
+            if (!Friend_List[k].Is_Block && !Friend_List[k].Online())
+                rows.push_back(k);
+    const std::size_t count = rows.size();
+    eng::rebuild_rows(*Parent, Row, "Invite_Friend_Row", count, kRowPitch,
+                      [this, rows = std::move(rows), marks](eng::Object& o, size_t k) {
+                          auto* row = o.get<Invite_Friend_Row>();
+                          if (!row || rows[k] >= Friend_List.size())
+                              return;
+                          const Friend_Data_Game& r = Friend_List[rows[k]];
+                          FillFriendRow(*row, r);
+                          row->Is_Blocked = false;
+                          const bool can_invite = Invitable(r);
+                          if (row->Online_Offline && marks)
+                              row->Online_Offline->sprite = can_invite ? Online_S : Offline_S;
+                          if (row->Invite_Btn)
+                              row->Invite_Btn->interactable = can_invite;
+                      });
     eng::say_when_empty(*Parent, !offline    ? "No friends online yet"
                                  : invitable ? "No friends yet"
                                              : "No friends offline");
@@ -113,7 +123,7 @@ void Invite_friend_Manager::update() {
 
 void Invite_friend_Manager::On_Friend_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Invite_friend_Manager");
-    manager.Friend_List.clear();
+    manager.drop_friends();
     manager.Left_Counter = 1;
     for (const auto& element : Inbound::array(e, "data"))
         manager.Friend_List.emplace_back().Read(element);

@@ -41,5 +41,7 @@ public:
 
 private:
     void build(bool invitable, bool offline, bool marks);
+    // The friends and their rows go: a closed popup keeps none of them, and a new answer starts from nothing.
+    void drop_friends();
     void hide_loader();
 };

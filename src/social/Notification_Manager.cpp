@@ -33,6 +33,9 @@ void Notification_Manager::Open_Close(bool open) {
         SocketHandler::Send(Envelope::make("NC", {{"user_id", c._id}}));
         if (Screen)
             Screen->set_active(false);
+        if (Parent)
+            eng::drop_rows(*Parent);
+        std::vector<Notification_Data>().swap(Notification_List);
     }
 }
 
@@ -50,9 +53,10 @@ void Notification_Manager::On_List(const eng::JsonText& e) {
         n.U_name = Inbound::text(element, "user_data.un");
     }
     if (manager.Parent) {
-        const auto& list = manager.Notification_List;
-        eng::rebuild_rows(*manager.Parent, manager.Row, "Notification_Row", list.size(), kRowPitch,
-                          [&list](eng::Object& o, size_t k) {
+        // A copy: a row taken out (replied to, cleared) leaves the list's own order in place.
+        const std::size_t count = manager.Notification_List.size();
+        eng::rebuild_rows(*manager.Parent, manager.Row, "Notification_Row", count, kRowPitch,
+                          [list = manager.Notification_List](eng::Object& o, size_t k) {
                               auto* row = o.get<Notification_Row>();
                               if (!row)
                                   return;

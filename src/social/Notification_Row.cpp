@@ -5,8 +5,8 @@
 #include "core/Live.h"
 #include "core/SoundManager.h"
 #include "net/SocketHandler.h"
+#include "platform/RowList.h"
 #include "platform/Widgets.h"
-#include "platform/World.h"
 #include "social/Notification_Manager.h"
 #include "social/Personal_Chat.h"
 
@@ -28,5 +28,5 @@ void Notification_Row::remove() {
     SocketHandler::Send(Envelope::make("RN", {{"user_id", c._id}, {"noti_id", ID}}));
     if (auto* manager = Notification_Manager::Inst)
         std::erase_if(manager->Notification_List, [this](const Notification_Data& n) { return n.ID == ID; });
-    eng::world().invoke(object(), 0.2, [this] { object().destroy(); });
+    eng::remove_row(object(), 0.2);
 }

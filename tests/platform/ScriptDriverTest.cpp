@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Backend.h"
+#include "platform/RowList.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "support/TestWorld.h"
@@ -194,4 +195,28 @@ TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReach) {
                    "scroll-to Label", "scroll-to Nowhere", "press Open", "press List/Row_1", "scroll List 10",
                    "press Open", "back", "press List/Row_1"}),
               expected);
+}
+
+// A list that builds only the rows in view: scroll-to of a row not built yet scrolls until it is built and seen.
+TEST_F(ScriptDriverTest, ScrollToReachesARowNotBuiltYet) {
+    t.world->register_scene("Home", [this](Object& root) {
+        Object& list = eng::ui::node(root, "List", {0, 0}, {200, 100});
+        list.add<eng::ScrollView>();
+        auto row = [](Object& r) {
+            r.size = {200, 50};
+            eng::ui::button(r, "Go", "", {}, {200, 50}, {});
+        };
+        eng::rebuild_rows(list, row, "Row", 200, 50, [this](Object& r, std::size_t k) {
+            auto* b = r.find("Go")->get<eng::Button>();
+            b->on_click.clear();
+            b->add_listener([this, k] { clicks = static_cast<int>(k) + 1; });
+        });
+    });
+    t.world->load_scene("Home");
+    t.frames(1);
+    EXPECT_EQ(run({"press List/Row_150/Go", "scroll-to List/Row_150/Go", "press List/Row_150/Go",
+                   "scroll-to List/Row_201/Go"}),
+              (std::vector<std::string>{"error line 1: no object at List/Row_150/Go", "ok", "ok",
+                                        "error line 4: no object at List/Row_201/Go"}));
+    EXPECT_EQ(clicks, 150);
 }

@@ -17,6 +17,9 @@ namespace {
 
 const std::string kScreen = "Menu_UI/Friend_List_Screen/Friend_List_Manager/";
 const std::string kRows = kScreen + "List_Of_Friends/Friend_List_Parent/";
+const std::string kList = kRows.substr(0, kRows.size() - 1);
+// Row widgets a list of any length holds: those in its view and a margin of two rows each side.
+constexpr std::size_t kMostBuilt = 12;
 
 Json Friend(const std::string& uid, const std::string& name, const std::string& socket, const std::string& room,
             const std::string& tbl_type = "0", const std::string& tid = "") {
@@ -45,6 +48,12 @@ struct Friends : HomeFixture {
         return names;
     }
     eng::Button* Button(const std::string& path) { return at(path).get<eng::Button>(); }
+    // The friend list's items (the rows hold only those in view).
+    const eng::RowList& List() {
+        static const eng::RowList none;
+        auto* list = at(kList).get<eng::RowList>();
+        return list ? *list : none;
+    }
     // The four friends of the list answers below, one of them blocked.
     void OpenWithFriends() {
         t.press("Friends_Open");
@@ -195,8 +204,8 @@ TEST_F(Friends, ARequestWithoutTheSendersIdsBuildsNoRow) {
     EXPECT_EQ(t.socket.sent.at(0)["data"]["other_uid"], "q1");
 }
 
-// A huge answer builds at most the list's cap of rows, in one layout pass, whatever the server sends.
-TEST_F(Friends, AHugeRequestListBuildsTheCappedRowsInOnePass) {
+// A huge answer lists at most the cap of items, whatever the server sends, and builds only the rows in view.
+TEST_F(Friends, AHugeRequestListKeepsTheCappedItemsAndBuildsTheRowsInView) {
     OpenWithFriends();
     t.press(kScreen + "Requests");
     t.frames(1);
@@ -213,19 +222,24 @@ TEST_F(Friends, AHugeRequestListBuildsTheCappedRowsInOnePass) {
     const std::size_t placed = eng::rows_placed();
     const long lines = eng::Log::lines_written();
     Receive("LFR", requests);
+    EXPECT_EQ(List().size(), eng::kMaxRows);
     const auto rows = Rows();
-    ASSERT_EQ(rows.size(), eng::kMaxRows);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(rows.size(), kMostBuilt);
     EXPECT_EQ(rows.front(), "Asker q0");
-    EXPECT_EQ(rows.back(), "Asker q" + std::to_string(eng::kMaxRows - 1));
-    EXPECT_EQ(eng::rows_placed() - placed, eng::kMaxRows) << "each row laid out once";
-    EXPECT_GT(eng::Log::lines_written(), lines) << "the rows left out are logged";
+    EXPECT_EQ(eng::rows_placed() - placed, rows.size()) << "each row in view filled once";
+    EXPECT_GT(eng::Log::lines_written(), lines) << "the items left out are logged";
 
-    // A later answer appends below the full list: nothing more is built.
+    // A later answer appends below the full list: nothing more is listed.
     Receive("LFR", Json::array({requests[0]}));
-    EXPECT_EQ(Rows().size(), eng::kMaxRows);
+    EXPECT_EQ(List().size(), eng::kMaxRows);
+    eng::scroll_by(*eng::enclosing_list(at(kList)), 1e9f);
+    const std::string last = "Friend_Request_Row_" + std::to_string(eng::kMaxRows);
+    ASSERT_TRUE(t.find(kRows + last)) << "the end of the list shows its last item";
+    EXPECT_EQ(text(kRows + last + "/Name"), "Asker q" + std::to_string(eng::kMaxRows - 1));
 }
 
-TEST_F(Friends, AHugeFriendListWithAsManyBlockIdsBuildsTheCappedRows) {
+TEST_F(Friends, AHugeFriendListWithAsManyBlockIdsListsTheCappedItems) {
     t.press("Friends_Open");
     Json friends = Json::array(), blocks = Json::array();
     for (int i = 0; i < 100000; ++i) {
@@ -233,25 +247,59 @@ TEST_F(Friends, AHugeFriendListWithAsManyBlockIdsBuildsTheCappedRows) {
         friends.push_back(Friend(uid, (i % 2 ? "Blocked " : "Friend ") + uid, "s", ""));
         blocks.push_back(i % 2 ? uid : "gone" + std::to_string(i)); // every other friend, and ids of no friend
     }
-    const std::size_t placed = eng::rows_placed();
     Receive("FL", friends, {{"block", blocks}});
     const auto& list = Friend_List_Manager::Inst->Friend_List;
     ASSERT_EQ(list.size(), 100000u);
     EXPECT_FALSE(list[0].Is_Block);
     EXPECT_TRUE(list[1].Is_Block);
     EXPECT_TRUE(list[99999].Is_Block);
-    EXPECT_LE(eng::rows_placed() - placed, eng::kMaxRows);
 
     t.press(kScreen + "All");
     t.frames(1);
+    EXPECT_EQ(List().size(), eng::kMaxRows);
     auto rows = Rows();
-    ASSERT_EQ(rows.size(), eng::kMaxRows);
-    EXPECT_EQ(rows[1], "Friend f2") << "the blocked are left out";
+    EXPECT_LE(rows.size(), kMostBuilt);
+    EXPECT_EQ(rows.at(1), "Friend f2") << "the blocked are left out";
     t.press(kScreen + "Blocked");
     t.frames(1);
+    EXPECT_EQ(List().size(), eng::kMaxRows);
     rows = Rows();
-    ASSERT_EQ(rows.size(), eng::kMaxRows);
-    EXPECT_EQ(rows[0], "Blocked f1");
+    EXPECT_LE(rows.size(), kMostBuilt);
+    EXPECT_EQ(rows.at(0), "Blocked f1");
+
+    // Closing lets go of the rows and of the friends they showed.
+    t.press("Friends_Close");
+    t.frames(1);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(List().size(), 0u);
+    EXPECT_EQ(Friend_List_Manager::Inst->Friend_List.capacity(), 0u);
+}
+
+// 5,000 friends on the All tab: a row widget only for what is in view, and the end of the list shows the last friend.
+TEST_F(Friends, FiveThousandFriendsBuildOnlyTheRowsInViewAndTheEndShowsTheLast) {
+    t.press("Friends_Open");
+    Json friends = Json::array();
+    for (int i = 1; i <= 5000; ++i)
+        friends.push_back(Friend("f" + std::to_string(i), "Friend " + std::to_string(i), "", ""));
+    Receive("FL", friends);
+    t.press(kScreen + "All");
+    t.frames(1);
+    EXPECT_EQ(List().size(), 5000u);
+    EXPECT_LE(Rows().size(), kMostBuilt);
+    EXPECT_EQ(Rows().front(), "Friend 1");
+
+    eng::scroll_by(*eng::enclosing_list(at(kList)), 1e9f);
+    t.frames(1);
+    EXPECT_LE(Rows().size(), kMostBuilt) << "rows were rebound, not added";
+    ASSERT_TRUE(t.find(kRows + "Friend_List_Row_5000"));
+    EXPECT_TRUE(at(kRows + "Friend_List_Row_5000").seen());
+    EXPECT_EQ(text(kRows + "Friend_List_Row_5000/Name"), "Friend 5000");
+    t.socket.sent.clear();
+    t.press(kRows + "Friend_List_Row_5000/Block_Btn");
+    EXPECT_EQ(t.socket.sent.at(0)["data"]["other_id"], "f5000") << "the recycled row acts for its friend";
+    t.run(0.3);
+    EXPECT_EQ(List().size(), 4999u);
+    EXPECT_EQ(text(kRows + "Friend_List_Row_4999/Name"), "Friend 4999");
 }
 
 // The friends screen's log-in invitation signs a guest in with Facebook, whatever the settings say.

@@ -316,12 +316,22 @@ private:
         if (o.children().empty())
             return;
         Affine child_base = m;
-        if (const ScrollView* sv = parts.scroll) {
+        const ScrollView* sv = parts.scroll;
+        if (sv) {
             clip = add_clip(out, m, o.size, clip);
             child_base = m * Affine::translate(0, sv->scroll);
         }
         for (auto& c : o.children())
-            walk(*c, child_base, tint, clip, pressed, stack, out);
+            if (!sv || !scrolled_out(o, *c, sv->scroll)) // a row scrolled out of its list costs no walk
+                walk(*c, child_base, tint, clip, pressed, stack, out);
+    }
+
+    // Whether `child` lies wholly outside the scroll view `view`, as Object::seen() has it.
+    static bool scrolled_out(const Object& view, const Object& child, float scroll) {
+        const float half_w = std::abs(child.scale.x) * child.size.x / 2;
+        const float half_h = std::abs(child.scale.y) * child.size.y / 2;
+        return std::abs(child.position.x) - half_w >= view.size.x / 2 ||
+               std::abs(child.position.y + scroll) - half_h >= view.size.y / 2;
     }
 
     // The pixel bounding box of a transformed rectangle, within the enclosing clip.

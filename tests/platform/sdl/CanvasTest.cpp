@@ -119,7 +119,8 @@ TEST_F(CanvasFixture, AnOpenPopupIsDrawnAboveWhatFollowsItInTheTreeAndKeepsItsCl
     popup.set_active(true);
     const auto names = order();
     const auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
-    EXPECT_GT(at("Info"), at("Row19")) << "the popup is drawn over the list that follows it";
+    EXPECT_GT(at("Info"), at("Row0")) << "the popup is drawn over the list that follows it";
+    EXPECT_EQ(at("Row19"), static_cast<std::ptrdiff_t>(names.size())) << "a row scrolled out is not walked";
     EXPECT_EQ(at("Popup_Shade") + 1, at("Info")) << "the shade is drawn right under it";
     EXPECT_EQ(hit_at({0, 0})->name, "Ok");
     EXPECT_EQ(hit_at({0, 300}), nullptr) << "a row beside the popup is out of reach";
