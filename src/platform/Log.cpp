@@ -21,7 +21,11 @@ void flush_locked() {
     FILE* out = g_file ? g_file : stderr;
     std::fwrite(g_pending.data(), 1, g_pending.size(), out);
     std::fflush(out);
-    g_pending.clear();
+    // A huge line (a whole long list received) leaves no room of its size behind.
+    if (g_pending.capacity() > 4 * kFlushAt)
+        std::string().swap(g_pending);
+    else
+        g_pending.clear();
 }
 } // namespace
 
