@@ -8,6 +8,7 @@
 #include "platform/Object.h"
 #include "platform/Popup.h"
 #include "platform/PopupStack.h"
+#include "platform/RowList.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/sdl/Affine.h"
@@ -321,8 +322,10 @@ private:
             clip = add_clip(out, m, o.size, clip);
             child_base = m * Affine::translate(0, sv->scroll);
         }
+        // A row scrolled out of its list costs no walk; a container of rows (a RowList, whose own rectangle
+        // says nothing of where its rows are) is walked, and holds only the rows in view anyway.
         for (auto& c : o.children())
-            if (!sv || !scrolled_out(o, *c, sv->scroll)) // a row scrolled out of its list costs no walk
+            if (!sv || c->get<RowList>() || !scrolled_out(o, *c, sv->scroll))
                 walk(*c, child_base, tint, clip, pressed, stack, out);
     }
 
