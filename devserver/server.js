@@ -90,6 +90,9 @@ async function startServer(options = {}) {
     });
   }
   ctx.io = io;
+  // Every connection since the start, for the tests that prove one link was held.
+  ctx.connections = 0;
+  io.on('connection', () => ctx.connections++);
   ctx.socketById = (sid) => (io.sockets.sockets instanceof Map ? io.sockets.sockets.get(sid) : io.sockets.sockets[sid]);
   ctx.allSockets = () =>
     io.sockets.sockets instanceof Map ? [...io.sockets.sockets.values()] : Object.values(io.sockets.sockets);
