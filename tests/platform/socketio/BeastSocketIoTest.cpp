@@ -145,7 +145,11 @@ TEST_F(BeastSocketIoTest, AServerFasterThanTheGameIsHeldBackAndNothingIsLost) {
     events.clear();
     constexpr int kSent = 60000;
     server.send("burst " + std::to_string(kSent));
-    // The game takes nothing for a while: what waits for it stays within the bound and one read more.
+    // The game takes nothing for a while: what waits for it stays within the bound and one read more. The watch
+    // starts with the first event in, however long a busy machine keeps the peer from sending.
+    const auto until = Clock::now() + 10s;
+    while (socket->events_waiting() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(1ms);
     size_t most = 0;
     for (int i = 0; i < 100; ++i) {
         most = std::max(most, socket->events_waiting());
