@@ -3,9 +3,9 @@
 // Local game server: one port for discovery, pictures, upload, the Graph-like
 // endpoints and socket.io.
 //
-//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4]
+//   node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|3|4]
 //                [--transports polling|websocket|websocket,polling] [--web DIR]
-// --socketio 2 runs the game on socket.io 2.5.0 (Engine.IO 3, where the client pings) instead of 4.x.
+// --socketio 2 runs the game on socket.io 2.5.0 (Engine.IO 3, where the client pings), 3 on 3.1.2, instead of 4.x.
 // --transports polling allows only HTTP long-polling, as behind a proxy that passes plain HTTP alone.
 
 const http = require('node:http');
@@ -20,7 +20,7 @@ const { Session } = require('./lib/session');
 const { Social } = require('./lib/social');
 const { Tables } = require('./lib/tables');
 
-const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|4] [--transports polling|websocket|websocket,polling] [--web DIR]';
+const USAGE = 'usage: node server.js [--host 127.0.0.1] [--port 8001|0] [--fast] [--seed N] [--state FILE] [--socketio 2|3|4] [--transports polling|websocket|websocket,polling] [--web DIR]';
 
 function parseArgs(argv) {
   const opts = { host: '127.0.0.1', port: 8001, fast: false, seed: null, state: null, socketio: 4, transports: null, web: null };
@@ -43,7 +43,7 @@ function parseArgs(argv) {
     } else if (arg === '--state') opts.state = value();
     else if (arg === '--socketio') {
       const v = value();
-      if (v !== '2' && v !== '4') throw new Error(`bad socket.io version ${v} (2 or 4)`);
+      if (v !== '2' && v !== '3' && v !== '4') throw new Error(`bad socket.io version ${v} (2, 3 or 4)`);
       opts.socketio = Number(v);
     } else if (arg === '--transports') {
       const v = value();
@@ -79,16 +79,20 @@ async function startServer(options = {}) {
   const httpServer = http.createServer(routes.handler());
   const ioOptions = { serveClient: false, pingInterval: opts.fast ? 2000 : 10000, pingTimeout: opts.fast ? 2000 : 5000 };
   if (opts.transports) ioOptions.transports = opts.transports;
-  // 2.x is loaded only when asked for: it brings a whole older dependency tree.
-  const io = opts.socketio === 2 ? require('socket.io-2')(httpServer, ioOptions) : new Server(httpServer, ioOptions);
-  if (opts.socketio === 2) {
-    // 2.x sockets have no data of their own, and its namespace keeps them in an object instead of a Map.
+  // The older releases are loaded only when asked for: each brings a whole older dependency tree.
+  const older = { 2: () => require('socket.io-2'), 3: () => require('socket.io-3') }[opts.socketio];
+  const io = older ? older()(httpServer, ioOptions) : new Server(httpServer, ioOptions);
+  if (older) {
+    // Before 4.x sockets have no data of their own; 2.x's namespace keeps them in an object instead of a Map.
     io.use((socket, next) => {
       socket.data = {};
       next();
     });
   }
   ctx.io = io;
+  // Every connection since the start, for the tests that prove one link was held.
+  ctx.connections = 0;
+  io.on('connection', () => ctx.connections++);
   ctx.socketById = (sid) => (io.sockets.sockets instanceof Map ? io.sockets.sockets.get(sid) : io.sockets.sockets[sid]);
   ctx.allSockets = () =>
     io.sockets.sockets instanceof Map ? [...io.sockets.sockets.values()] : Object.values(io.sockets.sockets);

@@ -472,6 +472,7 @@ class HttpRoutes {
       rssBytes: process.memoryUsage.rss(),
       seated,
       rooms,
+      connections: this.ctx.connections,
     });
     if (body.reset === true) lag.reset();
   }

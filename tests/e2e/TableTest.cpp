@@ -56,8 +56,8 @@ int results_seen(Client& c) {
 
 } // namespace
 
-// The same whole deal on each socket.io release the local server runs: 4.x, and 2.x, where the client pings; and on
-// 4.x allowing only HTTP long-polling, where the client's WebSocket attempt fails.
+// The same whole deal on each socket.io release the local server runs: 4.x, 3.x, and 2.x, where the client pings; and
+// on 4.x allowing only HTTP long-polling, where the client's WebSocket attempt fails.
 struct ServerKind {
     const char* name;
     std::vector<std::string> args;
@@ -151,6 +151,7 @@ TEST_P(TableOnRelease, TheOwnSeatIsSeatZeroAndAWholeDealPlaysOutWithABet) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TableOnRelease,
                          ::testing::Values(ServerKind{"SocketIo4", {"--socketio", "4"}},
+                                           ServerKind{"SocketIo3", {"--socketio", "3"}},
                                            ServerKind{"SocketIo2", {"--socketio", "2"}},
                                            ServerKind{"SocketIo4Polling", {"--transports", "polling"}}),
                          [](const auto& info) { return std::string(info.param.name); });

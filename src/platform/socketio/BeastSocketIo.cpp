@@ -883,8 +883,8 @@ private:
 };
 
 // One kept-alive HTTP/1.1 connection for long-polling, one request at a time; it connects again when the server
-// ends it. A request that fails on a reused connection before any answer came is sent once more on a new one: the
-// server had closed the idle connection without reading it.
+// ends it. A request that fails before any answer came is sent once more on a new connection: the server had
+// closed the idle connection without reading it, or the network cut it on the way.
 template <bool Secure> class HttpChannel : public std::enable_shared_from_this<HttpChannel<Secure>> {
     using Stream = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
@@ -927,7 +927,6 @@ private:
 
     void open() {
         drop();
-        reused_ = false;
         if constexpr (Secure)
             stream_.emplace(io_, *tls_);
         else
@@ -987,14 +986,13 @@ private:
         if (ec)
             return failed(ec, parser_->got_some());
         Response response = parser_->release();
-        reused_ = true;
         if (!response.keep_alive())
             drop();
         finish({}, &response);
     }
 
     void failed(error_code ec, bool answered) {
-        if (reused_ && !answered && !retried_) {
+        if (!answered && !retried_) {
             retried_ = true;
             return open();
         }
@@ -1030,7 +1028,6 @@ private:
     std::optional<http::response_parser<http::string_body>> parser_;
     Done done_;
     bool open_ = false;    // connected and kept alive by the server
-    bool reused_ = false;  // the connection has answered before
     bool retried_ = false; // this request went out once already
     bool closed_ = false;
 };

@@ -145,7 +145,11 @@ TEST_F(BeastSocketIoTest, AServerFasterThanTheGameIsHeldBackAndNothingIsLost) {
     events.clear();
     constexpr int kSent = 60000;
     server.send("burst " + std::to_string(kSent));
-    // The game takes nothing for a while: what waits for it stays within the bound and one read more.
+    // The game takes nothing for a while: what waits for it stays within the bound and one read more. The watch
+    // starts with the first event in, however long a busy machine keeps the peer from sending.
+    const auto until = Clock::now() + 10s;
+    while (socket->events_waiting() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(1ms);
     size_t most = 0;
     for (int i = 0; i < 100; ++i) {
         most = std::max(most, socket->events_waiting());
@@ -471,26 +475,47 @@ protected:
     static inline TestCertificate* certificate_ = nullptr;
 };
 
-TEST_F(BeastSocketIoTls, ConnectsOverWssWhenTheCertificateIsTrusted) {
-    PeerProcess server("sio_peer.js", {"--tls", certificate_->cert(), certificate_->key()});
-    auto options = fast_options();
-    options.ca_file = certificate_->cert();
-    auto socket = make(options);
+// Over a WebSocket and over long-polling alone: TLS with the certificate verified, the same on both.
+class BeastSocketIoTlsTransport : public BeastSocketIoTls, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool polling() const { return std::string(GetParam()) == "polling"; }
+    std::vector<std::string> peer_args() const {
+        return {"--tls", certificate_->cert(), certificate_->key(), "--transports", GetParam()};
+    }
+    BeastSocketIoOptions options() const {
+        auto o = fast_options();
+        if (polling())
+            o.transports = {eng::SocketTransport::Polling};
+        return o;
+    }
+};
+
+TEST_P(BeastSocketIoTlsTransport, ConnectsWhenTheCertificateIsTrusted) {
+    PeerProcess server("sio_peer.js", peer_args());
+    auto o = options();
+    o.ca_file = certificate_->cert();
+    auto socket = make(o);
     socket->set_url(url_of(server, "https"));
     ASSERT_TRUE(pump_until([&] { return has("connect"); })) << (events.empty() ? "" : events[0]);
+    EXPECT_EQ(server.wait_for("transport ").value_or(""), std::string("transport ") + GetParam());
     socket->emit("echo", Json{{"secure", true}});
     ASSERT_TRUE(pump_until([&] { return has("res"); }));
     EXPECT_EQ(events, (Names{"open", "connect", R"(res {"secure":true})"}));
 }
 
-TEST_F(BeastSocketIoTls, RefusesAnUntrustedCertificate) {
-    PeerProcess server("sio_peer.js", {"--tls", certificate_->cert(), certificate_->key()});
-    auto socket = make();
-    socket->set_url(url_of(server, "wss"));
+TEST_P(BeastSocketIoTlsTransport, RefusesAnUntrustedCertificate) {
+    PeerProcess server("sio_peer.js", peer_args());
+    auto socket = make(options());
+    socket->set_url(url_of(server, polling() ? "https" : "wss"));
     ASSERT_TRUE(pump_until([&] { return has("error"); }));
     EXPECT_NE(events[0].find("certificate verify failed"), std::string::npos) << events[0];
+    pump_for(300ms);
     EXPECT_EQ(count("connect"), 0);
+    EXPECT_EQ(server.count("connect"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoTlsTransport, ::testing::Values("websocket", "polling"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 
@@ -583,6 +608,34 @@ INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoReleases,
                          [](const auto& info) {
                              return std::string("v") + info.param.version + "_" + info.param.transports;
                          });
+
+// A long-polling POST whose connection is cut before the server read it (a proxy or a network that gives way),
+// on a new connection (2.x: the first emit's) and on a kept-alive one: what it carried reaches the server once,
+// in order, and the link goes on.
+class BeastSocketIoCutPost : public BeastSocketIoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BeastSocketIoCutPost, APostCutMidRequestLosesAndDoublesNothing) {
+    PeerProcess server("sio_peer.js", {"--version", GetParam(), "--transports", "polling"});
+    auto socket = make();
+    socket->set_url(url_of(server));
+    ASSERT_TRUE(pump_until([&] { return has("connect"); }));
+    for (int n = 0; n < 3; ++n) {
+        if (n < 2) {
+            server.send("cutpost");
+            ASSERT_TRUE(server.wait_for("done cutpost"));
+        }
+        socket->emit("echo", Json{{"n", n}});
+        ASSERT_TRUE(pump_until([&] { return count("res") == n + 1; })) << n << "\n" << ::testing::PrintToString(events);
+    }
+    EXPECT_EQ(server.count("cut POST"), 2);
+    pump_for(200ms);
+    EXPECT_EQ(res_events(), (Names{R"({"n":0})", R"({"n":1})", R"({"n":2})"}));
+    EXPECT_EQ(server.count("event echo "), 3);
+    EXPECT_EQ(server.count("connect"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketIo, BeastSocketIoCutPost, ::testing::Values("2", "3", "4"),
+                         [](const auto& info) { return std::string("v") + info.param; });
 
 // Long-polling first, as behind a proxy that may refuse WebSockets, then the upgrade the server offers while
 // events flow both ways: each arrives once and in order, on whichever transport carried it.

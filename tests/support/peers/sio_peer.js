@@ -14,6 +14,8 @@
 //                       upgrade came)
 //   disconnect          leave the client's namespace (a DISCONNECT packet; the transport stays)
 //   drop                close the transport
+//   cutpost             the next long-polling POST is cut: its connection is closed when its headers are in, and
+//                       the server never sees what it carried ("cut POST")
 //   quit
 const fs = require('fs');
 const http = require('http');
@@ -36,6 +38,19 @@ const server = opt.tls ? https.createServer(opt.tls) : http.createServer();
 const settings = { pingInterval: opt.pingInterval, pingTimeout: opt.pingTimeout, transports: opt.transports };
 const io = opt.version === '2' ? need('socket.io-2')(server, settings)
   : new (need(opt.version === '3' ? 'socket.io-3' : 'socket.io').Server)(server, settings);
+
+// In front of socket.io's own request handler, which took the server's listeners over.
+let cutNextPost = false;
+const handlers = server.listeners('request');
+server.removeAllListeners('request');
+server.on('request', (req, res) => {
+  if (cutNextPost && req.method === 'POST') {
+    cutNextPost = false;
+    console.log('cut POST');
+    return req.socket.destroy();
+  }
+  for (const h of handlers) h.call(server, req, res);
+});
 
 io.on('connection', (socket) => {
   console.log('connect');
@@ -72,6 +87,7 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   else if (command === 'slowburst') slowBurst(Number(name), 0);
   else if (command === 'sockets') console.log(`sockets ${sockets().length}`);
   else if (command === 'disconnect') for (const s of sockets()) s.disconnect(false);
+  else if (command === 'cutpost') cutNextPost = true;
   else if (command === 'drop') for (const s of sockets()) s.conn.close();
   else if (command === 'quit') process.exit(0);
   console.log(`done ${command}`);
