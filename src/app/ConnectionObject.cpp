@@ -25,6 +25,7 @@ void BuildConnectionObject(Object& root) {
     root.size = {1280, 720};
     root.add<Game_Config>();
     Game_Config::OnLeaveLoading = Interstitial::ShowByRule;
+    Game_Config::show_interstitial = Interstitial::ShowByRule;
     root.add<Config>();
     auto& handler = root.add<SocketHandler>();
     root.add<SocketEventReceiver>().set_catalogue(EventCatalogue());
@@ -34,6 +35,10 @@ void BuildConnectionObject(Object& root) {
     root.add<SecondaryAdsController>();
     root.add<FacebookManager>();
     CheckLoginType::StartFacebook = [] { Live(FacebookManager::instance, "FacebookManager").StartSignIn(); };
+    CheckLoginType::sign_out_facebook = [] {
+        if (FacebookManager::instance)
+            FacebookManager::instance->CallFBLogout();
+    };
 
     Object& checker = ui::node(root, "NetworkCheck");
     checker.add<NetworkCheck>().g = [](Object& socket_t) { socket_t.set_active(false); };

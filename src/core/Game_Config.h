@@ -17,6 +17,8 @@ public:
     static inline Game_Config* Instance = nullptr;
     // What leaving "Loading" shows (the interstitial rule); set where the areas are wired together.
     static inline void (*OnLeaveLoading)() = nullptr;
+    // The interstitial rule, for the table's ways out (leaving, standing up); set where the areas are wired together.
+    static inline void (*show_interstitial)() = nullptr;
 
     std::string DEVICE_ID;
     std::string NextScene;
