@@ -66,6 +66,8 @@ public:
     static void LoadNextScene(const std::string& scene);
     std::string _ID() const { return _id; }
     eng::Json RoomLeave___RL() const;
+    // Kept on purpose, given operations: the rejoin prompt's two buttons. This client rejoins without asking, so no
+    // scene binds them.
     void IsRejoin_Yes();
     void IsRejoin_No();
     // The table-state reset on leaving a table.
