@@ -14,5 +14,5 @@ void HomeView::Facebook_Sign_In() {
     if (CheckLoginType::StartFacebook)
         CheckLoginType::StartFacebook();
     else
-        eng::Log::write("facebook: no sign-in manager; the log-in is not started");
+        eng::Log::write("facebook sign-in is not available in this build");
 }
