@@ -8,7 +8,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(KT_IMPLEMENTATIONS platform/desktop platform/sdl platform/socketio platform/tape platform/web)
-set(KT_GAME_BASE platform core net)
+set(KT_GAME_BASE platform core net common)
 
 set(KT_MAY_platform)
 foreach(impl IN LISTS KT_IMPLEMENTATIONS)
@@ -16,16 +16,18 @@ foreach(impl IN LISTS KT_IMPLEMENTATIONS)
 endforeach()
 set(KT_MAY_core platform)
 set(KT_MAY_net platform core)
-# The game areas still reach into each other; removing an area here forbids it.
-set(KT_MAY_identity ${KT_GAME_BASE} lobby social table)
-set(KT_MAY_lobby ${KT_GAME_BASE} identity social table)
-set(KT_MAY_social ${KT_GAME_BASE} identity lobby table)
-set(KT_MAY_table ${KT_GAME_BASE} identity lobby social)
-set(KT_MAY_app platform ${KT_IMPLEMENTATIONS} core net identity lobby social table)
+# What the game areas share: the picture loader, the palette, the popup tween, the tabs.
+set(KT_MAY_common platform core net)
+# The game areas never include each other: what two share is in common/, and app/ wires them together.
+foreach(area identity lobby social table)
+  set(KT_MAY_${area} ${KT_GAME_BASE})
+endforeach()
+set(KT_MAY_app platform ${KT_IMPLEMENTATIONS} core net common identity lobby social table)
 
 if(NOT SRC)
-  get_filename_component(SRC "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
+  set(SRC "${CMAKE_CURRENT_LIST_DIR}/../src")
 endif()
+get_filename_component(SRC "${SRC}" ABSOLUTE)
 
 # The room of a path below src/ ("platform/desktop/ads/AdStage.h" -> platform/desktop), or "" when none.
 function(kt_room path out)

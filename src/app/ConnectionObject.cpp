@@ -2,7 +2,6 @@
 
 #include "app/EventCatalogue.h"
 #include "core/Game_Config.h"
-#include "core/Live.h"
 #include "core/SoundManager.h"
 #include "identity/FacebookManager.h"
 #include "lobby/Interstitial.h"
@@ -15,6 +14,7 @@
 #include "net/SocketEventManager.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "social/Invited_Popup.h"
 #include "social/Personal_Chat.h"
@@ -25,6 +25,7 @@ void BuildConnectionObject(Object& root) {
     root.size = {1280, 720};
     root.add<Game_Config>();
     Game_Config::OnLeaveLoading = Interstitial::ShowByRule;
+    Game_Config::show_interstitial = Interstitial::ShowByRule;
     root.add<Config>();
     auto& handler = root.add<SocketHandler>();
     root.add<SocketEventReceiver>().set_catalogue(EventCatalogue());
@@ -33,7 +34,17 @@ void BuildConnectionObject(Object& root) {
     root.add<PrimaryAdsController>();
     root.add<SecondaryAdsController>();
     root.add<FacebookManager>();
-    CheckLoginType::StartFacebook = [] { Live(FacebookManager::instance, "FacebookManager").StartSignIn(); };
+    // Pressed buttons call these: a missing manager is a log line, not an exception out of the frame.
+    CheckLoginType::StartFacebook = [] {
+        if (FacebookManager::instance)
+            FacebookManager::instance->StartSignIn();
+        else
+            Log::write("facebook: no sign-in manager; the log-in is not started");
+    };
+    CheckLoginType::sign_out_facebook = [] {
+        if (FacebookManager::instance)
+            FacebookManager::instance->CallFBLogout();
+    };
 
     Object& checker = ui::node(root, "NetworkCheck");
     checker.add<NetworkCheck>().g = [](Object& socket_t) { socket_t.set_active(false); };

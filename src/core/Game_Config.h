@@ -17,6 +17,8 @@ public:
     static inline Game_Config* Instance = nullptr;
     // What leaving "Loading" shows (the interstitial rule); set where the areas are wired together.
     static inline void (*OnLeaveLoading)() = nullptr;
+    // The interstitial rule, for the table's ways out (leaving, standing up); set where the areas are wired together.
+    static inline void (*show_interstitial)() = nullptr;
 
     std::string DEVICE_ID;
     std::string NextScene;
@@ -64,6 +66,8 @@ public:
     static void LoadNextScene(const std::string& scene);
     std::string _ID() const { return _id; }
     eng::Json RoomLeave___RL() const;
+    // Kept on purpose, given operations: the rejoin prompt's two buttons. This client rejoins without asking, so no
+    // scene binds them.
     void IsRejoin_Yes();
     void IsRejoin_No();
     // The table-state reset on leaving a table.

@@ -27,6 +27,7 @@ public:
     void start() override;
 
     void PlaySFX(SoundClip clip);
+    // Kept on purpose, a given operation: nothing stops a clip early today.
     void StopSFX();
     void MuteUnmuteAudio(bool tag);
 

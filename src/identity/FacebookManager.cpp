@@ -1,10 +1,10 @@
 #include "identity/FacebookManager.h"
 
+#include "common/HomeView.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
-#include "lobby/Menu_UI.h"
 #include "net/SocketEventManager.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
@@ -143,8 +143,8 @@ void FacebookManager::LoggedSuccefull() {
     userID = fb->access_token_user_id();
     GetMailIDButton();
     GetPicture(userID);
-    if (eng::world().active_scene() == "Home" && Menu_UI::Inst)
-        BusyOverlay::Show(Menu_UI::Inst->Loader, "TPSP");
+    if (eng::world().active_scene() == "Home" && HomeView::current)
+        BusyOverlay::Show(HomeView::current->Loader, "TPSP");
 }
 
 namespace {

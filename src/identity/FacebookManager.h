@@ -28,6 +28,7 @@ public:
     void CallFBInit();
     void OnInitComplete();
     void CallFBLogin();
+    // Kept on purpose, a given operation: what a Facebook log-in button of scene data calls; ours call StartSignIn.
     void Login_Button();
     void HandleResult(const eng::FacebookResult* result);
     void LoggedSuccefull();
@@ -36,6 +37,8 @@ public:
     void graphCallback(const eng::FacebookResult& result);
     void ProfilePhotoCallback(const eng::FacebookResult& result);
     void SendData();
+    // Kept on purpose, a given operation: "FB_ID" read back. The "TPSP" builder, in net/ below this area, reads the
+    // setting itself.
     static std::string Id_Getter();
     void CallFBLogout();
 

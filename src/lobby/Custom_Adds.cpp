@@ -1,8 +1,8 @@
 #include "lobby/Custom_Adds.h"
 
+#include "common/IMGLoader.h"
 #include "core/Game_Config.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/StorePage.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"

@@ -1,5 +1,6 @@
 #include "lobby/Daily_Bonus_Manager.h"
 
+#include "common/PopupScale.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
@@ -7,15 +8,8 @@
 #include "core/NumberText.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
-#include "platform/Tweens.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-
-namespace {
-void scale_to(eng::Object& o, float s) {
-    eng::world().tweens().to(o, eng::TweenKind::Scale, {s, s, s}, 0.3f, eng::Ease::InOutExpo);
-}
-} // namespace
 
 void Daily_Bonus_Manager::start() {
     auto& c = Live(Game_Config::Instance, "Game_Config");
@@ -50,11 +44,11 @@ void Daily_Bonus_Manager::Set_Image_And_Price(int i) {
         Bonus_Under->text = "<color=yellow>" + NumberText::grouped_text(amount) + "</color> Chips";
     if (Bonus_Side)
         Bonus_Side->text = "Bonus : <color=yellow>" + amount + "</color>";
-    scale_to(object(), 1);
+    scale_popup(object(), 1);
 }
 
 void Daily_Bonus_Manager::Options(const std::string& s) {
-    scale_to(object(), 0);
+    scale_popup(object(), 0);
     if (s == "Collect") {
         auto& c = Live(Game_Config::Instance, "Game_Config");
         SocketHandler::Send(Envelope::make("DBC", {{"user_id", c._id}, {"is_share", 0}}));

@@ -1,9 +1,9 @@
 #include "lobby/HomeScene.h"
 
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
 #include "lobby/Custom_Adds.h"
-#include "lobby/HomePalette.h"
 #include "lobby/IAP_Tile_Indi.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/Private_Table_Manager.h"
@@ -15,12 +15,11 @@
 #include "platform/Settings.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "social/SocialHome.h"
 
 using namespace eng;
 
 namespace {
-using namespace HomePalette;
+using namespace Palette;
 
 // Boot values a private table may have (the local server accepts any whole number from 1).
 const std::vector<std::string> kPrivateBootValues{"100", "500", "1000", "5000", "10000", "50000"};
@@ -223,7 +222,7 @@ void build_loader(Object& parent, Menu_UI& menu) {
 }
 } // namespace
 
-void BuildHomeScene(Object& root) {
+void BuildHomeScene(Object& root, const std::function<void(Object& ui_root, HomeView& home)>& built_in) {
     ui::image(root, "Background", {}, {1280, 720}, Color{0.12f, 0.08f, 0.2f, 1}, "home");
     Object& ui_root = ui::node(root, "Menu_UI", {}, {1280, 720});
     auto& menu = ui_root.add<Menu_UI>();
@@ -237,6 +236,7 @@ void BuildHomeScene(Object& root) {
     build_side_menu(ui_root, menu);
     BuildLobbyScreens(ui_root, menu);
     build_alert(ui_root, menu);
-    BuildSocialHome(ui_root, menu);
+    if (built_in)
+        built_in(ui_root, menu);
     build_loader(ui_root, menu);
 }

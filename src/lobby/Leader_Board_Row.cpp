@@ -1,6 +1,6 @@
 #include "lobby/Leader_Board_Row.h"
 
-#include "lobby/IMGLoader.h"
+#include "common/IMGLoader.h"
 #include "platform/Widgets.h"
 
 void Leader_Board_Row::Reset() {

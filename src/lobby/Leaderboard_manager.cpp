@@ -4,6 +4,9 @@
 #include <sstream>
 #include <vector>
 
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
+#include "common/TabHighlight.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
@@ -11,8 +14,6 @@
 #include "core/Live.h"
 #include "core/NumberText.h"
 #include "core/SoundManager.h"
-#include "lobby/HomePalette.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/Leader_Board_Row.h"
 #include "lobby/Menu_UI.h"
 #include "net/SocketHandler.h"
@@ -32,21 +33,8 @@ void wait_for_ranking() {
     if (Menu_UI::Inst)
         BusyOverlay::Show(Menu_UI::Inst->Loader, "LB");
 }
-// A tab's image and its first child's image take the child's colour, fully or faintly opaque.
-void highlight(eng::Object* tab, bool selected) {
-    if (!tab || tab->children().empty())
-        return;
-    auto* child = tab->children().front()->get<eng::Image>();
-    if (!child)
-        return;
-    eng::Color c = child->color;
-    c.a = selected ? 1.0f : 0.3f;
-    child->color = c;
-    if (auto* own = tab->get<eng::Image>())
-        own->color = c;
-}
 constexpr eng::Color kOwnRow{0.36f, 0.28f, 0.08f, 1};
-constexpr eng::Color kOtherRow = HomePalette::kRow;
+constexpr eng::Color kOtherRow = Palette::kRow;
 constexpr eng::Color kOwnName{0.98f, 0.78f, 0.25f, 1};
 // "cwchips" as a floating-point number in its general form: 2500, 1250.5.
 std::string general_number(const std::string& text) {
@@ -76,10 +64,10 @@ void Leaderboard_manager::update() {
         show(Leaderboard, true);
         show(Log_In_button, false);
     }
-    highlight(This_week, Time_Counter == 1);
-    highlight(All_Time, Time_Counter == 2);
-    highlight(National, Level_Counter == 1);
-    highlight(Global, Level_Counter == 2);
+    Tab_Highlight(This_week, Time_Counter == 1);
+    Tab_Highlight(All_Time, Time_Counter == 2);
+    Tab_Highlight(National, Level_Counter == 1);
+    Tab_Highlight(Global, Level_Counter == 2);
 }
 
 void Leaderboard_manager::Open() {

@@ -1,11 +1,11 @@
 #include "lobby/LobbyScreens.h"
 
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
 #include "lobby/Chips_History_Manager.h"
 #include "lobby/Chips_History_Row.h"
 #include "lobby/Daily_Bonus_Manager.h"
 #include "lobby/Game_Reward.h"
-#include "lobby/HomePalette.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/Leader_Board_Row.h"
 #include "lobby/Leaderboard_manager.h"
 #include "lobby/Menu_UI.h"
@@ -18,7 +18,7 @@
 using namespace eng;
 
 namespace {
-using namespace HomePalette;
+using namespace Palette;
 constexpr Color kFacebook{0.23f, 0.35f, 0.6f, 1};
 
 // A row or podium place: picture, name, and where given rank and chips.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/IMGLoader.h"
+#include "common/PopupScale.h"
 #include "core/AudioSettings.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
@@ -10,8 +12,6 @@
 #include "core/Live.h"
 #include "core/NumberText.h"
 #include "core/SoundManager.h"
-#include "identity/FacebookManager.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/Interstitial.h"
 #include "lobby/Leaderboard_manager.h"
 #include "lobby/Player_Profile_Menu.h"
@@ -19,6 +19,7 @@
 #include "lobby/SecondaryAdsController.h"
 #include "lobby/Select_Table_Pre.h"
 #include "lobby/StorePage.h"
+#include "net/CheckLoginType.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "platform/App.h"
@@ -88,17 +89,6 @@ void Menu_UI::Build_Table_List() {
                       });
 }
 
-bool Menu_UI::Signed_In_With_Facebook() {
-    return settings().get_string("isLoginWithSaved") == "FB";
-}
-
-void Menu_UI::Facebook_Sign_In() {
-    if (FacebookManager::instance)
-        FacebookManager::instance->StartSignIn();
-    else
-        Log::write("facebook: no sign-in manager; the log-in is not started");
-}
-
 void Menu_UI::update() {
     if (Game_Config::Instance) {
         auto& c = *Game_Config::Instance;
@@ -125,10 +115,8 @@ void Menu_UI::update() {
 }
 
 void Menu_UI::toggle_alert(bool open) {
-    if (Alert) {
-        const float s = open ? 1.0f : 0.0f;
-        eng::world().tweens().to(*Alert, eng::TweenKind::Scale, {s, s, s}, 0.3f, eng::Ease::InOutExpo);
-    }
+    if (Alert)
+        scale_popup(*Alert, open ? 1.0f : 0.0f);
     is_open = open;
 }
 
@@ -193,8 +181,8 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
         if (Signed_In_With_Facebook()) {
             BusyOverlay::Show(Loader, "sign-in"); // until the scene goes
             // Signing out forgets the kept token too.
-            if (FacebookManager::instance)
-                FacebookManager::instance->CallFBLogout();
+            if (CheckLoginType::sign_out_facebook)
+                CheckLoginType::sign_out_facebook();
             s.remove("isLoginWithSaved");
             s.save();
             Game_Config::LoadNextScene("Loading");

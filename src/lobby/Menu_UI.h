@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "common/HomeView.h"
 #include "platform/Behaviour.h"
 #include "platform/Facebook.h"
 #include "platform/Object.h"
@@ -13,8 +14,9 @@ class Button;
 class IMGLoader;
 
 // The home screen: header, the three ways to a table, the side menu with the settings, the exit popup, the busy
-// overlay, the win/loss summary and the rewarded-advertisement button. The hub the other lobby screens reach.
-class Menu_UI : public eng::Behaviour {
+// overlay, the win/loss summary and the rewarded-advertisement button. The hub the other lobby screens reach; the
+// parts that other areas use are its HomeView.
+class Menu_UI : public eng::Behaviour, public HomeView {
 public:
     static inline Menu_UI* Inst = nullptr;
 
@@ -33,16 +35,11 @@ public:
     std::string Login_FB = "fb_login";
     std::string Logout_FB = "fb_logout";
     eng::Image* FB_Btn = nullptr;
-    eng::Object* Loader = nullptr;
     eng::Object* Leaderboard_Screen = nullptr;
     eng::Object* Leader_board_Parent = nullptr;
     eng::Template Leader_board_Row;
-    eng::Object* Friend_List_Screen = nullptr;
-    eng::Object* Friend_List_Parent = nullptr;
-    eng::Template Friend_List_Row;
     eng::Object* Private_Table_Screen = nullptr;
     eng::Object* Friend_Request_Counter = nullptr;
-    eng::Object* Notification_Counter = nullptr;
     eng::Object* Profile_ = nullptr;
     eng::Object* Alert = nullptr;
     bool is_open = false;
@@ -57,7 +54,10 @@ public:
     static constexpr float kMenuOpenX = 430;
     static constexpr float kMenuClosedX = 1300;
 
-    void awake() override { bind_instance(Inst); }
+    void awake() override {
+        bind_instance(Inst);
+        current = this;
+    }
     void start() override;
     void update() override;
 
@@ -83,10 +83,6 @@ public:
     static void ShowRewardedAd();
     // The 1-in-4 interstitial of a home option: shown when a draw from 0 to 3 equals `value`.
     static void InterstitialChance(int value);
-    // Signed in with Facebook: the remembered login is the Facebook one.
-    static bool Signed_In_With_Facebook();
-    // The home screen's Facebook log-in invitations (leaderboard, friends): start the Facebook sign-in.
-    static void Facebook_Sign_In();
 
 private:
     void toggle_alert(bool open);

@@ -1,9 +1,9 @@
 #include "lobby/OpenGlry.h"
 
+#include "common/IMGLoader.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/Player_Profile_Menu.h"
 #include "net/Constant.h"

@@ -1,5 +1,6 @@
 #include "lobby/Player_Profile_Menu.h"
 
+#include "common/PopupScale.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
@@ -9,12 +10,6 @@
 #include "net/SocketHandler.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-
-namespace {
-void scale_to(eng::Object& o, float s) {
-    eng::world().tweens().to(o, eng::TweenKind::Scale, {s, s, s}, 0.3f, eng::Ease::InOutExpo);
-}
-} // namespace
 
 void Player_Profile_Menu::update() {
     if (Edit_Popup && Edit_Popup->active() && Send && Edit)
@@ -36,7 +31,7 @@ void Player_Profile_Menu::On_Clk_Edit_Save_CLose(const std::string& choice) {
     SoundManager::Click();
     if (choice == "Edit") {
         if (Edit_Popup)
-            scale_to(*Edit_Popup, 1);
+            scale_popup(*Edit_Popup, 1);
         if (Edit) {
             Edit->focused = true;
             Edit->text.clear();
@@ -45,10 +40,10 @@ void Player_Profile_Menu::On_Clk_Edit_Save_CLose(const std::string& choice) {
         auto& c = Live(Game_Config::Instance, "Game_Config");
         SocketHandler::Send(Envelope::make("EUN", {{"user_id", c._id}, {"un", Edit ? Edit->text : std::string()}}));
         if (Edit_Popup)
-            scale_to(*Edit_Popup, 0);
+            scale_popup(*Edit_Popup, 0);
     } else if (choice == "Cancell") {
         if (Edit_Popup)
-            scale_to(*Edit_Popup, 0);
+            scale_popup(*Edit_Popup, 0);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     void _Login_Button_click(const std::string& loginType);
     static void CustomLogin(const std::string& str);
 
-    // Starts the Facebook sign-in; wired by the app, which knows the identity area.
+    // Start the Facebook sign-in and sign out of it (the kept token forgotten); wired by the app, which knows the
+    // identity area.
     static inline std::function<void()> StartFacebook;
+    static inline std::function<void()> sign_out_facebook;
 };

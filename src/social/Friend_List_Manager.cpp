@@ -1,5 +1,8 @@
 #include "social/Friend_List_Manager.h"
 
+#include "common/HomeView.h"
+#include "common/IMGLoader.h"
+#include "common/TabHighlight.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
@@ -7,8 +10,6 @@
 #include "core/Live.h"
 #include "core/NumberText.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
-#include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
@@ -21,20 +22,19 @@
 #include "social/FillFriendRow.h"
 #include "social/Friend_List_Row.h"
 #include "social/Friend_Request_Row.h"
-#include "social/TabHighlight.h"
 
 void Friend_List_Manager::show_loader(bool on) {
-    if (!Menu_UI::Inst)
+    if (!HomeView::current)
         return;
     if (on)
-        BusyOverlay::Show(Menu_UI::Inst->Loader, "FL");
+        BusyOverlay::Show(HomeView::current->Loader, "FL");
     else
-        BusyOverlay::Hide(Menu_UI::Inst->Loader);
+        BusyOverlay::Hide(HomeView::current->Loader);
 }
 
 void Friend_List_Manager::drop_friends() {
-    if (Menu_UI::Inst && Menu_UI::Inst->Friend_List_Parent)
-        eng::drop_rows(*Menu_UI::Inst->Friend_List_Parent);
+    if (HomeView::current && HomeView::current->Friend_List_Parent)
+        eng::drop_rows(*HomeView::current->Friend_List_Parent);
     std::vector<Friend_Data>().swap(Friend_List);
 }
 
@@ -46,7 +46,7 @@ void Friend_List_Manager::Send_FrindList(eng::Json ids, int flt) {
 
 void Friend_List_Manager::On_Clk_Friend_Btn(const std::string& choice) {
     SoundManager::Click();
-    auto* menu = Menu_UI::Inst;
+    auto* menu = HomeView::current;
     if (choice == "Close") {
         if (menu && menu->Friend_List_Screen)
             menu->Friend_List_Screen->set_active(false);
@@ -104,7 +104,7 @@ void Friend_List_Manager::For_upper_Line(int n) {
 
 void Friend_List_Manager::Set_Row_List(const std::string& choice) {
     SoundManager::Click();
-    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    auto& menu = Live(HomeView::current, "HomeView");
     if (!menu.Friend_List_Parent)
         return;
     // Places in Friend_List: the rows read their friend when they come into view, and a list changed meanwhile
@@ -122,7 +122,7 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
     if (choice == "All") {
         two_passes(false);
     } else if (choice == "Facebook") {
-        if (Menu_UI::Signed_In_With_Facebook())
+        if (HomeView::Signed_In_With_Facebook())
             two_passes(true);
         else if (Login_Btn)
             Login_Btn->set_active(true);
@@ -152,7 +152,7 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
                           row->update();
                       });
     // Requests come with their own answer; the Facebook tab asks to sign in instead when it cannot list any.
-    const bool facebook_login = choice == "Facebook" && !Menu_UI::Signed_In_With_Facebook();
+    const bool facebook_login = choice == "Facebook" && !HomeView::Signed_In_With_Facebook();
     const char* empty = choice == "All"        ? "No friends yet"
                         : choice == "Facebook" ? (facebook_login ? "" : "No Facebook friends yet")
                         : blocked              ? "No blocked players"
@@ -182,7 +182,7 @@ void Friend_List_Manager::update() {
     if (All)
         All->set_active(friends_tab);
     if (Login_Btn)
-        Login_Btn->set_active(friends_tab && Upper_Counter == 1 && !Menu_UI::Signed_In_With_Facebook());
+        Login_Btn->set_active(friends_tab && Upper_Counter == 1 && !HomeView::Signed_In_With_Facebook());
     if (List_Of_Friends && List_Of_Friends->parent()) {
         // The list's top edge sits below its parent's top by the room the tabs above it take.
         const float top = List_Of_Friends->parent()->size.y / 2 + (friends_tab ? kTopWithSubTabs : kTopWithoutSubTabs);
@@ -192,7 +192,7 @@ void Friend_List_Manager::update() {
 
 void Friend_List_Manager::On_Friend_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Friend_List_Manager");
-    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    auto& menu = Live(HomeView::current, "HomeView");
     manager.drop_friends();
     if (menu.Friend_List_Screen)
         menu.Friend_List_Screen->set_active(true);
@@ -211,7 +211,7 @@ void Friend_List_Manager::On_Friend_List(const eng::JsonText& e) {
 
 void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
     auto& manager = Live(Inst, "Friend_List_Manager");
-    auto& menu = Live(Menu_UI::Inst, "Menu_UI");
+    auto& menu = Live(HomeView::current, "HomeView");
     if (!menu.Friend_List_Parent || !manager.Request_Row)
         return;
     eng::Object& parent = *menu.Friend_List_Parent;

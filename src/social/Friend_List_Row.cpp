@@ -1,9 +1,9 @@
 #include "social/Friend_List_Row.h"
 
+#include "common/IMGLoader.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/RowList.h"
 #include "platform/Widgets.h"

@@ -1,12 +1,15 @@
 #include "social/Invite_friend_Manager.h"
 
+#include "common/IMGLoader.h"
+#include "common/PopupScale.h"
+#include "common/TabHighlight.h"
+#include "common/TableView.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/RowList.h"
 #include "platform/Services.h"
@@ -16,13 +19,10 @@
 #include "social/Facebook_Friends.h"
 #include "social/FillFriendRow.h"
 #include "social/Invite_Friend_Row.h"
-#include "social/TabHighlight.h"
-#include "table/Game_Controller.h"
-#include "table/Pop_Up_Manager_Game.h"
 
 void Invite_friend_Manager::hide_loader() {
-    if (Game_Controller::Inst)
-        BusyOverlay::Hide(Game_Controller::Inst->Loader);
+    if (TableView::loader)
+        BusyOverlay::Hide(TableView::loader());
 }
 
 void Invite_friend_Manager::drop_friends() {
@@ -38,11 +38,10 @@ void Invite_friend_Manager::Friend_List1(eng::Json ids) {
 
 void Invite_friend_Manager::On_Clk_Invite_Btn(const std::string& choice) {
     SoundManager::Click();
-    auto* popups = Pop_Up_Manager_Game::Inst;
     if (choice == "Close") {
-        eng::world().tweens().to(object(), eng::TweenKind::Scale, {0, 0, 0}, 0.1f, eng::Ease::InOutExpo);
-        if (popups && popups->Black_Layer)
-            popups->Black_Layer->set_active(false);
+        scale_popup(object(), 0, 0.1f);
+        if (TableView::dim)
+            TableView::dim(false);
         drop_friends();
         return;
     }
@@ -58,13 +57,10 @@ void Invite_friend_Manager::On_Clk_Invite_Btn(const std::string& choice) {
             if (Inst) // the table may have gone while the Graph answered
                 Friend_List1(std::move(ids));
         });
-    if (Game_Controller::Inst)
-        BusyOverlay::Show(Game_Controller::Inst->Loader, "FL");
-    if (popups) {
-        if (popups->Black_Layer)
-            popups->Black_Layer->set_active(true);
-        popups->Open(Pop_Up_Manager_Game::Invitation);
-    }
+    if (TableView::loader)
+        BusyOverlay::Show(TableView::loader(), "FL");
+    if (TableView::open_invitation)
+        TableView::open_invitation();
 }
 
 void Invite_friend_Manager::build(bool invitable, bool offline, bool marks) {

@@ -1,11 +1,12 @@
 #include "social/Invited_Popup.h"
 
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Toast.h"
@@ -60,6 +61,6 @@ void Invited_Popup::Build(eng::Object& popup) {
     p.Boot_Value = ui::text(popup, "Boot_Value", "", {150, 0}, {200, 30}, 24, ui::kGold, Align::Left).get<Text>();
     ui::button(
         popup, "Accept", "Accept", {-110, -100}, {180, 60}, [&p] { p.On_Clk_Accept_reject("Accept"); },
-        Color{0.12f, 0.5f, 0.25f, 1});
+        Palette::kGreen);
     ui::button(popup, "Reject", "Reject", {110, -100}, {180, 60}, [&p] { p.On_Clk_Accept_reject("Reject"); });
 }

@@ -1,13 +1,13 @@
 #include "social/Notification_Manager.h"
 
+#include "common/HomeView.h"
+#include "common/IMGLoader.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
-#include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "platform/RowList.h"
@@ -27,8 +27,8 @@ void Notification_Manager::Open_Close(bool open) {
         if (Screen)
             Screen->set_active(true);
         SocketHandler::Send(Envelope::make("NL", {{"user_id", c._id}, {"uid", c.UniqueID}}));
-        if (Menu_UI::Inst)
-            BusyOverlay::Show(Menu_UI::Inst->Loader, "NL");
+        if (HomeView::current)
+            BusyOverlay::Show(HomeView::current->Loader, "NL");
     } else {
         SocketHandler::Send(Envelope::make("NC", {{"user_id", c._id}}));
         if (Screen)
@@ -82,7 +82,7 @@ void Notification_Manager::On_Count(const eng::JsonText& e) {
         Live(SocketEventReceiver::Inst, "SocketEventReceiver").Notification_Counter = count;
         return;
     }
-    eng::Object* badge = Menu_UI::Inst ? Menu_UI::Inst->Notification_Counter : nullptr;
+    eng::Object* badge = HomeView::current ? HomeView::current->Notification_Counter : nullptr;
     if (!badge)
         return;
     if (count < 1) {

@@ -1,24 +1,22 @@
 #include "social/Personal_Chat.h"
 
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
+#include "common/TableView.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/Live.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
-#include "table/Chat_Bubble.h"
-#include "table/Player_Manager.h"
-#include "table/Pop_Up_Manager_Game.h"
-#include "table/SeatWidget.h"
 
 namespace {
 void hide_black_layer() {
-    if (Pop_Up_Manager_Game::Inst && Pop_Up_Manager_Game::Inst->Black_Layer)
-        Pop_Up_Manager_Game::Inst->Black_Layer->set_active(false);
+    if (TableView::dim)
+        TableView::dim(false);
 }
 } // namespace
 
@@ -65,12 +63,8 @@ void Personal_Chat::On_Clk_Send() {
                                                    {"type", 1},
                                                    {"msg", msg},
                                                    {"to", ID}}));
-        SeatWidget* own = Player_Manager::Inst ? Player_Manager::Inst->Widget(0) : nullptr;
-        if (own && own->Chat_Indi) {
-            own->Chat_Indi->object().set_active(true);
-            own->Chat_Indi->Message = msg;
-            own->Chat_Indi->Set_Data();
-        }
+        if (TableView::own_chat)
+            TableView::own_chat(msg);
         hide_black_layer();
     }
     hide();
@@ -95,6 +89,5 @@ void Personal_Chat::Build(eng::Object& popup) {
     chat.S->placeholder = "Type a message";
     chat.Send = ui::button(popup, "Send", "Send", {250, -40}, {130, 56}, [&chat] { chat.On_Clk_Send(); }).get<Button>();
     ui::button(
-        popup, "Personal_Chat_Close", "X", {310, 200}, {56, 56}, [&chat] { chat.On_Clk_close(); },
-        Color{0.3f, 0.3f, 0.35f, 1});
+        popup, "Personal_Chat_Close", "X", {310, 200}, {56, 56}, [&chat] { chat.On_Clk_close(); }, Palette::kGrey);
 }

@@ -1,11 +1,13 @@
 #include "social/Player_Profile_Game.h"
 
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
+#include "common/TableView.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
 #include "core/NumberText.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
@@ -13,8 +15,6 @@
 #include "platform/World.h"
 #include "social/Personal_Chat.h"
 #include "social/SocialRequests.h"
-#include "table/Game_Controller.h"
-#include "table/Pop_Up_Manager_Game.h"
 
 namespace {
 eng::Text* caption(eng::Object* button) {
@@ -23,8 +23,8 @@ eng::Text* caption(eng::Object* button) {
     return button->children().front()->get<eng::Text>();
 }
 
-constexpr eng::Color kGrey{0.3f, 0.3f, 0.35f, 1};
-constexpr eng::Color kGreen{0.12f, 0.5f, 0.25f, 1};
+using Palette::kGreen;
+using Palette::kGrey;
 
 // The caption, and the colour: red for what undoes (as Block is), green for what adds.
 void set_caption(eng::Object* button, const char* text, eng::Color color = kGreen) {
@@ -177,8 +177,8 @@ void Player_Profile_Game::On_Close() {
     SoundManager::Click();
     eng::world().tweens().forget(object());
     object().scale = {0, 0, 0};
-    if (Pop_Up_Manager_Game::Inst && Pop_Up_Manager_Game::Inst->Black_Layer)
-        Pop_Up_Manager_Game::Inst->Black_Layer->set_active(false);
+    if (TableView::dim)
+        TableView::dim(false);
 }
 
 void Player_Profile_Game::Reset() {

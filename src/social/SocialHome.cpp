@@ -1,7 +1,9 @@
 #include "social/SocialHome.h"
 
-#include "lobby/IMGLoader.h"
-#include "lobby/Menu_UI.h"
+#include "common/HomeView.h"
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
+#include "common/TabHighlight.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "social/Friend_List_Manager.h"
@@ -11,12 +13,9 @@
 #include "social/Notification_Row.h"
 
 using namespace eng;
+using namespace Palette;
 
 namespace {
-constexpr Color kBlue{0.16f, 0.32f, 0.62f, 1};
-constexpr Color kGreen{0.12f, 0.5f, 0.25f, 1};
-constexpr Color kGrey{0.3f, 0.3f, 0.35f, 1};
-constexpr Color kRow{0.18f, 0.16f, 0.28f, 1};
 constexpr Vec2 kRowSize{740, 88};
 constexpr int kRowButtonFont = 20;
 
@@ -27,16 +26,6 @@ Object& row_button(Object& row, const std::string& name, const std::string& capt
     if (auto* t = b.find("Text")->get<Text>())
         t->font_size = kRowButtonFont;
     return b;
-}
-
-// A tab: a picture with a child picture (both dimmed while unselected) and a caption.
-Object& tab(Object& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
-            std::function<void()> on_click) {
-    Object& t = ui::image(parent, name, pos, size, kBlue, "tab");
-    ui::image(t, "Icon", {-size.x / 2 + 24, 0}, {28, 28}, ui::kWhite, "tab_icon");
-    ui::text(t, "Text", caption, {14, 0}, {size.x - 40, size.y}, 22);
-    t.add<Button>().add_listener(std::move(on_click));
-    return t;
 }
 
 // What friend rows, request rows and notification rows share: the background, the picture and the name, which
@@ -95,29 +84,29 @@ void notification_row(Object& o) {
         o, "Clear", "Clear", 310, 100, [&row] { row.On_Clk_Clear(); }, kGrey);
 }
 
-void build_friends(Object& ui_root, Menu_UI& menu) {
+void build_friends(Object& ui_root, HomeView& home) {
     Object& screen = ui::popup(ui_root, "Friend_List_Screen", {1040, 660});
-    menu.Friend_List_Screen = &screen;
+    home.Friend_List_Screen = &screen;
     Object& body = ui::node(screen, "Friend_List_Manager", {}, {1040, 660});
     auto& manager = body.add<Friend_List_Manager>();
     ui::text(body, "Title", "Friends", {0, 295}, {500, 50}, 36, ui::kGold);
     auto upper = [&manager](int n) { return [&manager, n] { manager.For_upper_Line(n); }; };
-    manager.Buddies = &tab(body, "Buddies", "Friends", {-410, 180}, {200, 64}, upper(3));
-    manager.Requests = &tab(body, "Requests", "Requests", {-410, 100}, {200, 64}, upper(4));
-    manager.Blocked = &tab(body, "Blocked", "Blocked", {-410, 20}, {200, 64}, upper(5));
-    manager.Online = &tab(body, "Online", "Facebook", {-20, 220}, {220, 60}, upper(1));
-    manager.All = &tab(body, "All", "All", {220, 220}, {220, 60}, upper(2));
+    manager.Buddies = &build_tab(body, "Buddies", "Friends", {-410, 180}, {200, 64}, upper(3));
+    manager.Requests = &build_tab(body, "Requests", "Requests", {-410, 100}, {200, 64}, upper(4));
+    manager.Blocked = &build_tab(body, "Blocked", "Blocked", {-410, 20}, {200, 64}, upper(5));
+    manager.Online = &build_tab(body, "Online", "Facebook", {-20, 220}, {220, 60}, upper(1));
+    manager.All = &build_tab(body, "All", "All", {220, 220}, {220, 60}, upper(2));
 
     Object& list = ui::node(body, "List_Of_Friends", {100, 0}, {760, 460});
     list.add<ScrollView>();
     manager.List_Of_Friends = &list;
-    menu.Friend_List_Parent = &ui::node(list, "Friend_List_Parent", {}, {760, 460});
-    menu.Friend_List_Row = [&manager](Object& o) { friend_row(o, manager); };
+    home.Friend_List_Parent = &ui::node(list, "Friend_List_Parent", {}, {760, 460});
+    home.Friend_List_Row = [&manager](Object& o) { friend_row(o, manager); };
     manager.Request_Row = request_row;
 
     Object& login = ui::button(
         body, "Login_Btn", "Log in with Facebook to see your Facebook friends", {100, 40}, {640, 70},
-        [] { Menu_UI::Facebook_Sign_In(); }, Color{0.23f, 0.35f, 0.6f, 1});
+        [] { HomeView::Facebook_Sign_In(); }, Color{0.23f, 0.35f, 0.6f, 1});
     login.set_active(false);
     manager.Login_Btn = &login;
     ui::button(
@@ -144,8 +133,8 @@ void build_notifications(Object& ui_root) {
 }
 } // namespace
 
-void BuildSocialHome(Object& ui_root, Menu_UI& menu) {
-    build_friends(ui_root, menu);
+void BuildSocialHome(Object& ui_root, HomeView& home) {
+    build_friends(ui_root, home);
     build_notifications(ui_root);
     Object* header = ui_root.find("Header");
     if (!header)
@@ -159,8 +148,8 @@ void BuildSocialHome(Object& ui_root, Menu_UI& menu) {
         *header, "Notifications_Open", "Inbox", {210, 0}, {150, 60},
         [notifications] { notifications->Open_Close(true); }, kBlue);
     // The unread badge sits on the notification button's corner.
-    if (menu.Notification_Counter) {
-        menu.Notification_Counter->set_parent(*header); // drawn over the button
-        menu.Notification_Counter->position = {bell.position.x + 70, 28, 0};
+    if (home.Notification_Counter) {
+        home.Notification_Counter->set_parent(*header); // drawn over the button
+        home.Notification_Counter->position = {bell.position.x + 70, 28, 0};
     }
 }

@@ -1,20 +1,18 @@
 #include "social/SocialTable.h"
 
-#include "lobby/IMGLoader.h"
-#include "platform/Log.h"
+#include "common/IMGLoader.h"
+#include "common/Palette.h"
+#include "common/TabHighlight.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "social/Invite_Friend_Row.h"
 #include "social/Invite_friend_Manager.h"
 #include "social/Player_Profile_Game.h"
-#include "table/Pop_Up_Manager_Game.h"
 
 using namespace eng;
+using namespace Palette;
 
 namespace {
-constexpr Color kBlue{0.16f, 0.32f, 0.62f, 1};
-constexpr Color kGreen{0.12f, 0.5f, 0.25f, 1};
-constexpr Color kRow{0.18f, 0.16f, 0.28f, 1};
 
 // Points a popup's close button at `fn` instead of what the table bound to it.
 void rebind(Object& popup, const std::string& button, std::function<void()> fn) {
@@ -45,11 +43,7 @@ void build_invitation(Object& popup) {
     ui::text(popup, "Title", "Invite Friends", {0, 200}, {500, 44}, 30, ui::kGold);
     auto tab = [&popup, &manager](const std::string& name, const std::string& key, const std::string& caption,
                                   float x) {
-        Object& t = ui::image(popup, name, {x, 140}, {180, 54}, kBlue, "tab");
-        ui::image(t, "Icon", {-66, 0}, {24, 24}, ui::kWhite, "tab_icon");
-        ui::text(t, "Text", caption, {12, 0}, {140, 54}, 22);
-        t.add<Button>().add_listener([&manager, key] { manager.Set_Data(key); });
-        return &t;
+        return &build_tab(popup, name, caption, {x, 140}, {180, 54}, [&manager, key] { manager.Set_Data(key); });
     };
     manager.Online = tab("Online", "Online", "Online", -200);
     manager.All_friends = tab("All_friends", "All", "All", 0);
@@ -61,24 +55,12 @@ void build_invitation(Object& popup) {
 }
 } // namespace
 
-void BuildSocialTable(Object& scene_root) {
-    Object* node = scene_root.find("Game_Controller/Pop_Up_Manager_Game");
-    auto* popups = node ? node->get<Pop_Up_Manager_Game>() : nullptr;
-    if (!popups || popups->PopUp_List.size() <= Pop_Up_Manager_Game::Invitation) {
-        Log::write("table: no popups to build the social windows into");
-        return;
-    }
-    Object& profile = *popups->PopUp_List[Pop_Up_Manager_Game::Profile];
+void BuildSocialTable(Object& profile, Object& invitation) {
     Player_Profile_Game::Build(profile);
     auto& p = *profile.get<Player_Profile_Game>();
     rebind(profile, profile.name + "_Close", [&p] { p.On_Close(); });
 
-    Object& invitation = *popups->PopUp_List[Pop_Up_Manager_Game::Invitation];
     build_invitation(invitation);
     auto& manager = *invitation.get<Invite_friend_Manager>();
     rebind(invitation, invitation.name + "_Close", [&manager] { manager.On_Clk_Invite_Btn("Close"); });
-    Pop_Up_Manager_Game::Invitation_Opener = [] {
-        if (Invite_friend_Manager::Inst)
-            Invite_friend_Manager::Inst->On_Clk_Invite_Btn("Open");
-    };
 }

@@ -8,7 +8,8 @@
 #include "platform/Routine.h"
 #include "platform/Vec.h"
 
-// A simpler single-row dealing animator kept with the table; only its scene control calls it.
+// A simpler single-row dealing animator, kept on purpose with the table (a given controller): only its scene
+// control calls it.
 class Anim_Maker : public eng::Behaviour {
 public:
     eng::Object* Main_Card = nullptr; // the flying card; keeps its own picture

@@ -40,8 +40,6 @@ void ChatAnswer::Handle(const eng::JsonText& e) {
         SeatWidget* seat = players->Widget(i);
         if (!seat || !seat->Chat_Indi || sender.empty() || seat->User_n != sender)
             continue;
-        seat->Chat_Indi->object().set_active(true);
-        seat->Chat_Indi->Message = msg;
-        seat->Chat_Indi->Set_Data();
+        seat->Chat_Indi->show(msg);
     }
 }

@@ -58,6 +58,12 @@ std::vector<std::string> Chat_Bubble::Cut(const std::string& text, size_t count)
     return pieces;
 }
 
+void Chat_Bubble::show(const std::string& message) {
+    object().set_active(true);
+    Message = message;
+    Set_Data();
+}
+
 void Chat_Bubble::Set_Data() {
     if (Msg)
         Msg->text.clear();

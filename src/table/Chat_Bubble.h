@@ -28,6 +28,8 @@ public:
     void update() override;
 
     void Set_Data();
+    // Shows `message` on this widget's object.
+    void show(const std::string& message);
     // Started under a key of its own by each fill, so that a newer message ends an older one's timer: each
     // message is shown for the whole time.
     eng::Routine Set_False(double seconds);

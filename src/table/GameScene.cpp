@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "lobby/IMGLoader.h"
+#include "common/IMGLoader.h"
 #include "platform/Ui.h"
 #include "platform/Widgets.h"
 #include "table/Anim_Maker.h"

@@ -64,6 +64,7 @@ public:
     void MoveBallTitle_Bahar(eng::Vec2 position);
     void Set_Bid_Card_After_Start(const std::string& suit, const std::string& rank);
     void Set_Cards_After_Started();
+    // Kept on purpose, a given operation: one card landed by suit and rank. The rebuild does each row in one pass.
     void Get_Cards_(const std::string& suit, const std::string& rank, eng::Object& row);
     // The card-area part of the full reset at the start of a deal.
     void Clear_Card_Area();

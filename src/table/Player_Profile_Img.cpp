@@ -1,7 +1,7 @@
 #include "table/Player_Profile_Img.h"
 
+#include "common/IMGLoader.h"
 #include "core/Game_Config.h"
-#include "lobby/IMGLoader.h"
 #include "platform/Object.h"
 #include "table/Game_Controller.h"
 #include "table/Opp_Profile_Img.h"

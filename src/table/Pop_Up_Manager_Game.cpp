@@ -1,10 +1,10 @@
 #include "table/Pop_Up_Manager_Game.h"
 
+#include "common/PopupScale.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/NumberText.h"
 #include "core/SoundManager.h"
-#include "lobby/Interstitial.h"
 #include "net/SocketHandler.h"
 #include "platform/Object.h"
 #include "platform/Widgets.h"
@@ -26,7 +26,7 @@ void Pop_Up_Manager_Game::Open(int i) {
         return;
     eng::Object& popup = *PopUp_List[static_cast<size_t>(i)];
     popup.scale = {0, 0, 0};
-    eng::world().tweens().to(popup, eng::TweenKind::Scale, {1, 1, 1}, 0.3f, eng::Ease::InOutExpo);
+    scale_popup(popup, 1);
 }
 
 void Pop_Up_Manager_Game::Close(int i) {
@@ -70,8 +70,8 @@ void Pop_Up_Manager_Game::On_Clk_Menu_Options(int n) {
 void Pop_Up_Manager_Game::On_Clk_Alert_Popup_Option(const std::string& s) {
     SoundManager::Click();
     if (s == "Yes") {
-        if (eng::world().random().range(0, 4) == 2)
-            Interstitial::ShowByRule();
+        if (eng::world().random().range(0, 4) == 2 && Game_Config::show_interstitial)
+            Game_Config::show_interstitial();
         if (Game_Config::Instance)
             SocketHandler::Send(Game_Config::Instance->RoomLeave___RL());
     } else if (s == "No") {

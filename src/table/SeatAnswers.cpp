@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/HomeView.h"
 #include "core/BusyOverlay.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
 #include "core/PLaying_Players_Info.h"
-#include "lobby/Interstitial.h"
-#include "lobby/Menu_UI.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
@@ -121,7 +120,7 @@ void SeatAnswers::JoinTable(const eng::JsonText& e) {
         c.ledger.join_refused(Inbound::text(e, "Message"));
         eng::Toast::show(Inbound::text(e, "Message"));
         if (eng::world().active_scene() == "Home") {
-            if (auto* home = Menu_UI::Inst)
+            if (auto* home = HomeView::current)
                 BusyOverlay::Hide(home->Loader);
         } else {
             Game_Config::LoadNextScene("Home");
@@ -208,7 +207,8 @@ void SeatAnswers::RoomLeave(const eng::JsonText& e) {
                 table->Footer->set_active(false);
         }
         close_bet_panel();
-        Interstitial::ShowByRule();
+        if (Game_Config::show_interstitial)
+            Game_Config::show_interstitial();
     } else {
         free_opponent_seats(s, !c.is_Playing);
         remove_records(c, s);

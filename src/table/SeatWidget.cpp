@@ -2,13 +2,13 @@
 
 #include <charconv>
 
+#include "common/IMGLoader.h"
 #include "core/BusyOverlay.h"
 #include "core/Envelope.h"
 #include "core/Game_Config.h"
 #include "core/NumberText.h"
 #include "core/PLaying_Players_Info.h"
 #include "core/SoundManager.h"
-#include "lobby/IMGLoader.h"
 #include "net/SocketHandler.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"

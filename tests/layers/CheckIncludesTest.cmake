@@ -12,7 +12,11 @@ set(expected
   # game code includes an implementation folder
   "core/Ledger.h:6: core may not include platform/desktop"
   "table/Seat.h:4: table may not include platform/tape"
-  "lobby/Home.h:3: lobby may not include platform/socketio")
+  "lobby/Home.h:3: lobby may not include platform/socketio"
+  # a game area includes another (here both ways, a cycle), or the shared kit one of them
+  "lobby/Home.h:2: lobby may not include table"
+  "table/Seat.h:3: table may not include lobby"
+  "common/Kit.h:3: common may not include lobby")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${SRC} -P ${CHECK} RESULT_VARIABLE rc ERROR_VARIABLE out)
 if(rc EQUAL 0)

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/IMGLoader.h"
 #include "core/SoundManager.h"
 #include "lobby/HomeFixture.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/Private_Table_Manager.h"
 #include "lobby/Rotate.h"
 #include "lobby/Rotation_Constant.h"

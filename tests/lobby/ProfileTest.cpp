@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/IMGLoader.h"
 #include "lobby/HomeFixture.h"
-#include "lobby/IMGLoader.h"
 #include "lobby/Menu_UI.h"
 #include "lobby/OpenGlry.h"
 #include "platform/Person.h"

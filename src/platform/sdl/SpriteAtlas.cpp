@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -352,252 +353,330 @@ SDL_Surface* SpriteAtlas::icon_surface() {
     return s;
 }
 
-void SpriteAtlas::generate() {
-    // Backgrounds drawn light and neutral: the scenes tint them with their colour.
-    {
-        Bitmap felt(480, 270);
-        felt.fill([](float x, float y) {
-            const float dx = (x - 240) / 240, dy = (y - 135) / 135;
-            const float v = (0.9f + 0.1f * grain(static_cast<int>(x), static_cast<int>(y))) *
-                            (1.0f - 0.42f * (dx * dx * 0.6f + dy * dy));
-            return grey(v);
-        });
-        add("felt", std::move(felt));
-    }
-    {
-        Bitmap home(480, 270);
-        home.fill([](float x, float y) {
-            const float dx = (x - 240) / 240, dy = (y - 100) / 170;
-            const bool lattice = (static_cast<int>((x + y) / 24) + static_cast<int>((x - y + 1000) / 24)) % 2 == 0;
-            const float v = (lattice ? 1.0f : 0.93f) * (1.0f - 0.4f * (dx * dx * 0.5f + dy * dy));
-            return grey(v);
-        });
-        add("home", std::move(home));
-    }
-    {
-        // The table: a wooden rail round an oval of felt, over the room's felt; see-through outside.
-        const float k = 0.75f; // pixels per canvas unit
-        Bitmap table(960, 540);
-        auto X = [&](float cx) { return (cx + 640) * k; };
-        auto Y = [&](float cy) { return (360 - cy) * k; };
-        const float x0 = X(-575), x1 = X(575), y0 = Y(292), y1 = Y(-215);
-        const float r = (y1 - y0) / 2;
-        for (int i = 8; i >= 1; --i)
-            table.rounded_rect(x0 - static_cast<float>(i), y0 + 10 - static_cast<float>(i), x1 + static_cast<float>(i),
-                               y1 + 10 + static_cast<float>(i), r + static_cast<float>(i), Color{0, 0, 0, 0.06f});
-        table.rounded_rect(x0, y0, x1, y1, r, [&](float, float y) {
-            const float t = (y - y0) / (y1 - y0);
-            return Color{0.5f - 0.18f * t, 0.29f - 0.12f * t, 0.14f - 0.06f * t, 1};
-        });
-        const float rail = 22;
-        table.rounded_rect(x0 + rail, y0 + rail, x1 - rail, y1 - rail, r - rail, Color{0.2f, 0.1f, 0.04f, 1});
-        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-        table.rounded_rect(x0 + rail + 3, y0 + rail + 3, x1 - rail - 3, y1 - rail - 3, r - rail - 3,
-                           [&](float x, float y) {
-                               const float dx = (x - cx) / (x1 - x0), dy = (y - cy) / (y1 - y0);
-                               const float v = 1.0f - 0.9f * (dx * dx + dy * dy) +
-                                               0.05f * (grain(static_cast<int>(x), static_cast<int>(y)) - 0.5f);
-                               return Color{0.07f * v, 0.46f * v, 0.26f * v, 1};
-                           });
-        Bitmap line(table.width(), table.height());
-        line.rounded_rect(x0 + rail + 14, y0 + rail + 14, x1 - rail - 14, y1 - rail - 14, r - rail - 14,
-                          Color{0.9f, 0.75f, 0.35f, 1});
-        line.rounded_rect(x0 + rail + 16, y0 + rail + 16, x1 - rail - 16, y1 - rail - 16, r - rail - 16,
-                          Color{0, 0, 0, 1});
-        for (int y = 0; y < table.height(); ++y)
-            for (int x = 0; x < table.width(); ++x) {
-                const Color c = line.get(x, y);
-                if (c.a > 0 && (c.r > 0.1f))
-                    table.blend(x, y, Color{0.9f, 0.75f, 0.35f, 0.55f}, c.a);
-            }
-        add("table", std::move(table));
-    }
+namespace {
+// The pictures drawn at start-up, each by a painter of its own. Backgrounds and frames are drawn light and
+// neutral: the scenes tint them with their colour.
 
-    // Frames, sliced so that their corners keep their size: white, tinted by the scenes.
-    add("button",
-        rounded(96, 64, 18,
-                [](float, float y) {
-                    if (y < 3)
-                        return grey(1);
-                    if (y > 58)
-                        return grey(0.62f);
-                    return grey(0.97f - 0.22f * y / 64);
-                }),
-        {18, 18}, 24);
-    add("panel", framed(96, 96, 22, 3, grey(0.86f), grey(1)), {22, 22}, 30);
-    add("banner", framed(104, 52, 26, 3, grey(0.82f), grey(1)), {24, 24}, 26);
-    add("badge", framed(64, 32, 16, 2, grey(0.92f), grey(1)), {12, 12}, 16);
-    add("bubble", framed(64, 64, 16, 2, grey(1), grey(0.7f)), {14, 14}, 20);
-    add("input", framed(64, 64, 10, 2, grey(1), grey(0.55f)), {10, 10}, 14);
-    add("lane", framed(64, 64, 14, 2, grey(0.9f), grey(1)), {14, 14}, 18);
-    add("row", framed(64, 64, 12, 2, grey(0.95f), grey(1)), {12, 12}, 16);
-    add("tile", framed(64, 64, 18, 3, grey(0.95f), grey(1)), {18, 18}, 22);
-    add("slider", rounded(48, 24, 12, [](float, float y) { return grey(0.75f + 0.25f * y / 24); }), {12, 12}, 12);
-    {
-        Bitmap footer(8, 80);
-        footer.fill([](float, float y) { return y < 3 ? grey(1) : grey(0.95f - 0.25f * y / 80); });
-        add("footer", std::move(footer));
-    }
+Bitmap felt(TextCache&) {
+    Bitmap felt(480, 270);
+    felt.fill([](float x, float y) {
+        const float dx = (x - 240) / 240, dy = (y - 135) / 135;
+        const float v = (0.9f + 0.1f * grain(static_cast<int>(x), static_cast<int>(y))) *
+                        (1.0f - 0.42f * (dx * dx * 0.6f + dy * dy));
+        return grey(v);
+    });
+    return felt;
+}
 
-    // Round things.
-    {
-        Bitmap disc(128, 128);
-        disc.circle(64, 64, 63.5f, grey(1));
-        add("circle", std::move(disc));
-    }
-    // The online mark of a friend: a green or a grey dot with a dark rim.
-    for (auto [name, color] : {std::pair{"online", Color{0.25f, 0.85f, 0.3f, 1}}, std::pair{"offline", grey(0.55f)}}) {
-        Bitmap dot(32, 32);
-        dot.circle(16, 16, 15.5f, Color{0, 0, 0, 0.6f});
-        dot.circle(16, 16, 12.5f, color);
-        add(name, std::move(dot));
-    }
-    const struct {
-        const char* name;
-        Color color;
-    } rings[] = {{"ring_green", {0.25f, 0.9f, 0.35f, 1}},
-                 {"ring_yellow", {1.0f, 0.82f, 0.2f, 1}},
-                 {"ring_red", {0.95f, 0.25f, 0.2f, 1}}};
-    for (auto& r : rings) {
-        Bitmap ring(128, 128);
-        ring.ring(64, 64, 63, 54, r.color);
-        ring.ring(64, 64, 54, 52, Color{0, 0, 0, 0.35f});
-        add(r.name, std::move(ring));
-    }
-    {
-        Bitmap frame(128, 128);
-        frame.ring(64, 64, 63, 56, grey(1));
-        frame.ring(64, 64, 56, 54, grey(0.55f));
-        add("avatar_frame", std::move(frame));
-    }
-    {
-        Bitmap spinner(96, 96);
-        for (int i = 0; i < 12; ++i) {
-            const float a = static_cast<float>(i) * 6.2831853f / 12;
-            spinner.circle(48 + 34 * std::sin(a), 48 - 34 * std::cos(a), 6.5f,
-                           grey(1, 0.15f + 0.85f * static_cast<float>(i) / 11));
+Bitmap home(TextCache&) {
+    Bitmap home(480, 270);
+    home.fill([](float x, float y) {
+        const float dx = (x - 240) / 240, dy = (y - 100) / 170;
+        const bool lattice = (static_cast<int>((x + y) / 24) + static_cast<int>((x - y + 1000) / 24)) % 2 == 0;
+        const float v = (lattice ? 1.0f : 0.93f) * (1.0f - 0.4f * (dx * dx * 0.5f + dy * dy));
+        return grey(v);
+    });
+    return home;
+}
+
+// The table: a wooden rail round an oval of felt, over the room's felt; see-through outside.
+Bitmap table(TextCache&) {
+    const float k = 0.75f; // pixels per canvas unit
+    Bitmap table(960, 540);
+    auto X = [&](float cx) { return (cx + 640) * k; };
+    auto Y = [&](float cy) { return (360 - cy) * k; };
+    const float x0 = X(-575), x1 = X(575), y0 = Y(292), y1 = Y(-215);
+    const float r = (y1 - y0) / 2;
+    for (int i = 8; i >= 1; --i)
+        table.rounded_rect(x0 - static_cast<float>(i), y0 + 10 - static_cast<float>(i), x1 + static_cast<float>(i),
+                           y1 + 10 + static_cast<float>(i), r + static_cast<float>(i), Color{0, 0, 0, 0.06f});
+    table.rounded_rect(x0, y0, x1, y1, r, [&](float, float y) {
+        const float t = (y - y0) / (y1 - y0);
+        return Color{0.5f - 0.18f * t, 0.29f - 0.12f * t, 0.14f - 0.06f * t, 1};
+    });
+    const float rail = 22;
+    table.rounded_rect(x0 + rail, y0 + rail, x1 - rail, y1 - rail, r - rail, Color{0.2f, 0.1f, 0.04f, 1});
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    table.rounded_rect(x0 + rail + 3, y0 + rail + 3, x1 - rail - 3, y1 - rail - 3, r - rail - 3, [&](float x, float y) {
+        const float dx = (x - cx) / (x1 - x0), dy = (y - cy) / (y1 - y0);
+        const float v =
+            1.0f - 0.9f * (dx * dx + dy * dy) + 0.05f * (grain(static_cast<int>(x), static_cast<int>(y)) - 0.5f);
+        return Color{0.07f * v, 0.46f * v, 0.26f * v, 1};
+    });
+    Bitmap line(table.width(), table.height());
+    line.rounded_rect(x0 + rail + 14, y0 + rail + 14, x1 - rail - 14, y1 - rail - 14, r - rail - 14,
+                      Color{0.9f, 0.75f, 0.35f, 1});
+    line.rounded_rect(x0 + rail + 16, y0 + rail + 16, x1 - rail - 16, y1 - rail - 16, r - rail - 16, Color{0, 0, 0, 1});
+    for (int y = 0; y < table.height(); ++y)
+        for (int x = 0; x < table.width(); ++x) {
+            const Color c = line.get(x, y);
+            if (c.a > 0 && (c.r > 0.1f))
+                table.blend(x, y, Color{0.9f, 0.75f, 0.35f, 0.55f}, c.a);
         }
-        add("spinner", std::move(spinner));
+    return table;
+}
+
+Bitmap button(TextCache&) {
+    return rounded(96, 64, 18, [](float, float y) {
+        if (y < 3)
+            return grey(1);
+        if (y > 58)
+            return grey(0.62f);
+        return grey(0.97f - 0.22f * y / 64);
+    });
+}
+
+Bitmap slider(TextCache&) {
+    return rounded(48, 24, 12, [](float, float y) { return grey(0.75f + 0.25f * y / 24); });
+}
+
+Bitmap footer(TextCache&) {
+    Bitmap footer(8, 80);
+    footer.fill([](float, float y) { return y < 3 ? grey(1) : grey(0.95f - 0.25f * y / 80); });
+    return footer;
+}
+
+Bitmap circle(TextCache&) {
+    Bitmap disc(128, 128);
+    disc.circle(64, 64, 63.5f, grey(1));
+    return disc;
+}
+
+// The online mark of a friend: a coloured dot with a dark rim.
+Bitmap dot(Color color) {
+    Bitmap dot(32, 32);
+    dot.circle(16, 16, 15.5f, Color{0, 0, 0, 0.6f});
+    dot.circle(16, 16, 12.5f, color);
+    return dot;
+}
+
+Bitmap ring(Color color) {
+    Bitmap ring(128, 128);
+    ring.ring(64, 64, 63, 54, color);
+    ring.ring(64, 64, 54, 52, Color{0, 0, 0, 0.35f});
+    return ring;
+}
+
+Bitmap avatar_frame(TextCache&) {
+    Bitmap frame(128, 128);
+    frame.ring(64, 64, 63, 56, grey(1));
+    frame.ring(64, 64, 56, 54, grey(0.55f));
+    return frame;
+}
+
+Bitmap spinner(TextCache&) {
+    Bitmap spinner(96, 96);
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 12;
+        spinner.circle(48 + 34 * std::sin(a), 48 - 34 * std::cos(a), 6.5f,
+                       grey(1, 0.15f + 0.85f * static_cast<float>(i) / 11));
     }
-    // Simple avatars for a seat whose picture has not come.
+    return spinner;
+}
+
+// A simple avatar for a seat whose picture has not come: a head and shoulders on a coloured disc.
+Bitmap avatar(Color back) {
+    Bitmap av(128, 128);
+    av.circle(64, 64, 63.5f, back);
+    av.circle(64, 50, 23, grey(0.96f));
+    av.ellipse(64, 120, 44, 36, [](float, float) { return grey(0.96f); });
+    av.mask_round();
+    return av;
+}
+
+Bitmap invite(TextCache& text) {
+    Bitmap invite(128, 128);
+    invite.circle(64, 64, 62, Color{0, 0, 0, 0.35f});
+    for (int i = 0; i < 24; i += 2) {
+        const float a0 = static_cast<float>(i) * 6.2831853f / 24, a1 = a0 + 6.2831853f / 24;
+        std::vector<Vec2> arc;
+        for (int s = 0; s <= 4; ++s) {
+            const float a = a0 + (a1 - a0) * static_cast<float>(s) / 4;
+            arc.push_back({64 + 61 * std::sin(a), 64 - 61 * std::cos(a)});
+        }
+        for (int s = 4; s >= 0; --s) {
+            const float a = a0 + (a1 - a0) * static_cast<float>(s) / 4;
+            arc.push_back({64 + 55 * std::sin(a), 64 - 55 * std::cos(a)});
+        }
+        invite.polygon(arc, grey(1, 0.85f));
+    }
+    invite.rounded_rect(58, 30, 70, 72, 3, grey(1, 0.9f));
+    invite.rounded_rect(43, 45, 85, 57, 3, grey(1, 0.9f));
+    text_onto(invite, text, "INVITE", 17, true, grey(1), 64, 90);
+    return invite;
+}
+
+Bitmap sit_here(TextCache& text) {
+    Bitmap sit(128, 128);
+    sit.circle(64, 64, 62, Color{0.15f, 0.6f, 0.3f, 1}); // opaque: it covers the invite picture under it
+    sit.ring(64, 64, 62, 56, grey(1));
+    text_onto(sit, text, "SIT", 30, true, grey(1), 64, 52);
+    text_onto(sit, text, "HERE", 20, true, grey(1), 64, 80);
+    return sit;
+}
+
+Bitmap win(TextCache& text) {
+    Bitmap win(180, 80);
+    win.rounded_rect(0, 0, 180, 80, 20, grey(0.55f));
+    win.rounded_rect(4, 4, 176, 76, 16, [](float, float y) { return grey(1.0f - 0.15f * y / 80); });
+    text_onto(win, text, "WIN", 44, true, grey(0.12f), 90, 40);
+    return win;
+}
+
+// A struck-through circle: red for a switch that is off, white for a mark the scenes tint.
+Bitmap off(Color color) {
+    Bitmap off(64, 64);
+    off.ring(32, 32, 30, 24, color);
+    off.polygon({{14, 18}, {18, 14}, {50, 46}, {46, 50}}, color);
+    return off;
+}
+
+Bitmap coin_pile(TextCache&) {
+    Bitmap pile(128, 128);
+    for (int i = 0; i < 4; ++i) {
+        const float y = 100 - static_cast<float>(i) * 16;
+        pile.ellipse(64, y + 6, 46, 18, [](float, float) { return grey(0.55f); });
+        pile.ellipse(64, y, 46, 18, [](float, float) { return grey(0.95f); });
+        pile.ellipse(64, y, 34, 12, [](float, float) { return grey(0.78f); });
+    }
+    return pile;
+}
+
+// The daily bonus grows through the week: day N shows N coins, stacked in up to three piles; one pile is drawn
+// larger so that the first days do not look empty.
+Bitmap bonus_day(int day) {
+    Bitmap gift(160, 160);
+    const int piles = (day + 2) / 3;
+    const float k = piles == 1 ? 1.5f : 1.0f;
+    const float base = 83 + 9 * k * static_cast<float>(std::min(3, day) - 1); // the tallest pile in the middle
+    for (int p = 0; p < piles; ++p) {
+        const int coins = std::min(3, day - 3 * p);
+        const float x = 80 + (static_cast<float>(p) - static_cast<float>(piles - 1) / 2) * 48;
+        for (int i = 0; i < coins; ++i) {
+            const float y = base - static_cast<float>(i) * 18 * k;
+            gift.ellipse(x, y + 6 * k, 26 * k, 11 * k, [](float, float) { return grey(0.55f); });
+            gift.ellipse(x, y, 26 * k, 11 * k, [](float, float) { return grey(0.95f); });
+            gift.ellipse(x, y, 19 * k, 7 * k, [](float, float) { return grey(0.78f); });
+        }
+    }
+    return gift;
+}
+
+// Facebook's own look: white on its blue, the "f" in a white square.
+Bitmap facebook(TextCache& text, const std::string& caption) {
+    Bitmap fb = rounded(400, 80, 20, [](float, float y) {
+        const float k = 1.0f - 0.12f * y / 80;
+        return Color{0.23f * k, 0.35f * k, 0.6f * k, 1};
+    });
+    fb.rounded_rect(14, 12, 70, 68, 10, grey(1));
+    text_onto(fb, text, "f", 46, true, Color{0.23f, 0.35f, 0.6f, 1}, 44, 42);
+    text_onto(fb, text, caption, 24, true, grey(1), 240, 40);
+    return fb;
+}
+
+Bitmap card_back(TextCache&) {
+    Bitmap back(120, 168);
+    back.rounded_rect(0, 0, 120, 168, 10, grey(0.97f));
+    back.rounded_rect(6, 6, 114, 162, 6, Color{0.12f, 0.2f, 0.5f, 1});
+    for (int y = 10; y < 160; y += 12)
+        for (int x = 10; x < 112; x += 12)
+            back.polygon({{static_cast<float>(x) + 6, static_cast<float>(y)},
+                          {static_cast<float>(x) + 12, static_cast<float>(y) + 6},
+                          {static_cast<float>(x) + 6, static_cast<float>(y) + 12},
+                          {static_cast<float>(x), static_cast<float>(y) + 6}},
+                         Color{0.25f, 0.38f, 0.75f, 1});
+    return back;
+}
+
+// A named picture and its painter; a framed one is sliced so that its corners keep their size (`border` in
+// canvas units, `border_px` in the picture's pixels).
+struct Painter {
+    std::string name;
+    std::function<Bitmap(TextCache&)> paint;
+    Vec2 border{};
+    int border_px = 0;
+};
+
+// A frame of the given corner and line, white, tinted by the scenes.
+Painter frame(const char* name, int w, int h, float radius, float line, Color fill, Color edge, Vec2 border,
+              int border_px) {
+    return {name, [=](TextCache&) { return framed(w, h, radius, line, fill, edge); }, border, border_px};
+}
+
+// Every picture but the cards, which are drawn when first asked for (SpriteAtlas::card).
+std::vector<Painter> painters() {
+    std::vector<Painter> list = {
+        {"felt", felt},
+        {"home", home},
+        {"table", table},
+        {"button", button, {18, 18}, 24},
+        frame("panel", 96, 96, 22, 3, grey(0.86f), grey(1), {22, 22}, 30),
+        frame("banner", 104, 52, 26, 3, grey(0.82f), grey(1), {24, 24}, 26),
+        frame("badge", 64, 32, 16, 2, grey(0.92f), grey(1), {12, 12}, 16),
+        frame("bubble", 64, 64, 16, 2, grey(1), grey(0.7f), {14, 14}, 20),
+        frame("input", 64, 64, 10, 2, grey(1), grey(0.55f), {10, 10}, 14),
+        frame("lane", 64, 64, 14, 2, grey(0.9f), grey(1), {14, 14}, 18),
+        frame("row", 64, 64, 12, 2, grey(0.95f), grey(1), {12, 12}, 16),
+        frame("tile", 64, 64, 18, 3, grey(0.95f), grey(1), {18, 18}, 22),
+        {"slider", slider, {12, 12}, 12},
+        {"footer", footer},
+        {"circle", circle},
+        {"online",
+         [](TextCache&) {
+             return dot({0.25f, 0.85f, 0.3f, 1});
+         }},
+        {"offline", [](TextCache&) { return dot(grey(0.55f)); }},
+        {"ring_green",
+         [](TextCache&) {
+             return ring({0.25f, 0.9f, 0.35f, 1});
+         }},
+        {"ring_yellow",
+         [](TextCache&) {
+             return ring({1.0f, 0.82f, 0.2f, 1});
+         }},
+        {"ring_red",
+         [](TextCache&) {
+             return ring({0.95f, 0.25f, 0.2f, 1});
+         }},
+        {"avatar_frame", avatar_frame},
+        {"spinner", spinner},
+        {"invite", invite},
+        {"sit_here", sit_here},
+        {"win", win},
+        {"off",
+         [](TextCache&) {
+             return off({0.9f, 0.2f, 0.2f, 1});
+         }},
+        {"off_mark", [](TextCache&) { return off(grey(1)); }},
+        {"coin", [](TextCache& text) { return coin(grey(0.9f), "", text); }},
+        {"coin_andar",
+         [](TextCache& text) {
+             return coin({0.9f, 0.2f, 0.2f, 1}, "A", text);
+         }},
+        {"coin_bahar",
+         [](TextCache& text) {
+             return coin({0.25f, 0.45f, 0.95f, 1}, "B", text);
+         }},
+        {"coin_pile", coin_pile},
+        {"fb_login", [](TextCache& text) { return facebook(text, "Sign in with Facebook"); }},
+        {"fb_logout", [](TextCache& text) { return facebook(text, "Log out of Facebook"); }},
+        {"card_back", card_back},
+    };
     const Color backs[] = {{0.45f, 0.55f, 0.75f, 1}, {0.7f, 0.45f, 0.5f, 1},  {0.45f, 0.65f, 0.5f, 1},
                            {0.7f, 0.6f, 0.35f, 1},   {0.55f, 0.45f, 0.7f, 1}, {0.4f, 0.6f, 0.65f, 1}};
-    for (int i = 0; i < 6; ++i) {
-        Bitmap av(128, 128);
-        av.circle(64, 64, 63.5f, backs[i]);
-        av.circle(64, 50, 23, grey(0.96f));
-        av.ellipse(64, 120, 44, 36, [](float, float) { return grey(0.96f); });
-        av.mask_round();
-        const std::string name = i == 0 ? "avatar" : "avatar_" + std::to_string(i);
-        if (i == 0) {
-            Bitmap copy = av;
-            add("avatar_small", std::move(copy));
-        }
-        add(name, std::move(av));
-    }
-    {
-        Bitmap invite(128, 128);
-        invite.circle(64, 64, 62, Color{0, 0, 0, 0.35f});
-        for (int i = 0; i < 24; i += 2) {
-            const float a0 = static_cast<float>(i) * 6.2831853f / 24, a1 = a0 + 6.2831853f / 24;
-            std::vector<Vec2> arc;
-            for (int s = 0; s <= 4; ++s) {
-                const float a = a0 + (a1 - a0) * static_cast<float>(s) / 4;
-                arc.push_back({64 + 61 * std::sin(a), 64 - 61 * std::cos(a)});
-            }
-            for (int s = 4; s >= 0; --s) {
-                const float a = a0 + (a1 - a0) * static_cast<float>(s) / 4;
-                arc.push_back({64 + 55 * std::sin(a), 64 - 55 * std::cos(a)});
-            }
-            invite.polygon(arc, grey(1, 0.85f));
-        }
-        invite.rounded_rect(58, 30, 70, 72, 3, grey(1, 0.9f));
-        invite.rounded_rect(43, 45, 85, 57, 3, grey(1, 0.9f));
-        text_onto(invite, text_, "INVITE", 17, true, grey(1), 64, 90);
-        add("invite", std::move(invite));
-    }
-    {
-        Bitmap sit(128, 128);
-        sit.circle(64, 64, 62, Color{0.15f, 0.6f, 0.3f, 1}); // opaque: it covers the invite picture under it
-        sit.ring(64, 64, 62, 56, grey(1));
-        text_onto(sit, text_, "SIT", 30, true, grey(1), 64, 52);
-        text_onto(sit, text_, "HERE", 20, true, grey(1), 64, 80);
-        add("sit_here", std::move(sit));
-    }
-    {
-        Bitmap win(180, 80);
-        win.rounded_rect(0, 0, 180, 80, 20, grey(0.55f));
-        win.rounded_rect(4, 4, 176, 76, 16, [](float, float y) { return grey(1.0f - 0.15f * y / 80); });
-        text_onto(win, text_, "WIN", 44, true, grey(0.12f), 90, 40);
-        add("win", std::move(win));
-    }
-    {
-        Bitmap off(64, 64);
-        off.ring(32, 32, 30, 24, Color{0.9f, 0.2f, 0.2f, 1});
-        off.polygon({{14, 18}, {18, 14}, {50, 46}, {46, 50}}, Color{0.9f, 0.2f, 0.2f, 1});
-        add("off", std::move(off));
-        Bitmap mark(64, 64);
-        mark.ring(32, 32, 30, 24, grey(1));
-        mark.polygon({{14, 18}, {18, 14}, {50, 46}, {46, 50}}, grey(1));
-        add("off_mark", std::move(mark));
-    }
-    add("coin", coin(grey(0.9f), "", text_));
-    add("coin_andar", coin({0.9f, 0.2f, 0.2f, 1}, "A", text_));
-    add("coin_bahar", coin({0.25f, 0.45f, 0.95f, 1}, "B", text_));
-    {
-        Bitmap pile(128, 128);
-        for (int i = 0; i < 4; ++i) {
-            const float y = 100 - static_cast<float>(i) * 16;
-            pile.ellipse(64, y + 6, 46, 18, [](float, float) { return grey(0.55f); });
-            pile.ellipse(64, y, 46, 18, [](float, float) { return grey(0.95f); });
-            pile.ellipse(64, y, 34, 12, [](float, float) { return grey(0.78f); });
-        }
-        add("coin_pile", std::move(pile));
-    }
-    for (int day = 1; day <= 7; ++day) {
-        // The daily bonus grows through the week: day N shows N coins, stacked in up to three piles; one pile is
-        // drawn larger so that the first days do not look empty.
-        Bitmap gift(160, 160);
-        const int piles = (day + 2) / 3;
-        const float k = piles == 1 ? 1.5f : 1.0f;
-        const float base = 83 + 9 * k * static_cast<float>(std::min(3, day) - 1); // the tallest pile in the middle
-        for (int p = 0; p < piles; ++p) {
-            const int coins = std::min(3, day - 3 * p);
-            const float x = 80 + (static_cast<float>(p) - static_cast<float>(piles - 1) / 2) * 48;
-            for (int i = 0; i < coins; ++i) {
-                const float y = base - static_cast<float>(i) * 18 * k;
-                gift.ellipse(x, y + 6 * k, 26 * k, 11 * k, [](float, float) { return grey(0.55f); });
-                gift.ellipse(x, y, 26 * k, 11 * k, [](float, float) { return grey(0.95f); });
-                gift.ellipse(x, y, 19 * k, 7 * k, [](float, float) { return grey(0.78f); });
-            }
-        }
-        add("bonus_day" + std::to_string(day), std::move(gift));
-    }
-    for (const char* name : {"fb_login", "fb_logout"}) {
-        // Facebook's own look: white on its blue, the "f" in a white square.
-        Bitmap fb = rounded(400, 80, 20, [](float, float y) {
-            const float k = 1.0f - 0.12f * y / 80;
-            return Color{0.23f * k, 0.35f * k, 0.6f * k, 1};
-        });
-        fb.rounded_rect(14, 12, 70, 68, 10, grey(1));
-        text_onto(fb, text_, "f", 46, true, Color{0.23f, 0.35f, 0.6f, 1}, 44, 42);
-        text_onto(fb, text_, std::string(name) == "fb_login" ? "Sign in with Facebook" : "Log out of Facebook", 24,
-                  true, grey(1), 240, 40);
-        add(name, std::move(fb));
-    }
-    {
-        Bitmap back(120, 168);
-        back.rounded_rect(0, 0, 120, 168, 10, grey(0.97f));
-        back.rounded_rect(6, 6, 114, 162, 6, Color{0.12f, 0.2f, 0.5f, 1});
-        for (int y = 10; y < 160; y += 12)
-            for (int x = 10; x < 112; x += 12)
-                back.polygon({{static_cast<float>(x) + 6, static_cast<float>(y)},
-                              {static_cast<float>(x) + 12, static_cast<float>(y) + 6},
-                              {static_cast<float>(x) + 6, static_cast<float>(y) + 12},
-                              {static_cast<float>(x), static_cast<float>(y) + 6}},
-                             Color{0.25f, 0.38f, 0.75f, 1});
-        add("card_back", std::move(back));
-    }
+    list.push_back({"avatar_small", [back = backs[0]](TextCache&) { return avatar(back); }});
+    for (int i = 0; i < 6; ++i)
+        list.push_back({i == 0 ? "avatar" : "avatar_" + std::to_string(i),
+                        [back = backs[i]](TextCache&) { return avatar(back); }});
+    for (int day = 1; day <= 7; ++day)
+        list.push_back({"bonus_day" + std::to_string(day), [day](TextCache&) { return bonus_day(day); }});
+    return list;
+}
+} // namespace
+
+void SpriteAtlas::generate() {
+    for (const Painter& p : painters())
+        add(p.name, p.paint(text_), p.border, p.border_px);
 }
 
 bool SpriteAtlas::card(const std::string& name) {

@@ -1,4 +1,4 @@
-#include "lobby/IMGLoader.h"
+#include "common/IMGLoader.h"
 
 #include "net/Constant.h"
 #include "platform/Http.h"
