@@ -26,9 +26,10 @@ set(KT_WEB_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine
 
 file(GLOB_RECURSE KT_WEB_GAME CONFIGURE_DEPENDS src/*.cpp)
 # What the browser does itself, or that only a desktop has: sockets and HTTP on Boost, the window module's loader,
-# the loopback sign-in listener, the desktop's file chooser, notifier and secret store, the desktop's main().
+# the loopback sign-in listener and OpenSSL's keys (the page's are WebCrypto's), the desktop's file chooser and
+# picture thread, notifier and secret store, the desktop's main() and its part of the wiring.
 list(FILTER KT_WEB_GAME EXCLUDE REGEX
-  "src/(platform/(socketio/(BeastSocketIo|WebSocketCodec)|desktop/(BeastHttp|DesktopModule|DesktopFacebook|OAuthRedirect|DesktopGallery|SecretServiceCredentials)|sdl/(DesktopEntry|DesktopNotifier)|web/.*)|app/(main(_web)?|Wiring|BackendChoice|FrameLoop))\\.cpp$")
+  "src/(platform/(socketio/(BeastSocketIo|WebSocketCodec)|desktop/(BeastHttp|DesktopModule|DesktopFacebook|OAuthRedirectKeys|DesktopGallery|PictureWorker|SecretServiceCredentials)|sdl/(DesktopEntry|DesktopNotifier)|web/.*)|app/(main(_web)?|Wiring(Desktop|Web)?|BackendChoice|FrameLoop))\\.cpp$")
 file(GLOB KT_WEB_PLATFORM CONFIGURE_DEPENDS src/platform/web/*.cpp)
 
 add_library(kt_web_game STATIC ${KT_WEB_GAME} ${KT_WEB_PLATFORM})
@@ -42,7 +43,7 @@ set(KT_WEB_LIBS ${KT_WEB_SYSROOT}/lib/libSDL2_ttf.a ${KT_WEB_SYSROOT}/lib/libSDL
   ${KT_WEB_SYSROOT}/lib/libjpeg.a ${KT_WEB_SYSROOT}/lib/libz.a)
 set(KT_WEB_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 
-add_executable(kalvo-tenri src/app/main_web.cpp)
+add_executable(kalvo-tenri src/app/main_web.cpp src/app/Wiring.cpp src/app/WiringWeb.cpp)
 set_target_properties(kalvo-tenri PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/play)
 target_compile_options(kalvo-tenri PRIVATE ${KT_WEB_WARNINGS})
@@ -50,7 +51,7 @@ target_link_libraries(kalvo-tenri PRIVATE kt_web_game ${KT_WEB_LIBS})
 file(WRITE ${CMAKE_BINARY_DIR}/sdl-js-functions.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
 set(KT_WEB_LINK -fexceptions -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -lwebsocket.js -lidbfs.js -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
-  "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs','_kt_storage_loaded','_kt_command','_kt_page_hide','_kt_page_visible','_kt_field_at','_kt_place_of','_kt_input_text','_kt_input_done']"
+  "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs','_kt_storage_loaded','_kt_command','_kt_page_hide','_kt_page_visible','_kt_field_at','_kt_place_of','_kt_input_text','_kt_input_done','_kt_gallery_file']"
   # SDL's audio and event code calls these from JavaScript; emscripten leaves them out unless asked. (A response
   # file: the build tool would double the dollar signs.)
   @${CMAKE_BINARY_DIR}/sdl-js-functions.rsp

@@ -26,4 +26,7 @@ public:
 
     // Starts the Facebook sign-in; wired by the app, which knows the identity area.
     static inline std::function<void()> StartFacebook;
+    // Goes on with a sign-in that left the client before this start (a page's redirect to the dialog), when the
+    // platform has one; the saved login and the chooser follow as usual. Wired by the app; empty: none.
+    static inline std::function<void()> ResumeLogin;
 };
