@@ -183,7 +183,8 @@ test('web client', { timeout: 600000 }, async (t) => {
     t.after(() => fs.rmSync(picture, { force: true }));
     await command(page, 'press Profile_Open');
     const button = await placeWhenStill(page, 'Change_Picture');
-    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.mouse.click(button.x, button.y)]);
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.mouse.click(button.x, button.y)])
+      .catch((e) => assert.fail(`${e.message}; the page's log ends:\n${logs.slice(-15).join('\n')}`));
     assert.equal(await page.$eval('#kt-picture', (e) => e.accept), 'image/png,image/jpeg');
     await chooser.accept([picture]);
     const uploaded = async (other) => {
@@ -208,7 +209,7 @@ test('web client', { timeout: 600000 }, async (t) => {
     await context.close();
   });
 
-  await t.test('phone: a tap signs in, a deal with a bet, typing a chat line, a reload keeps the player', async () => {
+  await t.test('phone: a tap signs in, a drag scrolls the table list, a deal with a bet, typing a chat line, a reload keeps the player', async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.emulate({
@@ -221,6 +222,20 @@ test('web client', { timeout: 600000 }, async (t) => {
     const guest = await placeOf(page, 'Guest');
     await page.touchscreen.tap(guest.x, guest.y);
     await command(page, 'until Home 20');
+
+    // The table list follows a finger dragged up over it.
+    await command(page, 'press Tables');
+    const row = 'Select_Table_Parent/Select_Table_Pre_3';
+    await command(page, `until-shown ${row} 10`);
+    const before = await placeWhenStill(page, row);
+    await page.touchscreen.touchStart(before.x, before.y);
+    for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(before.x, before.y - 10 * i);
+    await page.touchscreen.touchEnd();
+    const after = await placeWhenStill(page, row);
+    assert.ok(before.y - after.y > 30 && before.y - after.y < 90, `the row moved up with the finger (${before.y} -> ${after.y})`);
+    assert.equal(after.x, before.x, 'and not sideways');
+    await command(page, 'back');
+
     await playDeal(page);
     await assertDrawn(page, path.join(os.tmpdir(), 'kt-web-phone.png'));
 
