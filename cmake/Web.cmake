@@ -26,10 +26,10 @@ set(KT_WEB_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine
 
 file(GLOB_RECURSE KT_WEB_GAME CONFIGURE_DEPENDS src/*.cpp)
 # What the browser does itself, or that only a desktop has: sockets and HTTP on Boost, the window module's loader,
-# the loopback sign-in listener and OpenSSL's keys (the page's are WebCrypto's), the desktop's file chooser and
-# picture thread, notifier and secret store, the desktop's main() and its part of the wiring.
+# the loopback sign-in listener and OpenSSL's keys (the page's are WebCrypto's), the desktop's file chooser,
+# notifier and secret store, the desktop's main() and its part of the wiring.
 list(FILTER KT_WEB_GAME EXCLUDE REGEX
-  "src/(platform/(socketio/(BeastSocketIo|WebSocketCodec)|desktop/(BeastHttp|DesktopModule|DesktopFacebook|OAuthRedirectKeys|DesktopGallery|PictureWorker|SecretServiceCredentials)|sdl/(DesktopEntry|DesktopNotifier)|web/.*)|app/(main(_web)?|Wiring(Desktop|Web)?|BackendChoice|FrameLoop))\\.cpp$")
+  "src/(platform/(socketio/(BeastSocketIo|WebSocketCodec)|desktop/(BeastHttp|DesktopModule|DesktopFacebook|OAuthRedirectKeys|DesktopGallery|SecretServiceCredentials)|sdl/(DesktopEntry|DesktopNotifier)|web/.*)|app/(main(_web)?|Wiring(Desktop|Web)?|BackendChoice|FrameLoop))\\.cpp$")
 file(GLOB KT_WEB_PLATFORM CONFIGURE_DEPENDS src/platform/web/*.cpp)
 
 add_library(kt_web_game STATIC ${KT_WEB_GAME} ${KT_WEB_PLATFORM})
@@ -63,3 +63,20 @@ foreach(font ${KT_WEB_FONTS})
 endforeach()
 target_link_options(kalvo-tenri PRIVATE ${KT_WEB_LINK})
 set_property(TARGET kalvo-tenri APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/shell.html)
+
+# The unit tests that need neither the desktop's sockets and HTTP on Boost nor its window, OpenSSL or threads, as a
+# program for Node (node --no-experimental-fetch build/web/kt_web_tests.js): the game through the browser's C++
+# library. Files are the machine's own (the tests' fixtures and temporary folders).
+if(EXISTS ${KT_WEB_SYSROOT}/lib/libgtest.a)
+  file(GLOB_RECURSE KT_WEB_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
+  list(FILTER KT_WEB_TEST_SOURCES EXCLUDE REGEX
+    "tests/(e2e/.*|support/(ChildProcess|TestCertificate|peers/.*)|platform/(MainQueueTest|socketio/(BeastSocketIo|WebSocketCodec)Test|desktop/(BeastHttp|DesktopFacebook|DesktopGallery|SecretServiceCredentials|OAuthRedirect)Test|sdl/SceneRendererTest))\\.cpp$")
+  add_executable(kt_web_tests ${KT_WEB_TEST_SOURCES})
+  set_target_properties(kt_web_tests PROPERTIES SUFFIX .js)
+  target_include_directories(kt_web_tests PRIVATE tests)
+  target_compile_options(kt_web_tests PRIVATE ${KT_WEB_WARNINGS})
+  target_link_libraries(kt_web_tests PRIVATE kt_web_game ${KT_WEB_SYSROOT}/lib/libgmock.a
+    ${KT_WEB_SYSROOT}/lib/libgtest_main.a ${KT_WEB_SYSROOT}/lib/libgtest.a ${KT_WEB_LIBS})
+  target_link_options(kt_web_tests PRIVATE -fexceptions -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1
+    -sFETCH=1 -lwebsocket.js @${CMAKE_BINARY_DIR}/sdl-js-functions.rsp)
+endif()

@@ -69,13 +69,12 @@ EM_JS(void, page_gallery_open, (), {
 
 } // namespace
 
-WebGallery::WebGallery(MainQueue& queue) : queue_(queue) {
+WebGallery::WebGallery(MainQueue& queue) : queue_(queue), worker_(queue) {
     g_gallery = this;
     page_gallery_attach(static_cast<double>(PictureFile::kMaxBytes));
 }
 
 WebGallery::~WebGallery() {
-    *alive_ = false;
     if (g_gallery == this)
         g_gallery = nullptr;
 }
@@ -93,10 +92,13 @@ void WebGallery::drop(const std::string& path) {
         done(path);
         return;
     }
-    if (on_drop)
+    if (on_drop) {
         on_drop(path);
-    else
-        Log::write("gallery: a dropped file was not taken here");
+        return;
+    }
+    Log::write("gallery: a dropped file was not taken here");
+    if (path.rfind(kPagePrefix, 0) == 0)
+        std::remove(path.c_str());
 }
 
 void WebGallery::file_from_page(bool picked, const std::string& path, const std::string& refused) {
@@ -122,17 +124,14 @@ void WebGallery::file_from_page(bool picked, const std::string& path, const std:
 }
 
 void WebGallery::load_image(const std::string& path, int max_side, Loaded done) {
-    std::weak_ptr<bool> alive = alive_;
-    queue_.post([this, alive, path, max_side, done = std::move(done)] {
-        if (auto a = alive.lock(); !a || !*a)
-            return;
+    if (const auto r = refused_.find(path); r != refused_.end()) {
         PickedImage image;
-        if (const auto r = refused_.find(path); r != refused_.end()) {
-            image.error = r->second;
-            refused_.erase(r);
-        } else {
-            image = PictureFile::load_png(path, max_side);
-        }
+        image.error = r->second;
+        refused_.erase(r);
+        queue_.post([image, done = std::move(done)] { done(image); });
+        return;
+    }
+    worker_.load_png(path, max_side, [path, done = std::move(done)](const PickedImage& image) {
         if (path.rfind(kPagePrefix, 0) == 0)
             std::remove(path.c_str());
         done(image);

@@ -1,9 +1,9 @@
 #pragma once
 #include <map>
-#include <memory>
 #include <string>
 
 #include "platform/Gallery.h"
+#include "platform/desktop/PictureWorker.h"
 
 namespace eng {
 
@@ -23,7 +23,6 @@ public:
     bool is_busy() const override { return false; }
     void pick_image(const std::string& title, const std::string& mime, Picked done) override;
     void drop(const std::string& path) override;
-    // In the frame (a page has no picture thread), always later than the call.
     void load_image(const std::string& path, int max_side, Loaded done) override;
 
     // The page's file: `path` in the page's memory, or empty with why it was not read; `picked` for the input's
@@ -35,7 +34,7 @@ private:
     Picked pending_;
     std::map<std::string, std::string> refused_; // a file the page did not read -> why
     unsigned refused_count_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    PictureWorker worker_;
 };
 
 } // namespace eng
