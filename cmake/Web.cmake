@@ -22,6 +22,10 @@ file(CREATE_LINK /usr/include/stb ${KT_WEB_INCLUDE}/stb SYMBOLIC)
 # The same settings as the libraries: no threads, C++ exceptions on (the inbound reader throws, the dispatcher
 # catches). A different thread setting between the two links but fails at run time.
 set(KT_WEB_FLAGS -fexceptions)
+# The page is downloaded: code is optimised for size (the game's frame does not need more speed).
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  list(APPEND KT_WEB_FLAGS -Oz)
+endif()
 set(KT_WEB_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine)
 
 file(GLOB_RECURSE KT_WEB_GAME CONFIGURE_DEPENDS src/*.cpp)
@@ -41,7 +45,9 @@ target_compile_options(kt_web_game PUBLIC ${KT_WEB_FLAGS} PRIVATE ${KT_WEB_WARNI
 set(KT_WEB_LIBS ${KT_WEB_SYSROOT}/lib/libSDL2_ttf.a ${KT_WEB_SYSROOT}/lib/libSDL2_mixer.a
   ${KT_WEB_SYSROOT}/lib/libSDL2.a ${KT_WEB_SYSROOT}/lib/libfreetype.a ${KT_WEB_SYSROOT}/lib/libpng16.a
   ${KT_WEB_SYSROOT}/lib/libjpeg.a ${KT_WEB_SYSROOT}/lib/libz.a)
-set(KT_WEB_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# One face: the bold is drawn from it (as where a bold face is missing), which halves the fonts' download and
+# leaves every character that a player's name may hold.
+set(KT_WEB_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 
 add_executable(kalvo-tenri src/app/main_web.cpp src/app/Wiring.cpp src/app/WiringWeb.cpp)
 set_target_properties(kalvo-tenri PROPERTIES OUTPUT_NAME index SUFFIX .html
@@ -49,7 +55,7 @@ set_target_properties(kalvo-tenri PROPERTIES OUTPUT_NAME index SUFFIX .html
 target_compile_options(kalvo-tenri PRIVATE ${KT_WEB_WARNINGS})
 target_link_libraries(kalvo-tenri PRIVATE kt_web_game ${KT_WEB_LIBS})
 file(WRITE ${CMAKE_BINARY_DIR}/sdl-js-functions.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
-set(KT_WEB_LINK -fexceptions -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -lwebsocket.js -lidbfs.js -sEXIT_RUNTIME=0
+set(KT_WEB_LINK ${KT_WEB_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -lwebsocket.js -lidbfs.js -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
   "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs','_kt_storage_loaded','_kt_command','_kt_page_hide','_kt_page_visible','_kt_field_at','_kt_place_of','_kt_input_text','_kt_input_done','_kt_gallery_file']"
   # SDL's audio and event code calls these from JavaScript; emscripten leaves them out unless asked. (A response
