@@ -168,9 +168,8 @@ test('web client', { timeout: 600000 }, async (t) => {
     const answerCount = logs.filter((l) => l.includes('came back from the log-in dialog')).length;
     assert.equal(answerCount, 1);
 
-    // A reload signs in from what the page kept, without the dialog (the page writes its storage once the
-    // frame saw the device's secret; a reload within that moment would find the older one).
-    await command(page, 'wait 1');
+    // A reload at once signs in from what the page kept (the device's secret just given among it), without the
+    // dialog.
     await page.reload();
     await page.evaluate(() => window.ktReady);
     await command(page, 'until Home 30');
