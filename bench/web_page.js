@@ -81,7 +81,8 @@ function treeCpu(pid) {
   const t0 = Date.now();
   await new Promise((r) => setTimeout(r, 10000));
   const cpu = treeCpu(pid) - before;
-  console.log(`chromium at a table: ${(100 * cpu / ((Date.now() - t0) / 1000)).toFixed(1)} % of a core over 10 s (software drawing)`);
+  const canvas = await page.evaluate(() => { const c = document.getElementById('canvas'); return `${c.width} x ${c.height}`; });
+  console.log(`chromium at a table: ${(100 * cpu / ((Date.now() - t0) / 1000)).toFixed(1)} % of a core over 10 s (all its processes; the canvas ${canvas}, software drawing)`);
   await browser.close();
   server.kill();
 })().catch((e) => { console.error(e); process.exit(1); });

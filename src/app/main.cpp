@@ -54,10 +54,6 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    const std::string profile_problem = CommandLine::profile_problem(cl.profile);
-    if (!profile_problem.empty())
-        eng::Log::write("profile folder " + cl.profile + " cannot be written (" + profile_problem +
-                        "): settings and the remembered login are not kept");
     Wiring wiring;
     if (!wiring.open(cl, print_line, error)) {
         std::cerr << "kalvo-tenri: " << error << "\n";
@@ -83,7 +79,7 @@ int main(int argc, char** argv) {
 
     RegisterScenes(world);
     world.load_scene("Loading");
-    if (!profile_problem.empty())
+    if (!CommandLine::profile_problem(cl.profile).empty())
         eng::Toast::show("Your profile folder cannot be written: this session will not be remembered.",
                          eng::Toast::kLong);
 

@@ -28,6 +28,8 @@ eng::Routine CheckLoginType::_checkLogin(eng::Object& owner) {
 }
 
 eng::Routine CheckLoginType::SavedLogin() {
+    if (ResumeLogin)
+        ResumeLogin();
     auto* settings = eng::world().services().settings;
     if (!settings->has("isLoginWithSaved")) {
         co_await eng::wait(2.0);

@@ -194,7 +194,7 @@ TEST_F(Profile, AFailedUploadChangesNothingAndSaysSo) {
     const std::string before = config().ProfilePic;
     const std::pair<const char*, long> answers[] = {{"", 0}, {R"({"error":"too big"})", 413}, {"<html>", 200}};
     for (const auto& [body, status] : answers) {
-        t.http->route(kUpload, [body = std::string(body), status](const std::string&) {
+        t.http->route(kUpload, [body = std::string(body), status = status](const std::string&) {
             eng::HttpResponse r;
             r.status = status;
             r.body = body;

@@ -1,7 +1,9 @@
 'use strict';
 // The web client in headless Chromium against the local server on loopback: a guest signs in, plays a deal with
 // a bet, reloads the page and is still the same player with the same chips; on a desktop-sized page and on a
-// phone-sized one with touch (a real tap signs in, text is typed into the page's text box).
+// phone-sized one with touch (a real tap signs in, a drag scrolls the table list, text is typed into the page's
+// text box); Facebook's sign-in through the page's redirect, and a picture picked with the page's file chooser and
+// one dropped on the canvas.
 //
 //   node --test tests/web/   (after scripts/build-web; ./test runs it)
 
@@ -77,6 +79,18 @@ async function placeOf(page, objectPath) {
   return at;
 }
 
+// Where an object is drawn once it stopped moving (a popup scales in as it opens).
+async function placeWhenStill(page, objectPath) {
+  let at = await placeOf(page, objectPath);
+  for (let i = 0; i < 50; i++) {
+    await command(page, 'wait 0.1');
+    const now = await placeOf(page, objectPath);
+    if (now.x === at.x && now.y === at.y) return now;
+    at = now;
+  }
+  assert.fail(`${objectPath} does not stop moving`);
+}
+
 async function playDeal(page) {
   await command(page, 'press Play_Now');
   await command(page, 'until Game 30');
@@ -127,7 +141,74 @@ test('web client', { timeout: 600000 }, async (t) => {
     await page.close();
   });
 
-  await t.test('phone: a tap signs in, a deal with a bet, typing a chat line, a reload keeps the player', async () => {
+  await t.test('facebook: the page leaves for the dialog and comes back signed in; a picture picked, one dropped', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const logs = [];
+    page.on('console', (m) => logs.push(m.text()));
+    await page.setViewport({ width: 1280, height: 720 });
+    await page.goto(`${server.url}play/?profile=fb`);
+    await page.evaluate(() => window.ktReady);
+    await command(page, 'until-shown LoginTypePopup/Facebook 20');
+    const toDialog = page.waitForNavigation();
+    await command(page, 'press Facebook');
+    await toDialog;
+    assert.match(page.url(), /\/dialog\/oauth\?.*code_challenge_method=S256/, 'the dialog with a PKCE challenge');
+    const back = page.waitForNavigation();
+    await page.click('button[value="100000000000002"]');
+    await back;
+    await page.evaluate(() => window.ktReady);
+    assert.doesNotMatch(page.url(), /[?&](code|state)=/, 'the answer left the address');
+    assert.match(page.url(), /[?&]profile=fb\b/, 'the page keeps its own query');
+    await command(page, 'until Home 30');
+    assert.equal((await state(page)).userName, 'Bruno Tester');
+    // The token and the code are in no line of the page's log.
+    const secret = logs.filter((l) => /access_token=(?!<)|"code"\s*:\s*"(?!<)|[?&]code=/.test(l));
+    assert.deepEqual(secret, [], 'no secret in the log');
+    const answerCount = logs.filter((l) => l.includes('came back from the log-in dialog')).length;
+    assert.equal(answerCount, 1);
+
+    // A reload at once signs in from what the page kept (the device's secret just given among it), without the
+    // dialog.
+    await page.reload();
+    await page.evaluate(() => window.ktReady);
+    await command(page, 'until Home 30');
+    assert.equal((await state(page)).userName, 'Bruno Tester');
+    assert.equal(logs.filter((l) => l.includes('leaving the page for the log-in dialog')).length, 1, 'one dialog');
+
+    // Change picture opens the page's chooser (with the click that pressed it); the chosen file is uploaded.
+    const picture = path.join(os.tmpdir(), `kt-web-picture-${process.pid}.png`);
+    fs.writeFileSync(picture, Buffer.from(await (await fetch(`${server.url}avatars/5.png`)).arrayBuffer()));
+    t.after(() => fs.rmSync(picture, { force: true }));
+    await command(page, 'press Profile_Open');
+    const button = await placeWhenStill(page, 'Change_Picture');
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.mouse.click(button.x, button.y)])
+      .catch((e) => assert.fail(`${e.message}; the page's log ends:\n${logs.slice(-15).join('\n')}`));
+    assert.equal(await page.$eval('#kt-picture', (e) => e.accept), 'image/png,image/jpeg');
+    await chooser.accept([picture]);
+    const uploaded = async (other) => {
+      for (let i = 0; i < 100; i++) {
+        const pic = (await state(page)).ProfilePic;
+        if (pic.startsWith('/uploads/') && pic !== other) return pic;
+        await command(page, 'wait 0.1');
+      }
+      assert.fail(`no new picture: ${(await state(page)).ProfilePic}`);
+    };
+    const first = await uploaded('');
+
+    // A file dropped on the canvas while the profile is open goes the same way.
+    await page.evaluate(async (url) => {
+      const bytes = await (await fetch(url)).arrayBuffer();
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], 'dropped.png', { type: 'image/png' }));
+      document.getElementById('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, `${server.url}avatars/3.png`);
+    await uploaded(first);
+    await assertDrawn(page, path.join(os.tmpdir(), 'kt-web-facebook.png'));
+    await context.close();
+  });
+
+  await t.test('phone: a tap signs in, a drag scrolls the table list, a deal with a bet, typing a chat line, a reload keeps the player', async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.emulate({
@@ -140,6 +221,20 @@ test('web client', { timeout: 600000 }, async (t) => {
     const guest = await placeOf(page, 'Guest');
     await page.touchscreen.tap(guest.x, guest.y);
     await command(page, 'until Home 20');
+
+    // The table list follows a finger dragged up over it.
+    await command(page, 'press Tables');
+    const row = 'Select_Table_Parent/Select_Table_Pre_3';
+    await command(page, `until-shown ${row} 10`);
+    const before = await placeWhenStill(page, row);
+    await page.touchscreen.touchStart(before.x, before.y);
+    for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(before.x, before.y - 10 * i);
+    await page.touchscreen.touchEnd();
+    const after = await placeWhenStill(page, row);
+    assert.ok(before.y - after.y > 30 && before.y - after.y < 90, `the row moved up with the finger (${before.y} -> ${after.y})`);
+    assert.equal(after.x, before.x, 'and not sideways');
+    await command(page, 'back');
+
     await playDeal(page);
     await assertDrawn(page, path.join(os.tmpdir(), 'kt-web-phone.png'));
 

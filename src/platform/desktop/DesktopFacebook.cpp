@@ -1,9 +1,11 @@
 #include "platform/desktop/DesktopFacebook.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -12,9 +14,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/Credentials.h"
-#include "platform/Http.h"
-#include "platform/JsonScan.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/PercentEncoding.h"
@@ -26,10 +25,6 @@ namespace eng {
 namespace {
 constexpr const char* kCallbackPath = "/callback";
 constexpr size_t kMaxRequest = 8192;
-
-void log(const std::string& line) {
-    Log::write("facebook: " + line);
-}
 
 // The browser named by $BROWSER (its first entry when it lists several), else the desktop's opener.
 std::string browser() {
@@ -54,20 +49,6 @@ void answer(int fd, const char* status, const std::string& body) {
                      "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
                      "Content-Length: " +
                      std::to_string(body.size()) + "\r\n\r\n" + body);
-}
-
-// The Graph's answer to an expired, revoked or unknown token: an OAuthException (code 190), or 401.
-bool refused_token(long status, const Json& dict) {
-    if (status == 401)
-        return true;
-    if (status < 400 || !dict.is_object())
-        return false;
-    const auto e = dict.find("error");
-    if (e == dict.end() || !e->is_object())
-        return false;
-    const auto code = e->find("code");
-    const auto type = e->find("type");
-    return (code != e->end() && *code == 190) || (type != e->end() && *type == "OAuthException");
 }
 
 std::string page(const char* title, const char* text) {
@@ -164,7 +145,7 @@ private:
         const auto query = OAuthRedirect::parse_query(target->substr(target->find('?') + 1));
         if (!OAuthRedirect::state_matches(query, state_)) {
             // Not this dialog's answer: whoever sent it does not end the sign-in that waits.
-            log("a request to the sign-in listener without this dialog's state; ignored");
+            Log::write("facebook: a request to the sign-in listener without this dialog's state; ignored");
             answer(fd, "400 Bad Request",
                    page("Kalvo-Tenri", "This is not the sign-in that Kalvo-Tenri is waiting for."));
             return std::nullopt;
@@ -201,57 +182,16 @@ struct DesktopFacebook::Dialog {
     }
 };
 
-DesktopFacebook::DesktopFacebook(MainQueue& queue, Http& http, DesktopFacebookOptions options, Credentials* credentials)
-    : queue_(queue), http_(http), options_(std::move(options)), credentials_(credentials) {
-    for (auto* base : {&options_.dialog_base, &options_.graph_base})
-        if (!base->empty() && base->back() != '/')
-            *base += '/';
-    if (credentials_) {
-        token_ = credentials_->get(key("token"));
-        user_id_ = credentials_->get(key("user"));
-        if (token_.empty() || user_id_.empty()) {
-            token_.clear();
-            user_id_.clear();
-        } else {
-            log("the token of " + user_id_ + " kept in " + credentials_->where() + " is used");
-        }
-    }
-}
-
-// A token is good for the Graph that issued it only.
-std::string DesktopFacebook::key(const char* what) const {
-    return std::string("facebook_") + what + " " + options_.graph_base;
-}
-
-void DesktopFacebook::keep(std::string token, std::string user_id) {
-    token_ = std::move(token);
-    user_id_ = std::move(user_id);
-    if (credentials_ && (!credentials_->put(key("token"), token_) || !credentials_->put(key("user"), user_id_)))
-        log("the token could not be kept: the next run asks to sign in again");
-}
-
-void DesktopFacebook::forget() {
-    token_.clear();
-    user_id_.clear();
-    if (credentials_) {
-        credentials_->forget(key("token"));
-        credentials_->forget(key("user"));
-    }
-}
+DesktopFacebook::DesktopFacebook(MainQueue& queue, Http& http, OAuthFacebookOptions options, Credentials* credentials)
+    : OAuthFacebook(queue, http, std::move(options), credentials) {}
 
 DesktopFacebook::~DesktopFacebook() {
     close();
 }
 
 void DesktopFacebook::close() {
-    *alive_ = false;
+    stop_answers();
     dialog_.reset();
-}
-
-void DesktopFacebook::init(std::function<void()> on_complete, std::function<void(bool)>) {
-    initialized_ = true;
-    if (on_complete)
-        on_complete();
 }
 
 void DesktopFacebook::log_in_with_read_permissions(const std::vector<std::string>& permissions,
@@ -348,82 +288,9 @@ void DesktopFacebook::timed_out() {
 void DesktopFacebook::redirected(const std::string& target) {
     if (!dialog_)
         return;
-    const auto query = OAuthRedirect::parse_query(target.substr(target.find('?') + 1));
-    const auto verdict = OAuthRedirect::judge(query, dialog_->state);
-    FacebookResult r;
-    switch (verdict.outcome) {
-    case OAuthRedirect::Outcome::Cancelled:
-        log(verdict.reason);
-        r.cancelled = true;
-        r.raw = R"({"cancelled":true})";
-        finish(&r);
-        return;
-    case OAuthRedirect::Outcome::Error:
-        log(verdict.reason);
-        r.error = verdict.reason;
-        finish(&r);
-        return;
-    case OAuthRedirect::Outcome::Approved:
-        exchange(verdict.code);
-        return;
-    }
-}
-
-void DesktopFacebook::exchange(const std::string& code) {
-    std::vector<FormField> form{{"grant_type", "authorization_code", {}, {}},
-                                {"code", code, {}, {}},
-                                {"redirect_uri", dialog_->redirect_uri, {}, {}},
-                                {"client_id", options_.client_id, {}, {}},
-                                {"code_verifier", dialog_->verifier, {}, {}}};
-    std::weak_ptr<bool> alive = alive_;
-    http_.post_form(options_.dialog_base + "oauth/access_token", form, [this, alive](const HttpResponse& resp) {
-        if (auto a = alive.lock(); !a || !*a)
-            return;
-        FacebookResult r;
-        auto tree = resp.ok() ? JsonScan::tree(resp.body) : std::nullopt;
-        const bool usable = tree && tree->is_object() && tree->contains("access_token") &&
-                            (*tree)["access_token"].is_string() && tree->contains("user_id") &&
-                            (*tree)["user_id"].is_string() && !(*tree)["access_token"].get<std::string>().empty();
-        if (!usable) {
-            r.error =
-                "the code exchange failed" + (resp.ok() ? std::string(": no token in the answer") : ": " + resp.error);
-            log(r.error);
-            finish(&r);
-            return;
-        }
-        keep((*tree)["access_token"].get<std::string>(), (*tree)["user_id"].get<std::string>());
-        // What the game may see and log: never the token.
-        r.raw = json_text(Json{{"user_id", user_id_}});
-        r.dict = Json{{"user_id", user_id_}};
-        log("signed in as " + user_id_);
-        finish(&r);
-    });
-}
-
-void DesktopFacebook::api_get(const std::string& path, std::function<void(const FacebookResult&)> done) {
-    std::string rel = path.rfind('/', 0) == 0 ? path.substr(1) : path;
-    const std::string url = options_.graph_base + rel + (rel.find('?') == std::string::npos ? "?" : "&") +
-                            "access_token=" + percent_encode(token_);
-    std::weak_ptr<bool> alive = alive_;
-    http_.get(url, false, [this, done = std::move(done), alive](const HttpResponse& resp) {
-        if (auto a = alive.lock(); !a || !*a)
-            return;
-        FacebookResult r;
-        r.raw = resp.body;
-        if (auto tree = JsonScan::tree(resp.body); tree && tree->is_object())
-            r.dict = std::move(*tree);
-        if (!resp.ok())
-            r.error = resp.error;
-        if (refused_token(resp.status, r.dict) && !token_.empty()) {
-            log("the Graph refused the token of " + user_id_ + "; it is forgotten");
-            forget();
-        }
-        done(r);
-    });
-}
-
-void DesktopFacebook::log_out() {
-    forget();
+    // The dialog stays open until the code is exchanged: a second log-in meanwhile is refused.
+    answered(OAuthRedirect::parse_query(target.substr(target.find('?') + 1)), dialog_->state, dialog_->redirect_uri,
+             dialog_->verifier, [this](const FacebookResult* r) { finish(r); });
 }
 
 } // namespace eng

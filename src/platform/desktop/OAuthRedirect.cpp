@@ -1,12 +1,5 @@
 #include "platform/desktop/OAuthRedirect.h"
 
-#include <stdexcept>
-#include <vector>
-
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-
 #include "platform/PercentEncoding.h"
 
 namespace eng::OAuthRedirect {
@@ -28,19 +21,6 @@ std::string base64url(std::string_view bytes) {
     if (bits > 0)
         out += kAlphabet[(value << (6 - bits)) & 0x3F];
     return out;
-}
-
-std::string random_token(int bytes) {
-    std::vector<unsigned char> buf(static_cast<size_t>(bytes));
-    if (RAND_bytes(buf.data(), bytes) != 1)
-        throw std::runtime_error("no random bytes");
-    return base64url(std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()));
-}
-
-std::string challenge(std::string_view verifier) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
-    return base64url(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 std::map<std::string, std::string> parse_query(std::string_view query) {
@@ -75,8 +55,12 @@ std::optional<std::string> request_target(std::string_view request) {
 bool state_matches(const std::map<std::string, std::string>& query, const std::string& state) {
     const auto got = query.find("state");
     // Constant time: the state stands in for a secret of this one log-in.
-    return !state.empty() && got != query.end() && got->second.size() == state.size() &&
-           CRYPTO_memcmp(got->second.data(), state.data(), state.size()) == 0;
+    if (state.empty() || got == query.end() || got->second.size() != state.size())
+        return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < state.size(); ++i)
+        differ |= static_cast<unsigned char>(got->second[i] ^ state[i]);
+    return differ == 0;
 }
 
 Verdict judge(const std::map<std::string, std::string>& query, const std::string& state) {

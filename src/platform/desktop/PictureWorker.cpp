@@ -16,6 +16,14 @@ void PictureWorker::load_png(const std::string& path, int max_side, Gallery::Loa
     std::lock_guard lock(mutex_);
     if (stopping_)
         return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads (the browser's) makes the picture in the frame, still later than the call.
+    queue_.post([alive = alive_, path, max_side, done = std::move(done)] {
+        if (*alive)
+            done(PictureFile::load_png(path, max_side));
+    });
+    return;
+#endif
     jobs_.push_back({path, max_side, std::move(done)});
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });

@@ -13,7 +13,8 @@ namespace eng {
 class MainQueue;
 
 // The picture thread: a picked file is read, decoded, scaled and encoded here, one at a time in order, and the
-// result is handed to the main thread. Started with the first picture; calls on the main thread.
+// result is handed to the main thread. Started with the first picture; calls on the main thread. A build without
+// threads makes the picture in the frame instead.
 class PictureWorker {
 public:
     explicit PictureWorker(MainQueue& queue);

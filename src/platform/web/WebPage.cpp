@@ -22,6 +22,7 @@ struct PageState {
     ScriptDriver* driver = nullptr;
     SettingsStore* settings = nullptr;
     std::string credentials; // the kept credentials' file, handed to the browser's storage like the settings
+    std::string profile;     // the folder of both
     std::function<void()> ready;
     std::function<void()> hidden_frame;
     std::string answer; // the driver's data lines of the command under way
@@ -48,6 +49,9 @@ long long profile_stamp() {
 }
 
 // clang-format off
+// The profile's small files are also written to localStorage, which a page may still write as it goes (the
+// browser's database takes its time, and a page closed meanwhile would lose a device's secret just given): the copy
+// there is the newest, and a start puts it back where the database holds another.
 EM_JS(void, storage_mount, (const char* root), {
     const dir = UTF8ToString(root);
     try {
@@ -59,11 +63,63 @@ EM_JS(void, storage_mount, (const char* root), {
         true, function(err) {
             if (err)
                 console.warn("kalvo-tenri: the browser's storage could not be read: " + err);
+            let restored = false;
+            try {
+                for (let i = 0; i < localStorage.length; i++) {
+                    const key = localStorage.key(i);
+                    if (!key.startsWith("kt-profile:" + dir + "/"))
+                        continue;
+                    const folder = key.slice("kt-profile:".length);
+                    const files = JSON.parse(localStorage.getItem(key)).files || {};
+                    try {
+                        FS.mkdir(folder);
+                    } catch (e) {
+                    }
+                    for (const name of FS.readdir(folder)) {
+                        const path = folder + "/" + name;
+                        if (FS.isFile(FS.stat(path).mode) && !(name in files) && FS.stat(path).size <= 65536) {
+                            FS.unlink(path);
+                            restored = true;
+                        }
+                    }
+                    for (const name in files) {
+                        const path = folder + "/" + name;
+                        let now = null;
+                        try {
+                            now = FS.readFile(path, {encoding: "utf8"});
+                        } catch (e) {
+                        }
+                        if (now !== files[name]) {
+                            FS.writeFile(path, files[name]);
+                            restored = true;
+                        }
+                    }
+                }
+            } catch (e) {
+                console.warn("kalvo-tenri: the profile's copy in localStorage could not be read: " + e);
+            }
+            if (restored)
+                FS.syncfs(false, function() {});
             Module._kt_storage_loaded(err ? 0 : 1);
         });
 });
 
-EM_JS(void, storage_flush, (), {
+EM_JS(void, storage_flush, (const char* profile), {
+    const folder = UTF8ToString(profile);
+    try {
+        if (!folder)
+            throw "no profile yet";
+        const files = {};
+        for (const name of FS.readdir(folder)) {
+            const path = folder + "/" + name;
+            const st = FS.stat(path);
+            if (FS.isFile(st.mode) && st.size <= 65536)
+                files[name] = FS.readFile(path, {encoding: "utf8"});
+        }
+        localStorage.setItem("kt-profile:" + folder, JSON.stringify({files: files}));
+    } catch (e) {
+        console.warn("kalvo-tenri: the profile could not be copied to localStorage: " + e);
+    }
     FS.syncfs(
         false, function(err) {
             if (err)
@@ -189,6 +245,7 @@ void WebPage::attach(World& world, ScriptDriver& driver, SettingsStore& settings
     page().driver = &driver;
     page().settings = &settings;
     page().credentials = credentials;
+    page().profile = settings.path().substr(0, settings.path().rfind('/'));
     page().seen_stamp = profile_stamp();
     page_attach();
     page_ready();
@@ -201,7 +258,7 @@ void WebPage::tick() {
     const long long stamp = profile_stamp();
     if (stamp != p.seen_stamp) {
         p.seen_stamp = stamp;
-        storage_flush();
+        storage_flush(p.profile.c_str());
     }
     // A field that lost its focus in the game closes the box too.
     if (!focused_field())
@@ -246,7 +303,7 @@ EMSCRIPTEN_KEEPALIVE void kt_page_hide() {
         eng::page().settings->save();
         eng::page().seen_stamp = eng::profile_stamp();
     }
-    eng::storage_flush();
+    eng::storage_flush(eng::page().profile.c_str());
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_page_visible(int visible) {

@@ -193,7 +193,7 @@ TEST_F(Dialog, TheTokenIsKeptAcrossRunsUntilRefusedOrLoggedOut) {
     const std::string dir = std::string(::testing::TempDir()) + "fb-keep";
     std::filesystem::remove_all(dir);
     const std::string path = dir + "/" + eng::CredentialFile::kFileName;
-    const eng::DesktopFacebookOptions options{"http://127.0.0.1:1/", "http://graph.test/", "kt", 1};
+    const eng::OAuthFacebookOptions options{"http://127.0.0.1:1/", "http://graph.test/", "kt", 1};
     {
         eng::CredentialFile store(path);
         store.put("facebook_token http://graph.test/", "tok-kept");
