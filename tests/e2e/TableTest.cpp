@@ -188,6 +188,9 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
     ASSERT_TRUE(c.cmd("press Yes").ok);
     ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
     ASSERT_TRUE(c.cmd("until-shown Win_Loss 5").ok);
+    // Its words are written in its first frame shown, which may come after the frame that showed it.
+    ASSERT_TRUE(c.wait_object(
+        "Win_Loss/Custom_Adds/Heder", [](const Json& o) { return !o.value("text", "").empty(); }, 5));
     const int result = c.state()["Chips_After_Game"].get<int>();
     const std::string header = c.object("Win_Loss/Custom_Adds/Heder").value("text", "");
     const std::string expected =
