@@ -227,3 +227,18 @@ TEST(Table, ALinkLostWhileSeatedRejoinsOnceAndTheTableComesBack) {
     EXPECT_TRUE(state["is_Playing"].get<bool>());
     EXPECT_FALSE(c.object("NoInteretPopup").value("shown", true));
 }
+
+// Switch Table against the local server: another table of the nearest boot value takes the player, and a toast
+// says so once its join has come.
+TEST(Table, ASwitchedTableIsToldOnceJoined) {
+    DevServer server(4, 0, {"--fast"});
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    sit_at_a_table(c);
+    const std::string room = c.state()["RoomID"].get<std::string>();
+    ASSERT_TRUE(c.cmd("press SwitchTableButton").ok);
+    ASSERT_TRUE(c.cmd("until-text Toast/Text moved 10").ok) << c.log();
+    EXPECT_NE(c.object("Toast/Text").value("text", "").find("You moved to another table"), std::string::npos);
+    EXPECT_NE(c.state()["RoomID"].get<std::string>(), room);
+    EXPECT_TRUE(c.cmd("until Game 5").ok);
+}
