@@ -67,11 +67,11 @@ void BuildConnectionObject(Object& root) {
 
     Object& invited = ui::popup(root, "Invited_Popup", {600, 300});
     Invited_Popup::Build(invited);
-    // The back key declines an invitation. It opens at once, over what is open: it is for now or never.
+    // The back key declines an invitation. It comes by itself: after whatever is open already, never over it.
     ui::closes_on_back(invited, [&invited] {
         if (auto* p = invited.get<Invited_Popup>())
             p->On_Clk_Accept_reject("Reject");
-    });
+    }).waits_turn = true;
     invited.set_active(false);
     handler.Invited_Popup = &invited;
 

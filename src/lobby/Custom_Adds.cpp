@@ -68,7 +68,8 @@ void Custom_Adds::On_Clk_It(const std::string& package) {
 Custom_Adds& Custom_Adds::Build(eng::Object& popup, int tiles) {
     namespace ui = eng::ui;
     auto& self = popup.add<Custom_Adds>();
-    self.Heder = ui::text(popup, "Heder", "", {0, 110}, {700, 60}, 30).get<eng::Text>();
+    // Clear above the "More games" label that its holder may put over the tiles.
+    self.Heder = ui::text(popup, "Heder", "", {0, 150}, {700, 60}, 30).get<eng::Text>();
     eng::Object& row = ui::node(popup, "Pre_", {0, -40}, {700, 200});
     const float pitch = 220;
     for (int i = 0; i < tiles; ++i) {

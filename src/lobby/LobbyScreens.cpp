@@ -25,16 +25,19 @@ constexpr Color kFacebook{0.23f, 0.35f, 0.6f, 1};
 Leader_Board_Row& leader_row(Object& row, bool numbered) {
     auto& r = row.add<Leader_Board_Row>();
     if (numbered) {
-        r.PP = &IMGLoader::Build(row, "PP", -300, 0, 60);
-        r.Index_Number = ui::text(row, "Index_Number", "", {-390, 0}, {80, 40}, 26, ui::kGold).get<Text>();
-        r.Name = ui::name_text(row, "Name", {-60, 0}, {380, 40}, 26, ui::kWhite, Align::Left).get<Text>();
-        r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {300, 0}, {220, 40}, 26, ui::kGold).get<Text>();
+        // Columns across the rows: ranks and chips end at one edge, so that their digits line up.
+        r.Index_Number =
+            ui::text(row, "Index_Number", "", {-395, 0}, {70, 40}, 26, ui::kGold, Align::Right).get<Text>();
+        r.PP = &IMGLoader::Build(row, "PP", -310, 0, 60);
+        r.Name = ui::name_text(row, "Name", {-70, 0}, {380, 40}, 26, ui::kWhite, Align::Left).get<Text>();
+        r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {290, 0}, {240, 40}, 26, ui::kGold, Align::Right).get<Text>();
     } else {
-        // A podium place: the rank over the picture's corner, the name and the chips below it.
-        r.PP = &IMGLoader::Build(row, "PP", 0, 28, 80);
-        r.Index_Number = ui::text(row, "Index_Number", "", {-60, 58}, {50, 34}, 28, ui::kGold).get<Text>();
-        r.Name = ui::name_text(row, "Name", {0, -32}, {240, 30}, 22).get<Text>();
-        r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {0, -60}, {240, 26}, 20, ui::kGold).get<Text>();
+        // A podium place, wholly inside the podium's height: the rank beside the picture's upper corner, the name
+        // and the chips below it.
+        r.PP = &IMGLoader::Build(row, "PP", 0, 26, 80);
+        r.Index_Number = ui::text(row, "Index_Number", "", {-64, 50}, {48, 34}, 28, ui::kGold).get<Text>();
+        r.Name = ui::name_text(row, "Name", {0, -32}, {240, 26}, 22).get<Text>();
+        r.Chips_Qnt = ui::text(row, "Chips_Qnt", "", {0, -57}, {240, 22}, 20, ui::kGold).get<Text>();
     }
     return r;
 }
@@ -73,7 +76,7 @@ void build_leaderboard(Object& ui_root, Menu_UI& menu) {
     const float xs[3] = {0, -280, 280};
     for (int k = 0; k < 3; ++k) {
         Object& place =
-            ui::node(podium, "First_Three_" + std::to_string(k + 1), {xs[k], k == 0 ? 10.0f : -10.0f}, {260, 150});
+            ui::node(podium, "First_Three_" + std::to_string(k + 1), {xs[k], k == 0 ? 6.0f : -6.0f}, {260, 150});
         leader_row(place, false);
         lb.First_Three[static_cast<size_t>(k)] = &place;
     }

@@ -6,6 +6,7 @@
 #include "platform/Guarded.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/PopupStack.h"
 #include "platform/ScriptDriver.h"
 #include "platform/Services.h"
 #include "platform/Ui.h"
@@ -79,6 +80,16 @@ bool Person::drop(World& world, const std::string& path) {
     return true;
 }
 
+std::string Person::out_of_reach(World& world, const Object& object) {
+    if (!object.seen())
+        return object.path() + " is hidden";
+    // What a handler opened since the last frame is on top already, as in the window.
+    world.popups().sync();
+    if (const Object* over = world.popups().cover(object, world))
+        return object.path() + " is under " + over->path();
+    return {};
+}
+
 bool Person::redo(World& world, const Json& act, std::string& reason) {
     const std::string kind = act.value("input", std::string());
     if (kind == "back") {
@@ -102,6 +113,7 @@ bool Person::redo(World& world, const Json& act, std::string& reason) {
     Object* o = ScriptDriver::resolve(world, path->get<std::string>(), reason);
     if (!o)
         return false;
+    // Only hidden holds an act back: what was done is done again, as recorded, also where a popup lay over it.
     if (!o->seen()) {
         reason = o->path() + " is hidden";
         return false;

@@ -35,6 +35,10 @@ public:
     // build has none. Not told to the observer: the file stays on the player's machine, a replay has no copy.
     static bool drop(World& world, const std::string& path);
 
+    // Why a person cannot reach `object` now: it is not seen, or an open popup or a shown busy overlay lies over
+    // it (as the window refuses the click); "" when they can.
+    static std::string out_of_reach(World& world, const Object& object);
+
     // Does a recorded act again. False, with the reason, while its object is not there or not usable by a person
     // (the caller may try again a frame later).
     static bool redo(World& world, const Json& act, std::string& reason);

@@ -216,8 +216,8 @@ template <class W> W* reachable(Call& c, const char* kind) {
     auto* w = o->get<W>();
     if (!w)
         c.error(o->path() + " is not " + kind);
-    else if (!o->seen())
-        c.error(o->path() + " is hidden");
+    else if (const std::string why = Person::out_of_reach(c.world(), *o); !why.empty())
+        c.error(why);
     else
         return w;
     return nullptr;
@@ -262,8 +262,8 @@ Object* reachable_list(Call& c, Object*& target) {
     Object* list = target->get<ScrollView>() ? target : enclosing_list(*target);
     if (!list)
         c.error(target->path() + " is in no list");
-    else if (!list->shown())
-        c.error(list->path() + " is hidden");
+    else if (const std::string why = Person::out_of_reach(c.world(), *list); !why.empty())
+        c.error(why);
     else
         return list;
     return nullptr;

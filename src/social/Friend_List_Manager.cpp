@@ -22,6 +22,7 @@
 #include "social/FillFriendRow.h"
 #include "social/Friend_List_Row.h"
 #include "social/Friend_Request_Row.h"
+#include "social/RequestNews.h"
 
 void Friend_List_Manager::show_loader(bool on) {
     if (!HomeView::current)
@@ -258,4 +259,8 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
         throw;
     }
     build();
+    std::vector<std::string> ids;
+    for (const Request& r : requests)
+        ids.push_back(r.id);
+    RequestNews::Listed(Live(Game_Config::Instance, "Game_Config")._id, ids);
 }

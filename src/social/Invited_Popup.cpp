@@ -18,37 +18,64 @@ void Invited_Popup::On_Clk_Accept_reject(const std::string& choice) {
     if (choice != "Accept" && choice != "Reject")
         return;
     object().set_active(false);
-    if (choice != "Accept")
-        return;
-    if (Room_ID.empty()) {
-        eng::Log::write("invitation: no room to join; nothing sent");
-        eng::Toast::show(kNoRoom);
-        return;
+    const std::string room = Room_ID;
+    if (!Waiting.empty())
+        Waiting.pop_front();
+    if (choice == "Accept") {
+        // Others to the table being joined are answered with it.
+        std::erase_if(Waiting, [&room](const Invitation& i) { return !room.empty() && i.Room_ID == room; });
+        if (room.empty()) {
+            eng::Log::write("invitation: no room to join; nothing sent");
+            eng::Toast::show(kNoRoom);
+        } else {
+            const auto& c = Live(Game_Config::Instance, "Game_Config");
+            SocketHandler::Send(Envelope::make("JFT", {{"user_id", c._id}, {"roomId", room}}));
+        }
     }
-    const auto& c = Live(Game_Config::Instance, "Game_Config");
-    SocketHandler::Send(Envelope::make("JFT", {{"user_id", c._id}, {"roomId", Room_ID}}));
+    if (!Waiting.empty())
+        Show_First(true);
+}
+
+void Invited_Popup::Show_First(bool picture) {
+    const Invitation& i = Waiting.front();
+    object().set_active(true);
+    if (Name)
+        Name->text = i.Name;
+    if (picture && PP) {
+        // Nothing of an earlier invitation may show under this one's sender.
+        PP->Clear();
+        if (!i.Picture.empty())
+            PP->LoadIMG(i.Picture);
+    }
+    Room_ID = i.Room_ID;
+    if (Boot_Value)
+        Boot_Value->text = i.Boot_Value;
 }
 
 void Invited_Popup::On_Invite(const eng::JsonText& e) {
     auto& popup = Live(Inst, "Invited_Popup");
-    // Nothing of an earlier invitation may show under this one's sender, nor send its room.
-    popup.Room_ID.clear();
-    for (eng::Text* t : {popup.Name, popup.Boot_Value})
-        if (t)
-            t->text.clear();
-    if (popup.PP)
-        popup.PP->Clear();
-    popup.object().set_active(true);
-    const std::string name = Inbound::text(e, "un");
-    if (popup.Name)
-        popup.Name->text = name;
-    const std::string picture = Inbound::text(e, "pp");
-    if (popup.PP)
-        popup.PP->LoadIMG(picture);
-    popup.Room_ID = Inbound::text(e, "roomId");
-    const std::string boot = Inbound::text(e, "bootvalue");
-    if (popup.Boot_Value)
-        popup.Boot_Value->text = boot;
+    if (popup.Waiting.size() > kMaxWaiting) {
+        eng::Log::write("invitation: " + std::to_string(popup.Waiting.size()) + " wait already; this one is dropped");
+        return;
+    }
+    if (!popup.object().active())
+        popup.Waiting.clear(); // none is shown, so none waits
+    // A reference into a deque stays valid as others are added behind it.
+    Invitation& i = popup.Waiting.emplace_back();
+    const bool shown = popup.Waiting.size() == 1;
+    if (shown)
+        popup.Show_First(true);
+    // Read in order; the shown popup follows each field as it is read.
+    i.Name = Inbound::text(e, "un");
+    if (shown)
+        popup.Show_First(false);
+    i.Picture = Inbound::text(e, "pp");
+    if (shown && popup.PP)
+        popup.PP->LoadIMG(i.Picture);
+    i.Room_ID = Inbound::text(e, "roomId");
+    i.Boot_Value = Inbound::text(e, "bootvalue");
+    if (shown)
+        popup.Show_First(false);
 }
 
 void Invited_Popup::Build(eng::Object& popup) {

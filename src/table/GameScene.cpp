@@ -67,8 +67,8 @@ void amount_text(Object& holder, Vec2 size, int font_size, Color color) {
 void coin_template(Object& coin) {
     coin.size = {44, 44};
     coin.add<Image>("coin", ui::kGold).round = true;
-    // Inside the coin's face: bold as the table's other figures, made smaller for a long amount.
-    amount_text(coin, {34, 20}, 14, ui::kBlack);
+    // Across the coin's face at its widest: bold as the table's other figures, made smaller for a long amount.
+    amount_text(coin, {42, 20}, 14, ui::kBlack);
 }
 
 Object& badge(Object& seat, const std::string& name, Vec2 pos, Color color) {

@@ -10,6 +10,7 @@
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "table/Game_Controller.h"
+#include "table/SeatAnswers.h"
 
 void Pop_Up_Manager_Game::start() {
     const int b = Game_Config::Instance ? Game_Config::Instance->boot_Value : 0;
@@ -62,6 +63,7 @@ void Pop_Up_Manager_Game::On_Clk_Menu_Options(int n) {
         if (config->is_Playing)
             SocketHandler::Send(Envelope::make("SU", {{"user_id", config->_id}, {"roomId", config->RoomID}}));
     } else if (n == 3) {
+        SeatAnswers::Switching_From = config->RoomID;
         SocketHandler::Send(
             Envelope::make("RL", {{"user_id", config->_id}, {"roomId", config->RoomID}, {"type", "SWITCH"}}));
     }

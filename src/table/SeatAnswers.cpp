@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/HomeView.h"
 #include "core/BusyOverlay.h"
 #include "core/Game_Config.h"
 #include "core/Inbound.h"
 #include "core/Live.h"
+#include "core/NumberText.h"
 #include "core/PLaying_Players_Info.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
@@ -107,8 +109,15 @@ void empty_table_rule(Game_Config& c) {
 
 } // namespace
 
+std::string SeatAnswers::Moved_Text(long long boot_value) {
+    return "You moved to another table (boot value " + NumberText::grouped(boot_value) + ").";
+}
+
 void SeatAnswers::JoinTable(const eng::JsonText& e) {
     auto& c = Live(Game_Config::Instance, "Game_Config");
+    // A switch asked at the table is answered by this join, whatever it holds (a join from home answers none).
+    const std::string switching_from = std::exchange(Switching_From, {});
+    const bool switching = !switching_from.empty() && eng::world().active_scene() == "Game";
     // The answer to a rejoin carries the server's balance, which counts whatever this client missed meanwhile.
     bool rejoin = false;
     if (auto* link = SocketHandler::Instance) {
@@ -116,7 +125,8 @@ void SeatAnswers::JoinTable(const eng::JsonText& e) {
         link->Rejoin_Answer_Due = false;
     }
     c.Currently_Playing.clear();
-    if (Inbound::has(e, "Message")) {
+    const bool refused = Inbound::has(e, "Message");
+    if (refused) {
         c.ledger.join_refused(Inbound::text(e, "Message"));
         eng::Toast::show(Inbound::text(e, "Message"));
         if (eng::world().active_scene() == "Home") {
@@ -164,6 +174,8 @@ void SeatAnswers::JoinTable(const eng::JsonText& e) {
     c.is_Playing = true;
     c.Is_in_Table = true;
     Game_Config::LoadNextScene("Game");
+    if (switching && !refused)
+        eng::Toast::show(c.RoomID == switching_from ? kStayed : Moved_Text(c.boot_Value));
 }
 
 void SeatAnswers::NewUser(const eng::JsonText& e) {

@@ -116,6 +116,7 @@ TEST_P(BadPicture, ShowsTheLoadingMarkAndTheDownloadsGoOn) {
     EXPECT_GE(c.count_log("not loaded"), 1) << c.log();
     EXPECT_TRUE(shown(c, "Profile_Picture/Loader"));
     const int asked = peer.count("GET /avatars/");
+    ASSERT_TRUE(collect_daily_bonus(c));
     ASSERT_TRUE(c.cmd("press Play_Now").ok);
     ASSERT_TRUE(c.cmd("until Game 10").ok) << c.log();
     bool more = false;

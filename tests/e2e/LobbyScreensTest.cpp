@@ -68,6 +68,9 @@ TEST(LobbyScreens, BonusHistoryLeaderboardPictureAndNameAgainstTheLocalServer) {
     EXPECT_EQ(text(c, "Parent_/Chips_History_Row_2/Type"), "Credit");
     EXPECT_EQ(c.count_log("is not a date"), 0) << c.log();
     ASSERT_TRUE(c.cmd("press History_Close").ok);
+    // The side menu it was opened from lies over the home screen until it is closed.
+    ASSERT_TRUE(c.cmd("press Menu_Close").ok);
+    ASSERT_TRUE(c.cmd("wait 0.7").ok);
 
     // The leaderboard's all-players list, with the podium.
     ASSERT_TRUE(c.cmd("press Leaderboard_Open").ok);

@@ -16,9 +16,7 @@ const std::string kRejoinSent = ";{\"en\":\"RJ\"";
 const std::string kTableBuilt = "scene Game";
 
 void sign_in(Client& c) {
-    ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
-    ASSERT_TRUE(c.cmd("press Guest").ok);
-    ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+    ASSERT_TRUE(sign_in_as_guest(c));
 }
 
 void quick_play(Client& c) {

@@ -74,9 +74,7 @@ TEST(Soak, EveryDropAndRestartRejoinsOnceAndTheBalanceEndsAsTheServers) {
     ASSERT_TRUE(server->ok());
     const int port = server->port();
     Client c(server->base());
-    ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
-    ASSERT_TRUE(c.cmd("press Guest").ok);
-    ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+    ASSERT_TRUE(sign_in_as_guest(c));
     const std::string id = c.state()["_id"].get<std::string>();
 
     // The restarts spread evenly among the drops.

@@ -16,9 +16,7 @@ const std::string kRows = kFriends + "List_Of_Friends/Friend_List_Parent/";
 const std::string kNotes = "Menu_UI/Notification_Manager/Screen/List/Parent/";
 
 void arrive_home(Client& c) {
-    ASSERT_TRUE(c.cmd("until-shown LoginTypePopup/Guest 20").ok) << c.log();
-    ASSERT_TRUE(c.cmd("press Guest").ok);
-    ASSERT_TRUE(c.cmd("until Home 15").ok) << c.log();
+    ASSERT_TRUE(sign_in_as_guest(c));
     ASSERT_TRUE(c.cmd("until-shown Menu_UI/Main_Options 5").ok);
 }
 
@@ -38,6 +36,11 @@ void leave_table(Client& c) {
         [](const Json& o) { return o["scale"][0].get<double>() > 0.99; }, 5));
     ASSERT_TRUE(c.cmd("press Game_Controller/Pop_Up_Manager_Game/Alert_Popup/Yes").ok);
     ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
+    // Home shows the table's result over everything: a person reads it and closes it first.
+    ASSERT_TRUE(c.cmd("until-shown Win_Loss/Close 10").ok) << c.log();
+    ASSERT_TRUE(c.cmd("press Win_Loss/Close").ok);
+    ASSERT_TRUE(c.wait_object(
+        "Win_Loss", [](const Json& o) { return !o.value("shown", true); }, 5));
 }
 
 // The seat at which `c` shows the player named `name`, or -1.

@@ -189,6 +189,9 @@ TEST(Table, StandingUpSittingDownAgainAndLeavingWithTheResult) {
     ASSERT_TRUE(c.cmd("press Yes").ok);
     ASSERT_TRUE(c.cmd("until Home 10").ok) << c.log();
     ASSERT_TRUE(c.cmd("until-shown Win_Loss 5").ok);
+    // Its words are written in its first frame shown, which may come after the frame that showed it.
+    ASSERT_TRUE(c.wait_object(
+        "Win_Loss/Custom_Adds/Heder", [](const Json& o) { return !o.value("text", "").empty(); }, 5));
     const int result = c.state()["Chips_After_Game"].get<int>();
     const std::string header = c.object("Win_Loss/Custom_Adds/Heder").value("text", "");
     const std::string expected =
@@ -224,4 +227,19 @@ TEST(Table, ALinkLostWhileSeatedRejoinsOnceAndTheTableComesBack) {
     EXPECT_EQ(state["RoomID"], room);
     EXPECT_TRUE(state["is_Playing"].get<bool>());
     EXPECT_FALSE(c.object("NoInteretPopup").value("shown", true));
+}
+
+// Switch Table against the local server: another table of the nearest boot value takes the player, and a toast
+// says so once its join has come.
+TEST(Table, ASwitchedTableIsToldOnceJoined) {
+    DevServer server(4, 0, {"--fast"});
+    ASSERT_TRUE(server.ok());
+    Client c(server.base());
+    sit_at_a_table(c);
+    const std::string room = c.state()["RoomID"].get<std::string>();
+    ASSERT_TRUE(c.cmd("press SwitchTableButton").ok);
+    ASSERT_TRUE(c.cmd("until-text Toast/Text moved 10").ok) << c.log();
+    EXPECT_NE(c.object("Toast/Text").value("text", "").find("You moved to another table"), std::string::npos);
+    EXPECT_NE(c.state()["RoomID"].get<std::string>(), room);
+    EXPECT_TRUE(c.cmd("until Game 5").ok);
 }

@@ -207,3 +207,32 @@ TEST_F(Leaderboard, PlayersNamesOnThePodiumAndInTheRowsAreNeverReadAsMarkup) {
     EXPECT_EQ(t.markup_with("<size=500>W"), std::vector<std::string>{});
     EXPECT_EQ(t.markup_with("<color=#ff00ff>x"), std::vector<std::string>{});
 }
+
+// What the podium shows lies within its own block at the list's top (the list clips at its edges), and the rows'
+// ranks and chips end at one edge, so that their digits stand in columns.
+TEST_F(Leaderboard, ThePodiumFitsItsBlockAndTheRowsKeepColumns) {
+    home();
+    t.press("Leaderboard_Open");
+    t.socket.receive(entries(6));
+    t.frames(2);
+    ASSERT_TRUE(shown("First_three_object"));
+    const eng::Object& list = at("Leader_board_Parent");
+    const eng::Object& podium = at("First_three_object");
+    EXPECT_LE(podium.position.y + podium.size.y / 2, list.size.y / 2) << "the block is wholly in the list";
+    for (int k = 1; k <= 3; ++k) {
+        const eng::Object& place = at("First_Three_" + std::to_string(k));
+        for (const auto& part : place.children()) {
+            SCOPED_TRACE(part->path());
+            EXPECT_LE(place.position.y + part->position.y + part->size.y / 2, podium.size.y / 2);
+            EXPECT_GE(place.position.y + part->position.y - part->size.y / 2, -podium.size.y / 2);
+        }
+    }
+    for (const char* column : {"Index_Number", "Chips_Qnt"}) {
+        const eng::Object& first = at(std::string("Leader_board_Parent/Leader_Board_Row_1/") + column);
+        EXPECT_EQ(first.get<eng::Text>()->align, eng::Align::Right) << column;
+        for (int r = 2; r <= 3; ++r) {
+            const eng::Object& o = at("Leader_board_Parent/Leader_Board_Row_" + std::to_string(r) + "/" + column);
+            EXPECT_EQ(o.position.x + o.size.x / 2, first.position.x + first.size.x / 2) << column;
+        }
+    }
+}

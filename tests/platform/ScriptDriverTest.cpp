@@ -155,19 +155,24 @@ TEST_F(ScriptDriverTest, AScriptFileIsReadLineByLineAndItsLinesNumbered) {
 
 } // namespace
 
-// A list of ten rows, two in view. (What lies under an open popup is the window's to refuse: the scripts act on
-// the objects themselves.)
-TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReach) {
+// A list of ten rows, two in view, a popup that opens over it and a busy overlay: a person reaches only what is
+// in view and above every popup (the window refuses the same clicks).
+TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReachAndWhatIsCoveredIsRefused) {
     t.world->register_scene("Home", [](Object& root) {
         Object& list = eng::ui::node(root, "List", {0, 0}, {200, 100});
         list.add<eng::ScrollView>();
         for (int i = 0; i < 10; ++i)
             eng::ui::button(list, "Row_" + std::to_string(i), "", {0, 25.0f - 50.0f * i}, {200, 50}, {});
         eng::ui::text(root, "Label", "hello", {0, 200}, {10, 10});
+        eng::ui::node(root, "Name").add<eng::InputField>();
         Object& popup = eng::ui::popup(root, "Info", {300, 200});
         eng::ui::closes_on_back(popup, [&popup] { popup.set_active(false); });
         popup.set_active(false);
+        eng::ui::button(popup, "Ok", "Ok", {0, 0}, {10, 10}, {});
         eng::ui::button(root, "Open", "Open", {0, 300}, {10, 10}, [&popup] { popup.set_active(true); });
+        Object& busy = eng::ui::node(root, "Busy");
+        busy.layer = eng::Layer::Busy;
+        busy.set_active(false);
     });
     t.world->load_scene("Home");
     t.frames(1);
@@ -184,17 +189,40 @@ TEST_F(ScriptDriverTest, ScrollingBringsARowIntoReach) {
         "error line 10: Label is in no list",
         "error line 11: no object named Nowhere",
         "ok",
-        "ok",
-        "ok",
+        "error line 13: List/Row_1 is under Info",
+        "error line 14: List is under Info",
+        "error line 15: List is under Info",
+        "error line 16: Open is under Info",
+        "error line 17: Name is under Info",
         "ok",
         "ok",
         "ok",
     };
-    EXPECT_EQ(run({"press List/Row_9", "scroll-to List/Row_9", "press List/Row_9", "scroll List -1000",
-                   "press List/Row_9", "scroll List/Row_0 60", "press List/Row_0", "press List/Row_1", "scroll List 1e",
-                   "scroll-to Label", "scroll-to Nowhere", "press Open", "press List/Row_1", "scroll List 10",
-                   "press Open", "back", "press List/Row_1"}),
+    EXPECT_EQ(run({"press List/Row_9",
+                   "scroll-to List/Row_9",
+                   "press List/Row_9",
+                   "scroll List -1000",
+                   "press List/Row_9",
+                   "scroll List/Row_0 60",
+                   "press List/Row_0",
+                   "press List/Row_1",
+                   "scroll List 1e",
+                   "scroll-to Label",
+                   "scroll-to Nowhere",
+                   "press Open",
+                   "press List/Row_1",
+                   "scroll List 10",
+                   "scroll-to List/Row_1",
+                   "press Open",
+                   "type Name Ann",
+                   "press Info/Ok",
+                   "back",
+                   "press List/Row_1"}),
               expected);
+    // A busy overlay lies over every popup too.
+    t.find("Busy")->set_active(true);
+    EXPECT_EQ(run({"press Open", "press Info/Ok"}),
+              (std::vector<std::string>{"error line 21: Open is under Busy", "error line 22: Info/Ok is hidden"}));
 }
 
 // A list that builds only the rows in view: scroll-to of a row not built yet scrolls until it is built and seen.

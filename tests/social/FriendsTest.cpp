@@ -182,6 +182,36 @@ TEST_F(Friends, TheRequestsTabAsksOnceAndItsRowsAnswer) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Blocked Bo", "Asking Ann"}));
 }
 
+// The server pushes nothing when a request arrives: a list that holds one the last list did not is told.
+TEST_F(Friends, ARequestNewSinceTheLastListIsToasted) {
+    OpenWithFriends();
+    t.press(kScreen + "Requests");
+    auto request = [](const std::string& id) {
+        return Json{{"_id", id},        {"un", "Asker"}, {"uid", id}, {"pp", "/avatars/q.png"},
+                    {"socketId", "sq"}, {"chips", 50}};
+    };
+    auto toast = [this] {
+        eng::Object* o = t.find("Toast/Text");
+        return o && o->shown() ? o->get<eng::Text>()->text : std::string();
+    };
+    const struct {
+        Json list;
+        std::string toast;
+    } steps[] = {
+        {Json::array(), ""},
+        {Json::array({request("q1")}), "You have a new friend request."},
+        {Json::array({request("q1")}), ""},
+        {Json::array({request("q2"), request("q1"), request("q3")}), "You have 2 new friend requests."},
+        {Json::array({request("q3")}), ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.list.dump());
+        Receive("LFR", step.list);
+        EXPECT_EQ(toast(), step.toast);
+        t.run(3);
+    }
+}
+
 // A request row is built only whole and with the sender's ids: no Accept can send an empty "other_uid".
 TEST_F(Friends, ARequestWithoutTheSendersIdsBuildsNoRow) {
     OpenWithFriends();

@@ -250,6 +250,40 @@ TEST_F(TableSocial, AnInvitationWithoutARoomKeepsNothingOfTheOneBeforeAndJoinsNo
     EXPECT_FALSE(Shown("Invited_Popup"));
 }
 
+// Invitations that come together are shown one after the other, never one over another; one that comes while
+// another popup is open waits until it is closed.
+TEST_F(TableSocial, InvitationsThatComeTogetherWaitTheirTurn) {
+    ShowProfile(Profile("r1", "0", "0", "0", true, "0"));
+    auto invite = [this](const char* name, const char* room) {
+        t.socket.receive({{"en", "IF"}, {"un", name}, {"pp", "/p.png"}, {"roomId", room}, {"bootvalue", 500}});
+    };
+    invite("Ann", "R1");
+    invite("Bruno", "R2");
+    invite("Carla", "R3");
+    invite("Dana", "R3");
+    t.frames(1);
+    ASSERT_TRUE(Shown("Invited_Popup"));
+    EXPECT_FALSE(Object("Invited_Popup").seen()) << "held while the profile is open";
+    t.press(kProfile + "Player_Profile_Game_Close");
+    t.run(0.4);
+    ASSERT_TRUE(Object("Invited_Popup").seen());
+    EXPECT_EQ(Text("Invited_Popup/Name"), "Ann");
+    t.press("Invited_Popup/Reject");
+    t.frames(1);
+    ASSERT_TRUE(Object("Invited_Popup").seen()) << "the next one, whole";
+    EXPECT_EQ(Text("Invited_Popup/Name"), "Bruno");
+    t.socket.sent.clear();
+    t.press("Invited_Popup/Accept");
+    EXPECT_EQ(t.socket.sent.at(0).dump(), R"({"en":"JFT","data":{"user_id":"u1","roomId":"R2"}})");
+    t.frames(1);
+    EXPECT_EQ(Text("Invited_Popup/Name"), "Carla");
+    EXPECT_EQ(Text("Invited_Popup/Boot_Value"), "500");
+    t.press("Invited_Popup/Accept");
+    EXPECT_EQ(t.socket.sent.at(1).dump(), R"({"en":"JFT","data":{"user_id":"u1","roomId":"R3"}})");
+    t.frames(1);
+    EXPECT_FALSE(Shown("Invited_Popup")) << "Dana's to the same table went with it";
+}
+
 // A profile answer cut short before the player's ids leaves every action disabled; none can send an empty id.
 TEST_F(TableSocial, AProfileWithoutThePlayersIdsOffersNoAction) {
     const struct {

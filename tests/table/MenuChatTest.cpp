@@ -3,6 +3,7 @@
 #include "platform/Person.h"
 #include "table/ChatAnswer.h"
 #include "table/Chat_Bubble.h"
+#include "table/SeatAnswers.h"
 
 using eng::Json;
 
@@ -63,6 +64,30 @@ TEST_F(Menu, TheBackKeyOpensTheMenuAndEveryOptionShutsIt) {
     t.press("SwitchTableButton"); // the switch goes out even while watching
     EXPECT_EQ(t.socket.sent_with("SU").size(), 1u);
     EXPECT_EQ(t.socket.sent_with("RL").size(), 2u);
+}
+
+// The switch is told once the join that answers it comes: to another table, or to the same one when none other
+// took the player. A join that answers no switch says nothing of one.
+TEST_F(Menu, ASwitchedTableIsToldOnceJoined) {
+    const struct {
+        const char* room;
+        std::string toast;
+    } cases[] = {{"R7", "You moved to another table (boot value 2,000)."}, {"R1", SeatAnswers::kStayed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        t.press("SwitchTableButton");
+        eng::Json answer = JoinAnswer(Ring(0, {1}), 2000);
+        answer["data"]["_id"] = c.room;
+        Join(answer);
+        EXPECT_EQ(Text("Toast/Text"), c.toast);
+        EXPECT_TRUE(t.find("Toast")->shown());
+        t.run(3);
+        EXPECT_FALSE(t.find("Toast")->shown());
+        Join(answer);
+        EXPECT_FALSE(t.find("Toast")->shown()) << "once";
+        answer["data"]["_id"] = "R1";
+        Join(answer);
+    }
 }
 
 TEST_F(Menu, LeavingAsksFirstAndNoKeepsThePlayerSeated) {

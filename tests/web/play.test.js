@@ -91,6 +91,13 @@ async function placeWhenStill(page, objectPath) {
   assert.fail(`${objectPath} does not stop moving`);
 }
 
+// The day's first visit home opens the daily bonus over everything: a person collects it first.
+async function collectBonus(page) {
+  await command(page, 'until-shown Daily_Bonus_Manager/Collect 20');
+  await command(page, 'press Daily_Bonus_Manager/Collect');
+  await command(page, 'wait 0.5');
+}
+
 async function playDeal(page) {
   await command(page, 'press Play_Now');
   await command(page, 'until Game 30');
@@ -105,7 +112,14 @@ async function playDeal(page) {
 }
 
 async function reloadKeepsPlayer(page) {
-  await command(page, 'press Menu');
+  // The menu may be open already (the back key opens it where no popup is open): it rests at x 0 when open,
+  // once its slide is over.
+  await command(page, 'wait 0.6');
+  const menu = JSON.parse((await command(page, 'dump Game_Controller/Menu_Popup'))[0]);
+  if (Math.abs(menu.pos[0]) > 1) {
+    await command(page, 'press Menu');
+    await command(page, 'wait 0.6');
+  }
   await command(page, 'press Leave_Table');
   await command(page, 'press Yes');
   await command(page, 'until Home 30');
@@ -135,6 +149,7 @@ test('web client', { timeout: 600000 }, async (t) => {
     await command(page, 'until-shown Guest 20');
     await command(page, 'press Guest');
     await command(page, 'until Home 20');
+    await collectBonus(page);
     await playDeal(page);
     await assertDrawn(page, path.join(os.tmpdir(), 'kt-web-desktop.png'));
     await reloadKeepsPlayer(page);
@@ -175,6 +190,7 @@ test('web client', { timeout: 600000 }, async (t) => {
     await command(page, 'until Home 30');
     assert.equal((await state(page)).userName, 'Bruno Tester');
     assert.equal(logs.filter((l) => l.includes('leaving the page for the log-in dialog')).length, 1, 'one dialog');
+    await collectBonus(page);
 
     // Change picture opens the page's chooser (with the click that pressed it); the chosen file is uploaded.
     const picture = path.join(os.tmpdir(), `kt-web-picture-${process.pid}.png`);
@@ -221,6 +237,7 @@ test('web client', { timeout: 600000 }, async (t) => {
     const guest = await placeOf(page, 'Guest');
     await page.touchscreen.tap(guest.x, guest.y);
     await command(page, 'until Home 20');
+    await collectBonus(page);
 
     // The table list follows a finger dragged up over it.
     await command(page, 'press Tables');

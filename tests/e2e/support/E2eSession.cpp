@@ -1,5 +1,6 @@
 #include "e2e/support/E2eSession.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -147,6 +148,9 @@ Reply Client::cmd(const std::string& line, std::chrono::milliseconds timeout) {
         if (*got == "ok" || got->rfind("error", 0) == 0) {
             r.status = *got;
             r.ok = *got == "ok";
+            // A refusal says why beside the failed expectation.
+            if (!r.ok)
+                std::fprintf(stderr, "script: %s -> %s\n", line.c_str(), got->c_str());
             return r;
         }
         r.data.push_back(*got);
@@ -235,6 +239,23 @@ int Client::count_stopped() const {
         if (!r.ok)
             return ::testing::AssertionFailure() << step << ": " << r.status << "\n" << c.log();
     }
+    return collect_daily_bonus(c);
+}
+
+::testing::AssertionResult collect_daily_bonus(Client& c) {
+    const int collected = c.count_received("DBC");
+    auto scale_is = [&c](float s) {
+        return c.wait_object(
+            "Daily_Bonus_Manager", [s](const Json& o) { return o["scale"][0].get<float>() == s; }, 10);
+    };
+    if (!scale_is(1))
+        return ::testing::AssertionFailure() << "the daily bonus did not open\n" << c.log();
+    if (Reply r = c.cmd("press Daily_Bonus_Manager/Collect"); !r.ok)
+        return ::testing::AssertionFailure() << "Collect: " << r.status;
+    for (int i = 0; i < 100 && c.count_received("DBC") == collected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (c.count_received("DBC") == collected || !scale_is(0))
+        return ::testing::AssertionFailure() << "the daily bonus was not collected\n" << c.log();
     return ::testing::AssertionSuccess();
 }
 

@@ -95,8 +95,11 @@ std::string temp_dir(const std::string& tag);
 int http_post(const std::string& url, const std::string& body, std::string* response = nullptr);
 std::string source_dir();
 
-// From a fresh profile: the login chooser, Guest, and the home screen.
+// From a fresh profile: the login chooser, Guest, the home screen, and its daily bonus collected.
 ::testing::AssertionResult sign_in_as_guest(Client& c);
+// At home the day's first visit opens the daily bonus over everything: a person collects it (and its chips
+// arrive) before reaching anything under it.
+::testing::AssertionResult collect_daily_bonus(Client& c);
 
 // Whether the object at path exists and is shown.
 inline bool shown(Client& c, const std::string& path) {
