@@ -258,9 +258,10 @@ void Friend_List_Manager::On_Request_List(const eng::JsonText& e) {
             build();
         throw;
     }
-    build();
+    // Before the rows take the requests over.
     std::vector<std::string> ids;
     for (const Request& r : requests)
         ids.push_back(r.id);
+    build();
     RequestNews::Listed(Live(Game_Config::Instance, "Game_Config")._id, ids);
 }
