@@ -11,6 +11,7 @@
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/sdl/Affine.h"
+#include "platform/sdl/PieceHash.h"
 
 namespace eng::sdl {
 
@@ -229,6 +230,50 @@ public:
                 out.reachable_from = out.entries.size();
             walk(*l.object, l.parent, l.tint, l.clip, pressed, stack, out, l.object);
         }
+    }
+
+    // A hash of everything in the frame that decides what is drawn: where each shown object is, its tint and clip,
+    // and its widgets' values. Two frames of the same look draw the same picture (a focused field's caret aside).
+    static std::uint64_t look_of(const CanvasFrame& frame) {
+        PieceHash h;
+        auto text = [&h](const std::string& s) {
+            h.word(s.size());
+            h.bytes(s.data(), s.size());
+        };
+        for (const CanvasEntry& e : frame.entries) {
+            h.add(e.object);
+            h.add(e.transform);
+            h.add(e.tint);
+            h.add(e.object->size);
+            if (e.clip >= 0)
+                h.add(frame.clips[static_cast<size_t>(e.clip)]);
+            const CanvasParts& p = e.parts;
+            if (const Image* i = p.image) {
+                text(i->sprite);
+                h.add(i->texture.get());
+                h.add(i->color);
+                h.add(i->fill);
+                h.word((static_cast<std::uint64_t>(i->fill_method) << 2) | (i->enabled ? 2u : 0u) |
+                       (i->round ? 1u : 0u));
+            }
+            if (const Text* t = p.text) {
+                text(t->text);
+                h.add(t->color);
+                h.word((static_cast<std::uint64_t>(t->font_size) << 8) | (static_cast<std::uint64_t>(t->align) << 4) |
+                       (t->bold ? 4u : 0u) | (t->rich ? 2u : 0u) | (t->one_line ? 1u : 0u));
+            }
+            if (const InputField* f = p.field) {
+                text(f->text);
+                text(f->placeholder);
+                h.word(f->focused);
+            }
+            if (const Slider* sl = p.slider) {
+                h.add(sl->min);
+                h.add(sl->max);
+                h.add(sl->value());
+            }
+        }
+        return h.h;
     }
 
     static Target target_of(const CanvasParts& p) {

@@ -9,36 +9,15 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Widgets.h"
+#include "platform/sdl/PieceHash.h"
 #include "platform/sdl/SpriteAtlas.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/TextureTag.h"
 
 namespace eng::sdl {
 
-// A hash of what decides a piece's pixels, four bytes at a step.
-struct PieceHash {
-    std::uint64_t h = 1469598103934665603ull;
-    void word(std::uint64_t v) {
-        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (; n >= 4; n -= 4, b += 4) {
-            std::uint32_t v;
-            std::memcpy(&v, b, 4);
-            word(v);
-        }
-        std::uint32_t rest = 0;
-        std::memcpy(&rest, b, n);
-        word(rest | static_cast<std::uint64_t>(n) << 32);
-    }
-    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
-};
-
 namespace {
 
-constexpr Uint32 kCaretBlinkMs = 530;
 constexpr int kSteadyFrames = 45;            // an object unchanged this long may join the kept base
 constexpr SDL_Color kBackdrop{6, 6, 8, 255}; // the letterbox bars
 
@@ -169,6 +148,11 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     if (++frame_no_ % 60 == 0)
         forget_scaled();
     return drawn_;
+}
+
+void SceneRenderer::same_again() {
+    for (int& n : steady_)
+        n = std::min(n + 1, kSteadyFrames);
 }
 
 void SceneRenderer::show() {

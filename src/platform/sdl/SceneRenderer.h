@@ -44,8 +44,12 @@ public:
     // Brings the kept picture up to date with `frame`; `full` draws all of it. Returns the rectangles drawn
     // again, none when nothing changed.
     const std::vector<PixelRect>& update(const CanvasFrame& frame, const Viewport& view, bool full);
+    // A frame that looks as the last one: nothing is drawn, and what is drawn keeps counting as steady.
+    void same_again();
     // Puts the kept picture in the window's back buffer (present afterwards).
     void show();
+    // A focused field's caret shows and hides at this pace.
+    static constexpr std::uint32_t kCaretBlinkMs = 530;
     // The kept picture as RGBA rows.
     bool read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h, std::string& reason);
 
