@@ -168,6 +168,17 @@ struct CanvasEntry {
     bool contains_local(Vec2 p) const {
         return std::fabs(p.x) <= object->size.x / 2 && std::fabs(p.y) <= object->size.y / 2;
     }
+    // The image's fill as drawn: it moves in steps of about a pixel where it shows (the rim of a ring, the end of
+    // a bar), so that a running timer changes the window only when its picture does, not in every frame.
+    float drawn_fill(const Image& img) const {
+        const float fill = img.fill;
+        if (img.fill_method == FillMethod::None || fill <= 0 || fill >= 1)
+            return fill;
+        const float w = object->size.x * std::hypot(transform.a, transform.b),
+                    h = object->size.y * std::hypot(transform.c, transform.d);
+        const float steps = img.fill_method == FillMethod::Radial ? 3.14159265f * std::min(w, h) : w;
+        return steps >= 4 ? std::round(fill * steps) / steps : fill;
+    }
 };
 
 // The world as a list of shown objects in draw order: the scene first, then the persistent objects over it;
@@ -252,7 +263,7 @@ public:
                 text(i->sprite);
                 h.add(i->texture.get());
                 h.add(i->color);
-                h.add(i->fill);
+                h.add(e.drawn_fill(*i));
                 h.word((static_cast<std::uint64_t>(i->fill_method) << 2) | (i->enabled ? 2u : 0u) |
                        (i->round ? 1u : 0u));
             }

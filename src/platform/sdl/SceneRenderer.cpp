@@ -588,16 +588,7 @@ void SceneRenderer::draw_image(const CanvasEntry& e, const Image& img) {
         sp = atlas_->find(img.sprite, img.round);
     if (!sp && img.round)
         sp = atlas_->find("circle");
-    // A fill moves in steps of about a pixel where it shows (the rim of a ring, the end of a bar): a running timer
-    // then changes the window only when its picture does, not in every frame.
-    float fill = img.fill;
-    if (img.fill_method != FillMethod::None && fill > 0 && fill < 1) {
-        const Affine& m = e.transform;
-        const float w = e.object->size.x * std::hypot(m.a, m.b), h = e.object->size.y * std::hypot(m.c, m.d);
-        const float steps = img.fill_method == FillMethod::Radial ? 3.14159265f * std::min(w, h) : w;
-        if (steps >= 4)
-            fill = std::round(fill * steps) / steps;
-    }
+    const float fill = e.drawn_fill(img);
     // A name the atlas does not know draws as a plain rectangle of the colour.
     ImageShape::build(e.object->size, img.fill_method, fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
                       scratch_);

@@ -198,3 +198,24 @@ TEST_F(CanvasFixture, TheLookChangesWithWhatIsDrawnAndOnlyWithThat) {
         before = after;
     }
 }
+
+TEST_F(CanvasFixture, ARunningRingChangesTheLookOnlyWhenItsDrawnRimMoves) {
+    // 100 units round at scale 1: the rim is about 314 pixel steps long.
+    Object& seat = w.scene_root().add_child("Timer");
+    seat.size = {100, 100};
+    auto& ring = seat.add<Image>("ring_green");
+    ring.fill_method = FillMethod::Radial;
+    auto look = [&](float fill) {
+        ring.fill = fill;
+        Canvas::collect(w, view, nullptr, frame);
+        return Canvas::look_of(frame);
+    };
+    const std::uint64_t half = look(0.5f);
+    EXPECT_EQ(look(0.5f + 0.0004f), half) << "a tenth of a pixel along the rim draws the same ring";
+    EXPECT_NE(look(0.5f + 0.01f), half) << "three pixels along it do not";
+    // A bar's end moves by whole pixels too.
+    ring.fill_method = FillMethod::Horizontal;
+    const std::uint64_t bar = look(0.5f);
+    EXPECT_EQ(look(0.5f + 0.001f), bar);
+    EXPECT_NE(look(0.52f), bar);
+}
