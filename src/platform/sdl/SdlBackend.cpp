@@ -107,9 +107,10 @@ SDL_Window* make_window(const Placement& p) {
 std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
     // Pictures are large blocks made and let go all the time. Each its own mapping would be given back when freed,
     // but the renderer makes and frees blocks of a copy's size in every frame of an animation, and a fresh mapping
-    // costs its pages zeroed again each time: they stay in the heap, which is trimmed once the window is still.
+    // costs its pages zeroed again each time: those stay in the heap, which is trimmed once the window is still.
+    // Blocks of a window's size (a background scaled, a scene's kept picture) are rare and each goes back whole.
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
