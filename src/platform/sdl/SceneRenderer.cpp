@@ -116,10 +116,8 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     // With no kept picture every change draws the whole window.
     if (!kept && !(drawn_.size() == 1 && drawn_[0] == whole))
         drawn_ = {whole};
-    const long base_draws = base_draws_;
     if (retained_)
         update_base(view.width, view.height);
-    const bool base_drawn = base_draws_ != base_draws;
     // Scaling a picture while clipping samples it at other points than scaling it whole: a large picture scaled
     // as it is drawn (one not worth a scaled copy of its own) under a changed place draws the whole window, as a
     // whole frame would. Drawn in the base, it is drawn whole already.
@@ -147,8 +145,6 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     transient_.clear();
     text_->end_frame();
     atlas_->end_frame();
-    if (base_drawn)
-        forget_large(); // the base holds the backgrounds drawn: their copies at the window's size may go
     if (++frame_no_ % 60 == 0)
         forget_scaled();
     return drawn_;
@@ -353,22 +349,21 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
     // animation, and a picture drawn only into the base is drawn again rarely: those are let go at the end of the
     // frame. A small picture (a card, a coin) is kept at once, as a flight passes through the same sizes each time;
     // a large one (a background) is kept at once too, up to twice the window, as a clipped part of it cannot be
-    // drawn scaled on its own, unless it is drawn into the base, which holds it drawn.
+    // drawn scaled on its own, and the base, drawn again whenever a steady object joins it, needs it each time.
     constexpr long kMaxPixels = 1l << 19;
     constexpr long kSmallPixels = 128 * 128;
     const std::uint64_t tag = TextureTag::of(texture);
     if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return nullptr;
     Scaled& s = scaled_[scaled_key(texture, src, w, h, flip)];
-    if (!painting_base_)
-        s.last_used = frame_no_;
+    s.last_used = frame_no_;
     if (s.texture)
         return s.texture;
     s.pixels = static_cast<long>(w) * h;
     s.large = large(w, h);
-    const bool keep = !painting_base_ && (s.large ? large_pixels_ + s.pixels <= 2l * width_ * height_
-                                                  : (++s.uses >= 2 || s.pixels <= kSmallPixels) &&
-                                                        scaled_pixels_ + s.pixels <= kMaxPixels);
+    const bool keep = s.large ? large_pixels_ + s.pixels <= 2l * width_ * height_
+                              : (!painting_base_ && (++s.uses >= 2 || s.pixels <= kSmallPixels) &&
+                                 scaled_pixels_ + s.pixels <= kMaxPixels);
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     SDL_Rect clip;
     SDL_RenderGetClipRect(renderer_, &clip);
@@ -397,20 +392,6 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
 
 long SceneRenderer::text_bytes() const {
     return text_->bytes();
-}
-
-void SceneRenderer::forget_large() {
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (it->second.large && it->second.last_used < frame_no_) {
-            if (it->second.texture) {
-                SDL_DestroyTexture(it->second.texture);
-                large_pixels_ -= it->second.pixels;
-            }
-            it = scaled_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void SceneRenderer::forget_scaled() {

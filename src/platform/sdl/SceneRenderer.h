@@ -100,8 +100,7 @@ private:
     // Whether the item's picture is kept at the size it is drawn.
     bool kept_scaled(const Item& it) const;
     void forget_scaled();
-    // Large copies not drawn in this frame but into the base.
-    void forget_large();
+
     bool ensure_canvas(int w, int h);
 
     void draw_entry(const CanvasEntry& e);
