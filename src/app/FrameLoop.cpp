@@ -1,5 +1,6 @@
 #include "app/FrameLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -10,10 +11,16 @@
 #include "platform/ScriptDriver.h"
 #include "platform/World.h"
 
+namespace {
+// While nothing moves, the longest wait between two frames: controllers that look at the clock in update() (a
+// countdown's text, a toast's end) are seen at least this often.
+constexpr double kLongestWait = 0.1;
+} // namespace
+
 void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
     using clock = std::chrono::steady_clock;
-    const auto frame_time =
-        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(tape->frame_pace(1.0 / 60)));
+    const double pace = tape->frame_pace(1.0 / 60);
+    const auto frame_time = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(pace));
     auto last = clock::now();
     auto next = last + frame_time;
     while (!stop && !app->quit_requested()) {
@@ -33,6 +40,16 @@ void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
                 break;
         }
         backend->draw(*world);
+        // Nothing changed on screen and nothing is due before the next frame: wait for input, a posted task or
+        // the next timed thing instead of drawing the same picture again. A replay keeps its recording's pace.
+        if (backend->still() && !tape->replaying()) {
+            const double due = world->due_in();
+            if (due > pace) {
+                backend->wait(*world, std::min(due, kLongestWait));
+                next = clock::now() + frame_time;
+                continue;
+            }
+        }
         std::this_thread::sleep_until(next);
         next += frame_time;
         if (next < clock::now())

@@ -100,6 +100,10 @@ double SessionTape::frame_pace(double normal) const {
     return replay_ ? replay_->frame_pace() : normal;
 }
 
+bool SessionTape::replaying() const {
+    return replay_ != nullptr;
+}
+
 bool SessionTape::replay_finished() const {
     return replay_ && replay_->finished();
 }

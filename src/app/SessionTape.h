@@ -36,6 +36,8 @@ public:
     double frame_step(double real_dt) const;
     // Real seconds between frames: `normal`, or what the replay's speed asks (0: no wait).
     double frame_pace(double normal) const;
+    // A replay runs: its recording, not the clock or the socket, says when things happen.
+    bool replaying() const;
     // The replay has played its whole recording.
     bool replay_finished() const;
     // The process's exit code as the replay judges it: 0 when all matched or no replay ran.

@@ -8,8 +8,15 @@
 namespace eng {
 
 void MainQueue::post(Task task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = tasks_.empty();
+        tasks_.push_back(std::move(task));
+    }
+    // Later tasks find the loop awake already: it drains them all in its next frame.
+    if (first)
+        wake();
 }
 
 void MainQueue::drain() {

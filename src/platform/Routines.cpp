@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "platform/Object.h"
 
@@ -163,6 +164,22 @@ void Routines::run(double game_time, double real_time) {
     pending.clear();
     ready_.swap(ready);
     pending_.swap(pending);
+}
+
+double Routines::due_in(double game_time, double real_time, double time_scale) const {
+    double in = std::numeric_limits<double>::infinity();
+    for (const Waiting& w : waiting_) {
+        if (!current(w.seq, w.slot))
+            continue;
+        const Entry& r = routines_[w.slot];
+        if (r.wait != WaitKind::External || r.handle.promise().external_ready)
+            return 0;
+    }
+    if (!game_due_.empty())
+        in = std::max(0.0, (game_due_.front().at - game_time) / std::max(time_scale, 1e-3));
+    if (!real_due_.empty())
+        in = std::min(in, std::max(0.0, real_due_.front().at - real_time));
+    return in;
 }
 
 void Routines::forget(const std::vector<Object*>& objects) {

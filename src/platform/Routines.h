@@ -28,6 +28,10 @@ public:
     // Ends every routine.
     void clear();
     size_t count() const { return routines_.size() - free_slots_.size(); }
+    // Real seconds until one of them may resume: 0 when one waits for the next frame or was released by its
+    // callback, infinity when all wait for callbacks. A routine ended since it was queued may make this early,
+    // never late.
+    double due_in(double game_time, double real_time, double time_scale) const;
 
 private:
     // A routine in its slot, with what it waits for; `seq` is its start order, the order routines run in.

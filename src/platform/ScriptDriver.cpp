@@ -58,9 +58,13 @@ Json vec2(float x, float y) {
 
 class ScriptDriver::Lines {
 public:
+    explicit Lines(const MainQueue& wakes) : wakes_(wakes) {}
     void push(int line_no, std::string line) {
-        std::lock_guard lock(mutex_);
-        queue_.emplace_back(line_no, std::move(line));
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace_back(line_no, std::move(line));
+        }
+        wakes_.wake(); // a window waiting for something to move
     }
     bool pop(std::string& line, int& line_no) {
         std::lock_guard lock(mutex_);
@@ -102,6 +106,7 @@ public:
     }
 
 private:
+    const MainQueue& wakes_;
     std::mutex mutex_;
     std::deque<std::pair<int, std::string>> queue_; // guarded by mutex_
     std::atomic<bool> stopping_{false};
@@ -410,7 +415,7 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
 }
 
 ScriptDriver::ScriptDriver(World& world, Backend& backend, Output out)
-    : world_(world), backend_(backend), out_(std::move(out)), lines_(std::make_shared<Lines>()) {}
+    : world_(world), backend_(backend), out_(std::move(out)), lines_(std::make_shared<Lines>(world.queue())) {}
 
 ScriptDriver::~ScriptDriver() {
     lines_->stop();

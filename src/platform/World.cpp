@@ -191,6 +191,20 @@ void World::frame(double real_dt) {
     Log::flush();
 }
 
+double World::due_in() const {
+    if (tweens_.size() > 0 || back_next_frame_ || !doomed_.empty() || !pending_scene_.empty() || !queue_.empty())
+        return 0;
+    for (const Behaviour* b : fresh_)
+        if (b && b->object().shown())
+            return 0;
+    double in = routines_.due_in(game_time_, real_time_, time_scale);
+    const double scale = std::max(static_cast<double>(time_scale), 1e-3);
+    for (const Invoke& i : invokes_)
+        if (!i.dead)
+            in = std::min(in, std::max(0.0, (i.due - game_time_) / scale));
+    return in;
+}
+
 void World::start_fresh() {
     // Those still hidden wait in place: no list is copied a frame while nothing new shows.
     std::vector<Behaviour*> starting;

@@ -72,6 +72,11 @@ public:
 
     // One frame, `real_dt` seconds after the last one.
     void frame(double real_dt);
+    // Real seconds until a timed thing (a routine's or a delayed call's time) is due: 0 while a tween runs, a
+    // routine waits for a frame, a shown controller waits to start or the back key waits; infinity when only a
+    // posted task or a person can change anything. Controllers that look at the clock in update() are not
+    // counted: a loop that waits on this still runs a frame now and then.
+    double due_in() const;
 
     // Routines and delayed calls, owned by an object and ended with it.
     void start_routine(Object& owner, Routine routine);

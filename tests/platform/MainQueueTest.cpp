@@ -1,5 +1,6 @@
 #include "platform/MainQueue.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -48,3 +49,32 @@ TEST(MainQueue, ThrowingTaskIsLoggedAndTheRestStillRuns) {
 }
 
 } // namespace
+
+namespace {
+std::atomic<int> g_wakes{0};
+void count_wake() {
+    ++g_wakes;
+}
+} // namespace
+
+TEST(MainQueue, ASleepingLoopIsWokenOnceForTheTasksPostedBeforeItDrains) {
+    eng::MainQueue queue;
+    queue.post([] {});
+    queue.drain();
+    queue.set_waker(&count_wake);
+    g_wakes = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            queue.post([] {});
+    });
+    worker.join();
+    EXPECT_EQ(g_wakes, 1) << "the first task wakes the loop; the others find it awake";
+    queue.drain();
+    queue.post([] {});
+    EXPECT_EQ(g_wakes, 2);
+    queue.wake();
+    EXPECT_EQ(g_wakes, 3) << "news that is not a task";
+    queue.set_waker(nullptr);
+    queue.post([] {});
+    EXPECT_EQ(g_wakes, 3);
+}

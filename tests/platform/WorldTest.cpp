@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -446,4 +447,48 @@ TEST_F(WorldTest, WhatAControllerOrAPersonSetsOffStopsThereWhenItThrows) {
     EXPECT_NO_THROW(Person::submit(ui, field));
     EXPECT_NO_THROW(Person::slide(ui, slider, 0.5f));
     EXPECT_EQ(Log::lines_written(), before + 4);
+}
+
+Routine wait_one_frame(int& frames) {
+    co_await next_frame();
+    ++frames;
+}
+
+TEST_F(WorldTest, DueInNamesTheNextTimedThingSoThatAStillWindowWakesForIt) {
+    Object& owner = w.scene_root().add_child("Owner");
+    t.run(0.1);
+    EXPECT_EQ(w.due_in(), std::numeric_limits<double>::infinity()) << "nothing timed: only news wakes the loop";
+    // Game time runs twice as fast: a call due in 1 s of game time is due in 0.5 s of real time.
+    w.time_scale = 2.0f;
+    w.invoke(owner, 1.0, [] {});
+    EXPECT_NEAR(w.due_in(), 0.5, 1e-6);
+    int ticks = 0;
+    w.start_routine(owner, count_forever(ticks));
+    EXPECT_NEAR(w.due_in(), 0.25, 1e-6);
+    double when = -1;
+    w.start_routine(owner, stamp(when, true));
+    EXPECT_NEAR(w.due_in(), 0.25, 1e-6) << "a real-time wait of 1 s is later";
+    // Each of these needs the very next frame.
+    std::vector<std::pair<const char*, std::function<void()>>> now = {
+        {"a routine waiting for a frame",
+         [&] {
+             static int frames = 0;
+             w.start_routine(owner, wait_one_frame(frames));
+         }},
+        {"a tween",
+         [&] {
+             w.tweens().to(owner, TweenKind::Move, {10, 0, 0}, 0.5f);
+         }},
+        {"the back key", [&] { w.press_back(); }},
+        {"a posted task", [&] { w.queue().post([] {}); }},
+    };
+    for (auto& [what, start] : now) {
+        start();
+        EXPECT_EQ(w.due_in(), 0) << what;
+        t.run(0.6);
+        EXPECT_GT(w.due_in(), 0) << what << " is over";
+    }
+    owner.destroy();
+    t.run(0.1);
+    EXPECT_EQ(w.due_in(), std::numeric_limits<double>::infinity()) << "what the owner held went with it";
 }

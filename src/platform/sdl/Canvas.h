@@ -12,6 +12,7 @@
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/sdl/Affine.h"
+#include "platform/sdl/PieceHash.h"
 
 namespace eng::sdl {
 
@@ -168,6 +169,17 @@ struct CanvasEntry {
     bool contains_local(Vec2 p) const {
         return std::fabs(p.x) <= object->size.x / 2 && std::fabs(p.y) <= object->size.y / 2;
     }
+    // The image's fill as drawn: it moves in steps of about a pixel where it shows (the rim of a ring, the end of
+    // a bar), so that a running timer changes the window only when its picture does, not in every frame.
+    float drawn_fill(const Image& img) const {
+        const float fill = img.fill;
+        if (img.fill_method == FillMethod::None || fill <= 0 || fill >= 1)
+            return fill;
+        const float w = object->size.x * std::hypot(transform.a, transform.b),
+                    h = object->size.y * std::hypot(transform.c, transform.d);
+        const float steps = img.fill_method == FillMethod::Radial ? 3.14159265f * std::min(w, h) : w;
+        return steps >= 4 ? std::round(fill * steps) / steps : fill;
+    }
 };
 
 // The world as a list of shown objects in draw order: the scene first, then the persistent objects over it;
@@ -230,6 +242,50 @@ public:
                 out.reachable_from = out.entries.size();
             walk(*l.object, l.parent, l.tint, l.clip, pressed, stack, out, l.object);
         }
+    }
+
+    // A hash of everything in the frame that decides what is drawn: where each shown object is, its tint and clip,
+    // and its widgets' values. Two frames of the same look draw the same picture (a focused field's caret aside).
+    static std::uint64_t look_of(const CanvasFrame& frame) {
+        PieceHash h;
+        auto text = [&h](const std::string& s) {
+            h.word(s.size());
+            h.bytes(s.data(), s.size());
+        };
+        for (const CanvasEntry& e : frame.entries) {
+            h.add(e.object);
+            h.add(e.transform);
+            h.add(e.tint);
+            h.add(e.object->size);
+            if (e.clip >= 0)
+                h.add(frame.clips[static_cast<size_t>(e.clip)]);
+            const CanvasParts& p = e.parts;
+            if (const Image* i = p.image) {
+                text(i->sprite);
+                h.add(i->texture.get());
+                h.add(i->color);
+                h.add(e.drawn_fill(*i));
+                h.word((static_cast<std::uint64_t>(i->fill_method) << 2) | (i->enabled ? 2u : 0u) |
+                       (i->round ? 1u : 0u));
+            }
+            if (const Text* t = p.text) {
+                text(t->text);
+                h.add(t->color);
+                h.word((static_cast<std::uint64_t>(t->font_size) << 8) | (static_cast<std::uint64_t>(t->align) << 4) |
+                       (t->bold ? 4u : 0u) | (t->rich ? 2u : 0u) | (t->one_line ? 1u : 0u));
+            }
+            if (const InputField* f = p.field) {
+                text(f->text);
+                text(f->placeholder);
+                h.word(f->focused);
+            }
+            if (const Slider* sl = p.slider) {
+                h.add(sl->min);
+                h.add(sl->max);
+                h.add(sl->value());
+            }
+        }
+        return h.h;
     }
 
     static Target target_of(const CanvasParts& p) {

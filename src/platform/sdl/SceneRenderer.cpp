@@ -9,36 +9,15 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Widgets.h"
+#include "platform/sdl/PieceHash.h"
 #include "platform/sdl/SpriteAtlas.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/TextureTag.h"
 
 namespace eng::sdl {
 
-// A hash of what decides a piece's pixels, four bytes at a step.
-struct PieceHash {
-    std::uint64_t h = 1469598103934665603ull;
-    void word(std::uint64_t v) {
-        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (; n >= 4; n -= 4, b += 4) {
-            std::uint32_t v;
-            std::memcpy(&v, b, 4);
-            word(v);
-        }
-        std::uint32_t rest = 0;
-        std::memcpy(&rest, b, n);
-        word(rest | static_cast<std::uint64_t>(n) << 32);
-    }
-    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
-};
-
 namespace {
 
-constexpr Uint32 kCaretBlinkMs = 530;
 constexpr int kSteadyFrames = 45;            // an object unchanged this long may join the kept base
 constexpr SDL_Color kBackdrop{6, 6, 8, 255}; // the letterbox bars
 
@@ -169,6 +148,11 @@ const std::vector<PixelRect>& SceneRenderer::update(const CanvasFrame& frame, co
     if (++frame_no_ % 60 == 0)
         forget_scaled();
     return drawn_;
+}
+
+void SceneRenderer::same_again() {
+    for (int& n : steady_)
+        n = std::min(n + 1, kSteadyFrames);
 }
 
 void SceneRenderer::show() {
@@ -361,12 +345,12 @@ bool SceneRenderer::kept_scaled(const Item& it) const {
 SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int flip) {
     // Every scaled copy is made from a picture scaled whole: scaling while clipping would sample other points of
     // the picture, and a place drawn again would differ from the same place drawn in a whole frame.
-    // 4 MiB of them are kept (the table keeps about 0.25 M pixels); a size seen once may be a step of an animation,
-    // and a picture drawn only into the base is drawn again rarely: those are let go at the end of the frame. A
-    // small picture (a card, a coin) is kept at once, as a flight passes through the same sizes each time; a large
-    // one (a background) is kept at once too, up to twice the window, as a clipped part of it cannot be drawn
-    // scaled on its own.
-    constexpr long kMaxPixels = 1l << 20;
+    // 2 MiB of them are kept (a busy table keeps about 0.5 M pixels); a size seen once may be a step of an
+    // animation, and a picture drawn only into the base is drawn again rarely: those are let go at the end of the
+    // frame. A small picture (a card, a coin) is kept at once, as a flight passes through the same sizes each time;
+    // a large one (a background) is kept at once too, up to twice the window, as a clipped part of it cannot be
+    // drawn scaled on its own, and the base, drawn again whenever a steady object joins it, needs it each time.
+    constexpr long kMaxPixels = 1l << 19;
     constexpr long kSmallPixels = 128 * 128;
     const std::uint64_t tag = TextureTag::of(texture);
     if (!tag || w <= 0 || h <= 0 || w > 4096 || h > 4096)
@@ -604,16 +588,7 @@ void SceneRenderer::draw_image(const CanvasEntry& e, const Image& img) {
         sp = atlas_->find(img.sprite, img.round);
     if (!sp && img.round)
         sp = atlas_->find("circle");
-    // A fill moves in steps of about a pixel where it shows (the rim of a ring, the end of a bar): a running timer
-    // then changes the window only when its picture does, not in every frame.
-    float fill = img.fill;
-    if (img.fill_method != FillMethod::None && fill > 0 && fill < 1) {
-        const Affine& m = e.transform;
-        const float w = e.object->size.x * std::hypot(m.a, m.b), h = e.object->size.y * std::hypot(m.c, m.d);
-        const float steps = img.fill_method == FillMethod::Radial ? 3.14159265f * std::min(w, h) : w;
-        if (steps >= 4)
-            fill = std::round(fill * steps) / steps;
-    }
+    const float fill = e.drawn_fill(img);
     // A name the atlas does not know draws as a plain rectangle of the colour.
     ImageShape::build(e.object->size, img.fill_method, fill, sp ? sp->border : Vec2{}, sp ? sp->border_uv : Vec2{},
                       scratch_);

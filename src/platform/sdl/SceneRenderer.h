@@ -44,8 +44,12 @@ public:
     // Brings the kept picture up to date with `frame`; `full` draws all of it. Returns the rectangles drawn
     // again, none when nothing changed.
     const std::vector<PixelRect>& update(const CanvasFrame& frame, const Viewport& view, bool full);
+    // A frame that looks as the last one: nothing is drawn, and what is drawn keeps counting as steady.
+    void same_again();
     // Puts the kept picture in the window's back buffer (present afterwards).
     void show();
+    // A focused field's caret shows and hides at this pace.
+    static constexpr std::uint32_t kCaretBlinkMs = 530;
     // The kept picture as RGBA rows.
     bool read_pixels(std::vector<std::uint8_t>& rgba, int& w, int& h, std::string& reason);
 
@@ -96,6 +100,7 @@ private:
     // Whether the item's picture is kept at the size it is drawn.
     bool kept_scaled(const Item& it) const;
     void forget_scaled();
+
     bool ensure_canvas(int w, int h);
 
     void draw_entry(const CanvasEntry& e);

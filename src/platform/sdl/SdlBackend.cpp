@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/Log.h"
+#include "platform/MainQueue.h"
 #include "platform/Object.h"
 #include "platform/Person.h"
 #include "platform/RowList.h"
@@ -28,6 +29,14 @@ namespace {
 
 constexpr float kDragThreshold = 8; // pixels before a press on a list becomes a scroll
 constexpr float kWheelStep = 48;    // canvas units per wheel notch
+
+// The event that ends a wait for news from another thread (a posted task, a script's line).
+Uint32 g_wake_event = static_cast<Uint32>(-1);
+void wake_loop() {
+    SDL_Event e{};
+    e.type = g_wake_event;
+    SDL_PushEvent(&e);
+}
 
 } // namespace
 
@@ -96,11 +105,12 @@ SDL_Window* make_window(const Placement& p) {
 } // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
-    // Pictures are large blocks made and let go all the time: each its own mapping, given back when freed. The C
-    // library would otherwise raise this bound after the first free and keep later pictures in the heap, where a
-    // freed one stays resident until its place is used again.
+    // Pictures are large blocks made and let go all the time. Each its own mapping would be given back when freed,
+    // but the renderer makes and frees blocks of a copy's size in every frame of an animation, and a fresh mapping
+    // costs its pages zeroed again each time: those stay in the heap, which is trimmed once the window is still.
+    // Blocks of a window's size (a background scaled, a scene's kept picture) are rare and each goes back whole.
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -164,6 +174,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(std::string& reason) {
         SDL_SetWindowIcon(b->window_, icon);
         SDL_FreeSurface(icon);
     }
+    if (g_wake_event == static_cast<Uint32>(-1))
+        g_wake_event = SDL_RegisterEvents(1);
     b->stats_ = std::getenv("KT_DRAW_STATS") != nullptr;
     b->stat_since_ = SDL_GetTicks();
     SDL_RendererInfo info;
@@ -185,6 +197,8 @@ bool SdlBackend::open_software() {
 }
 
 SdlBackend::~SdlBackend() {
+    if (woken_by_)
+        woken_by_->set_waker(nullptr);
     scene_.reset();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
@@ -219,6 +233,10 @@ void SdlBackend::refresh(World& world) {
 }
 
 bool SdlBackend::pump(World& world) {
+    if (!woken_by_ && g_wake_event != static_cast<Uint32>(-1)) {
+        woken_by_ = &world.queue();
+        woken_by_->set_waker(&wake_loop);
+    }
     frame_fresh_ = false;
     bool open = true;
     SDL_Event e;
@@ -489,12 +507,37 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
 
 // ---- drawing
 
+void SdlBackend::wait(World&, double seconds) {
+    Uint32 ms = static_cast<Uint32>(std::ceil(std::max(0.0, seconds) * 1000));
+    if (caret_)
+        ms = std::min(ms, SceneRenderer::kCaretBlinkMs - SDL_GetTicks() % SceneRenderer::kCaretBlinkMs + 1);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
 void SdlBackend::draw(World& world) {
+    still_ = true;
     if (minimized_)
         return;
     const Uint64 t0 = SDL_GetPerformanceCounter();
     frame_fresh_ = false;
     refresh(world);
+    // The caret's blink is the one change that no widget holds.
+    caret_ = false;
+    for (const CanvasEntry& e : frame_.entries)
+        caret_ = caret_ || (e.parts.field && e.parts.field->focused);
+    std::uint64_t look = Canvas::look_of(frame_);
+    if (caret_)
+        look ^= SDL_GetTicks() / SceneRenderer::kCaretBlinkMs % 2 + 1;
+    if (!must_draw_ && look == last_look_) {
+        scene_->same_again();
+        trim_when_still();
+        if (stats_)
+            count_frame(false);
+        return;
+    }
+    still_ = false;
+    trimmed_ = false;
+    last_look_ = look;
     const Uint64 t1 = SDL_GetPerformanceCounter();
     // Only what changed is drawn again; a frame that changes nothing is not presented at all.
     const std::vector<PixelRect>& drawn = scene_->update(frame_, view_, must_draw_);
@@ -518,6 +561,18 @@ void SdlBackend::draw(World& world) {
     if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0)
         must_draw_ = true;
     stat_show_ += SDL_GetPerformanceCounter() - t2;
+}
+
+void SdlBackend::trim_when_still() {
+    // What an animation's copies left in the heap goes back once it has stopped, at most once a second.
+#ifdef __GLIBC__
+    const Uint32 now = SDL_GetTicks();
+    if (trimmed_ || now - trimmed_at_ < 1000)
+        return;
+    malloc_trim(0);
+    trimmed_ = true;
+    trimmed_at_ = now;
+#endif
 }
 
 void SdlBackend::count_frame(bool changed) {

@@ -14,6 +14,7 @@ struct SDL_Rect;
 union SDL_Event;
 
 namespace eng {
+class MainQueue;
 class Object;
 class InputField;
 } // namespace eng
@@ -34,6 +35,8 @@ public:
 
     bool pump(World& world) override;
     void draw(World& world) override;
+    bool still() const override { return still_; }
+    void wait(World& world, double seconds) override;
     bool screenshot(World& world, const std::string& path, std::string& reason) override;
 
 private:
@@ -73,6 +76,14 @@ private:
     int windowed_[4] = {0, 0, 0, 0}; // position and size before full screen
 
     bool must_draw_ = true;
+    // The look of the frame drawn last (Canvas::look_of): a frame of the same look is neither drawn nor shown.
+    std::uint64_t last_look_ = 0;
+    bool still_ = false;
+    bool caret_ = false;            // a focused field's caret blinks in the frame
+    MainQueue* woken_by_ = nullptr; // the queue whose posts end a wait
+    void trim_when_still();
+    bool trimmed_ = true;
+    std::uint32_t trimmed_at_ = 0;
     // Drawing figures, logged every 10 s when KT_DRAW_STATS is set.
     void count_frame(bool changed);
     bool stats_ = false;

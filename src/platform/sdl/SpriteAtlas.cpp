@@ -170,8 +170,13 @@ namespace {
 constexpr const char* kIcon = "Ah_hl";
 // Pictures up to this many pixels may be asked for round: the seats' pictures (128 x 128), not the cards.
 constexpr long kRoundable = 128 * 128;
-// A card face not asked for in this many frames (about 20 s) is let go; it is drawn again when it shows.
-constexpr long kCardFrames = 1200;
+// A card face not asked for in this many frames (about 6 s of motion) is let go; it is drawn again, from its
+// blank, when it shows.
+constexpr long kCardFrames = 360;
+// The pictures a scene may ask for round; the others are drawn as they are.
+bool roundable(const std::string& name) {
+    return name.starts_with("coin") || name.starts_with("avatar");
+}
 } // namespace
 
 SpriteAtlas::SpriteAtlas(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {
@@ -234,9 +239,9 @@ void SpriteAtlas::add(const std::string& name, Bitmap bm, Vec2 border, int borde
     if (border_px > 0)
         k.sprite.border_uv = {static_cast<float>(border_px) / static_cast<float>(bm.width()),
                               static_cast<float>(border_px) / static_cast<float>(bm.height())};
-    // The texture holds the picture; a copy is kept only where a round version may be asked for (the size of
-    // a seat's picture) and for the window's icon. The backgrounds and cards are most of the memory.
-    if (name == kIcon || static_cast<long>(bm.width()) * bm.height() <= kRoundable)
+    // The texture holds the picture; a copy is kept only where a round version may be asked for (a coin or an
+    // avatar, at most the size of a seat's picture) and for the window's icon.
+    if (name == kIcon || (roundable(name) && static_cast<long>(bm.width()) * bm.height() <= kRoundable))
         k.bitmap = std::make_unique<Bitmap>(std::move(bm));
     if (!k.sprite.texture)
         return;
@@ -679,6 +684,32 @@ void SpriteAtlas::generate() {
         add(p.name, p.paint(text_), p.border, p.border_px);
 }
 
+namespace {
+// A face without its rank and suits: white, or gold for the highlighted one.
+void blank_face(Bitmap& bm, bool hl) {
+    const int w = bm.width(), h = bm.height();
+    if (hl) {
+        // The highlighted face: gold all over with a heavy frame and stars, unmistakable at a glance.
+        bm.rounded_rect(0, 0, w, h, 12, Color{0.8f, 0.45f, 0.02f, 1});
+        bm.rounded_rect(6, 6, w - 6, h - 6, 7, [](float, float y) {
+            return Color{1.0f, 0.95f - 0.12f * y / 168, 0.62f - 0.3f * y / 168, 1};
+        });
+        for (Vec2 c : {Vec2{100, 20}, Vec2{20, 148}}) {
+            std::vector<Vec2> star;
+            for (int i = 0; i < 10; ++i) {
+                const float a = static_cast<float>(i) * 3.14159265f / 5;
+                const float r = i % 2 ? 5.0f : 12.0f;
+                star.push_back({c.x + r * std::sin(a), c.y - r * std::cos(a)});
+            }
+            bm.polygon(star, Color{0.85f, 0.5f, 0.02f, 1});
+        }
+    } else {
+        bm.rounded_rect(0, 0, w, h, 10, grey(0.62f));
+        bm.rounded_rect(2, 2, w - 2, h - 2, 8, grey(0.99f));
+    }
+}
+} // namespace
+
 bool SpriteAtlas::card(const std::string& name) {
     const bool hl = name.ends_with("_hl");
     const std::string face = hl ? name.substr(0, name.size() - 3) : name;
@@ -691,26 +722,13 @@ bool SpriteAtlas::card(const std::string& name) {
         return false;
     const int w = 120, h = 168;
     const Color ink = (s == 'h' || s == 'd') ? Color{0.8f, 0.08f, 0.12f, 1} : Color{0.08f, 0.08f, 0.12f, 1};
-    Bitmap card(w, h);
-    if (hl) {
-        // The highlighted face: gold all over with a heavy frame and stars, unmistakable at a glance.
-        card.rounded_rect(0, 0, w, h, 12, Color{0.8f, 0.45f, 0.02f, 1});
-        card.rounded_rect(6, 6, w - 6, h - 6, 7, [](float, float y) {
-            return Color{1.0f, 0.95f - 0.12f * y / 168, 0.62f - 0.3f * y / 168, 1};
-        });
-        for (Vec2 c : {Vec2{100, 20}, Vec2{20, 148}}) {
-            std::vector<Vec2> star;
-            for (int i = 0; i < 10; ++i) {
-                const float a = static_cast<float>(i) * 3.14159265f / 5;
-                const float r = i % 2 ? 5.0f : 12.0f;
-                star.push_back({c.x + r * std::sin(a), c.y - r * std::cos(a)});
-            }
-            card.polygon(star, Color{0.85f, 0.5f, 0.02f, 1});
-        }
-    } else {
-        card.rounded_rect(0, 0, w, h, 10, grey(0.62f));
-        card.rounded_rect(2, 2, w - 2, h - 2, 8, grey(0.99f));
+    // The blank faces take most of a face's drawing: they are drawn once and copied for each face.
+    std::unique_ptr<Bitmap>& blank = hl ? blank_hl_ : blank_;
+    if (!blank) {
+        blank = std::make_unique<Bitmap>(w, h);
+        blank_face(*blank, hl);
     }
+    Bitmap card = *blank;
     const bool wide = rank == "10";
     text_onto(card, text_, rank, wide ? 30 : 34, true, ink, 22, 24);
     suit_onto(card, s, 22, 52, 20, ink);

@@ -70,6 +70,7 @@ private:
     TextCache& text_;
     std::unordered_map<std::string, Kept> sprites_;
     std::map<const ImageData*, Downloaded> pictures_;
+    std::unique_ptr<Bitmap> blank_, blank_hl_;
     long frame_ = 0;
 };
 

@@ -1,6 +1,10 @@
 #include "platform/sdl/Canvas.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,3 +168,55 @@ TEST_F(CanvasFixture, ADisabledButtonIsDrawnDimmedWithItsCaption) {
 }
 
 } // namespace
+
+TEST_F(CanvasFixture, TheLookChangesWithWhatIsDrawnAndOnlyWithThat) {
+    Object& panel = w.scene_root().add_child("Panel");
+    auto& picture = panel.add<Image>("button");
+    Object& label = panel.add_child("Label");
+    auto& text = label.add<Text>("12 s");
+    Object& field = panel.add_child("Field");
+    auto& entry = field.add<InputField>();
+    auto look = [&] {
+        Canvas::collect(w, view, nullptr, frame);
+        return Canvas::look_of(frame);
+    };
+    const std::uint64_t still = look();
+    tw.run(0.5);
+    EXPECT_EQ(look(), still) << "frames where nothing changed look the same";
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved", [&] { label.position.x += 1; }},     {"turned", [&] { panel.rotation.z = 3; }},
+        {"resized", [&] { label.size.x += 4; }},       {"text", [&] { text.text = "11 s"; }},
+        {"text colour", [&] { text.color.a = 0.5f; }}, {"sprite", [&] { picture.sprite = "input"; }},
+        {"fill", [&] { picture.fill = 0.75f; }},       {"typed", [&] { entry.set_text("hi"); }},
+        {"focused", [&] { entry.focused = true; }},    {"hidden", [&] { label.set_active(false); }},
+    };
+    std::uint64_t before = still;
+    for (auto& [what, change] : changes) {
+        change();
+        const std::uint64_t after = look();
+        EXPECT_NE(after, before) << what;
+        EXPECT_EQ(look(), after) << what << ", looked at again";
+        before = after;
+    }
+}
+
+TEST_F(CanvasFixture, ARunningRingChangesTheLookOnlyWhenItsDrawnRimMoves) {
+    // 100 units round at scale 1: the rim is about 314 pixel steps long.
+    Object& seat = w.scene_root().add_child("Timer");
+    seat.size = {100, 100};
+    auto& ring = seat.add<Image>("ring_green");
+    ring.fill_method = FillMethod::Radial;
+    auto look = [&](float fill) {
+        ring.fill = fill;
+        Canvas::collect(w, view, nullptr, frame);
+        return Canvas::look_of(frame);
+    };
+    const std::uint64_t half = look(0.5f);
+    EXPECT_EQ(look(0.5f + 0.0004f), half) << "a tenth of a pixel along the rim draws the same ring";
+    EXPECT_NE(look(0.5f + 0.01f), half) << "three pixels along it do not";
+    // A bar's end moves by whole pixels too.
+    ring.fill_method = FillMethod::Horizontal;
+    const std::uint64_t bar = look(0.5f);
+    EXPECT_EQ(look(0.5f + 0.001f), bar);
+    EXPECT_NE(look(0.52f), bar);
+}
