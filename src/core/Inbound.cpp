@@ -60,7 +60,10 @@ Found find(const eng::JsonText& root, std::string_view path) {
     // A tree made in code is read as it is: its text is only a copy.
     if (root.has_tree())
         return {Found::AskTheTree, {}};
-    std::string_view at = strip_spaces(root.text());
+    // Only the first byte tells what the value is; a checked text has only JSON white space before it.
+    std::string_view at = root.text();
+    while (!at.empty() && (at.front() == ' ' || at.front() == '\n' || at.front() == '\r' || at.front() == '\t'))
+        at.remove_prefix(1);
     bool top = true;
     while (true) {
         if (at.empty() || at.front() == '[')
