@@ -15,7 +15,8 @@ JsonText JsonText::from_checked(std::string text) {
     return t;
 }
 
-JsonText JsonText::from_checked(std::string_view text, std::span<const Known> known, std::string room) {
+JsonText JsonText::from_checked(std::string_view text, std::span<const Known> known, std::string room,
+                                std::string_view parent, const JsonScan::MemberRecord* record) {
     JsonText t;
     room.assign(text);
     t.text_ = std::move(room);
@@ -31,6 +32,16 @@ JsonText JsonText::from_checked(std::string_view text, std::span<const Known> kn
             p.size = k.value->size();
         }
     }
+    if (record && record->complete) {
+        const auto span = [base](std::string_view part) {
+            return Span{static_cast<std::uint32_t>(part.data() - base), static_cast<std::uint32_t>(part.size())};
+        };
+        t.record_parent_ = parent;
+        for (size_t i = 0; i < record->count; ++i)
+            t.record_[i] = {span(record->members[i].name), span(record->members[i].value)};
+        t.record_count_ = static_cast<std::uint8_t>(record->count);
+        t.recorded_ = true;
+    }
     return t;
 }
 
@@ -38,6 +49,7 @@ std::string JsonText::release() {
     std::string room = std::exchange(text_, "null");
     tree_.reset();
     known_count_ = 0;
+    recorded_ = false;
     return room;
 }
 
@@ -57,6 +69,25 @@ std::optional<std::string_view> JsonText::member_text(std::string_view name) con
             return known_[i].present ? std::optional(std::string_view(text_).substr(known_[i].offset, known_[i].size))
                                      : std::nullopt;
     return JsonScan::member(text_, name);
+}
+
+} // namespace eng
+
+namespace eng {
+
+JsonText::Recorded JsonText::recorded_member(std::string_view parent, std::string_view name,
+                                             std::string_view& value) const {
+    if (!recorded_ || parent != record_parent_)
+        return Recorded::Unknown;
+    const std::string_view text(text_);
+    for (size_t i = 0; i < record_count_; ++i) {
+        const auto& [n, v] = record_[i];
+        if (text.substr(n.offset, n.size) == name) {
+            value = text.substr(v.offset, v.size);
+            return Recorded::Value;
+        }
+    }
+    return Recorded::Absent;
 }
 
 } // namespace eng
