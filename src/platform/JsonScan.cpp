@@ -709,7 +709,7 @@ namespace {
 template <class OnElement>
 bool walk_array(std::string_view text, size_t object_at, std::span<const std::string_view> names,
                 std::span<std::optional<std::string_view>> found, const OnElement& on_element,
-                MemberRecord* record = nullptr, size_t record_of = 0) {
+                MemberRecord* record = nullptr, size_t record_of = 0, bool* only_named = nullptr) {
     text = trimmed(text);
     Scanner<> sc(text);
     if (!sc.eat('['))
@@ -747,16 +747,22 @@ bool walk_array(std::string_view text, size_t object_at, std::span<const std::st
                 record->complete = true;
                 return &note;
             };
+            if (only_named)
+                *only_named = true;
             const bool ok = walk_object(
                 sc, text, 2,
                 [&](std::string_view key, bool escaped, std::string_view value) {
+                    bool named = false;
                     for (size_t i = 0; i < names.size() && i < found.size(); ++i)
                         if (name_is(key, escaped, names[i])) {
+                            named = true;
                             found[i] = value;
                             // A repeated name whose last value is no object leaves no record.
                             if (record && i == record_of && value.front() != '{')
                                 *record = MemberRecord{};
                         }
+                    if (only_named && (!named || escaped))
+                        *only_named = false;
                 },
                 descend);
             if (!ok)
@@ -775,8 +781,8 @@ bool walk_array(std::string_view text, size_t object_at, std::span<const std::st
 
 std::optional<size_t> elements(std::string_view text, std::span<std::string_view> first, size_t object_at,
                                std::span<const std::string_view> names,
-                               std::span<std::optional<std::string_view>> found, MemberRecord* record,
-                               size_t record_of) {
+                               std::span<std::optional<std::string_view>> found, MemberRecord* record, size_t record_of,
+                               bool* only_named) {
     size_t count = 0;
     const bool ok = walk_array(
         text, object_at, names, found,
@@ -785,7 +791,7 @@ std::optional<size_t> elements(std::string_view text, std::span<std::string_view
                 first[count] = element;
             ++count;
         },
-        record, record_of);
+        record, record_of, only_named);
     return ok ? std::optional(count) : std::nullopt;
 }
 

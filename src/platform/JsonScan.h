@@ -38,11 +38,12 @@ struct MemberRecord {
     bool complete = false;
 };
 // record, when given: the members of the object that is the value of names[record_of] (the last one when the name
-// repeats); left with count 0 when that value is no object.
+// repeats); left with count 0 when that value is no object. only_named, when given: whether every member of the
+// object element is one of names (so that any other name is absent).
 std::optional<size_t> elements(std::string_view text, std::span<std::string_view> first, size_t object_at,
                                std::span<const std::string_view> names,
                                std::span<std::optional<std::string_view>> found, MemberRecord* record = nullptr,
-                               size_t record_of = 0);
+                               size_t record_of = 0, bool* only_named = nullptr);
 
 // The text of a checked object's member, the last one when a name repeats (as a parsed tree keeps it);
 // nullopt when the text is not an object or has no such member. The text is not checked again: it must be a

@@ -29,9 +29,12 @@ public:
         std::optional<std::string_view> value;
     };
     // room: the buffer of a spent text (release()), whose capacity the copy reuses. record: where the members of
-    // the top-level member `parent` are (views into `text`), found by the same check; parent must outlive the value.
+    // the known top-level member `parent` are (views into `text`), found by the same check; kept for a text of at
+    // most 64 KiB (the usual message: the record's places are 16-bit).
+    // only_known: the text's object has no members but the known ones, so any other name is absent.
     static JsonText from_checked(std::string_view text, std::span<const Known> known, std::string room = {},
-                                 std::string_view parent = {}, const JsonScan::MemberRecord* record = nullptr);
+                                 std::string_view parent = {}, const JsonScan::MemberRecord* record = nullptr,
+                                 bool only_known = false);
 
     const std::string& text() const { return text_; }
     // The tree, built on first use; throws std::invalid_argument if the text was not checked JSON after all.
@@ -50,21 +53,23 @@ public:
 private:
     std::string text_;
     mutable std::optional<Json> tree_;
+    // Every message waiting for the main thread holds these: kept small.
     struct Place {
         std::string_view name;
+        std::uint32_t offset = 0, size = 0;
         bool present = false;
-        size_t offset = 0, size = 0;
     };
     std::array<Place, 2> known_{};
-    size_t known_count_ = 0;
-    // The members of one top-level member's object (offsets into text_): names and values.
+    std::uint8_t known_count_ = 0;
+    bool only_known_ = false;
+    // The members of one known member's object (offsets into text_): names and values.
     struct Span {
-        std::uint32_t offset = 0, size = 0;
+        std::uint16_t offset = 0, size = 0;
     };
-    std::string_view record_parent_;
     std::array<std::array<Span, 2>, JsonScan::MemberRecord::kMost> record_{};
     std::uint8_t record_count_ = 0;
-    bool recorded_ = false; // record_ holds every member of record_parent_'s object
+    std::uint8_t record_of_ = 0; // the index in known_ of the member whose object it is
+    bool recorded_ = false;      // record_ holds every member of that object
 };
 
 } // namespace eng

@@ -131,6 +131,10 @@ TEST(Inbound, AMessageAsReceivedReadsAsItsTreeDoes) {
         {R"({"data":{"\u0061":"escaped","b":2}})", "data.a"},
         {R"({"data":{"b":2}})", "data.a"},
         {R"({"data":{}})", "data.a"},
+        {R"({"en":"SB","data":{"slot":1}})", "Message"},
+        {R"({"en":"SB","Message":"refused"})", "Message"},
+        {R"({"en":"SB","M\u0065ssage":"refused"})", "Message"},
+        {R"({"en":"SB","\u0065n":"JT"})", "en"},
     };
     for (const char* json : {R"({"v": 42})", R"({"v": "\"42\""})", R"({"v": 2147483648})", R"({"v": 1.5})",
                              R"({"v": true})", R"({"v": "FALSE"})", R"({"v": null})", R"({"v": "tab\there"})"})
@@ -153,8 +157,9 @@ TEST(Inbound, AMessageAsReceivedReadsAsItsTreeDoes) {
             known.push_back({name, eng::JsonScan::member(text, name)});
         EXPECT_EQ(reading(eng::JsonText::from_checked(text, known), path.c_str()), expected);
         const eng::EioPacket decoded = eng::EngineIoCodec::decode("42[\"res\"," + text + "]");
-        if (decoded.kind == eng::EioPacket::Kind::Event)
+        if (decoded.kind == eng::EioPacket::Kind::Event) {
             EXPECT_EQ(reading(decoded.data, path.c_str()), expected);
+        }
     }
 }
 

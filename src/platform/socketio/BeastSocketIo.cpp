@@ -59,8 +59,9 @@ constexpr std::chrono::milliseconds kDestructorGrace{250};
 // The main thread takes events once a frame (16 ms), so nobody sees the delay; a lone message is read at once.
 constexpr std::chrono::milliseconds kReadPause{8};
 // While this many events wait for the main thread, the next read waits too (up to kBacklogWait), so that a server
-// that sends faster than the game takes it is held back by the connection itself instead of filling memory.
-constexpr std::size_t kMaxBacklog = 16384;
+// that sends faster than the game takes it is held back by the connection itself instead of filling memory. A
+// table takes about 2,000 a frame in a flood: this is two frames' worth, and every one waiting costs its memory.
+constexpr std::size_t kMaxBacklog = 4096;
 constexpr std::chrono::milliseconds kBacklogWait{2000};
 // A read takes up to this much at once, and every whole frame in it is handled before the next read.
 constexpr std::size_t kReadBuffer = 64 * 1024;
