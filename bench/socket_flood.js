@@ -324,7 +324,8 @@ async function startServerInfo(base) {
       results.ours.push(await runOurs(server.base));
       results.fair.push(await runJs(server.base, true));
       results.old.push(await runJs(server.base, false));
-      results.floor.push(await runFloor(server.base, floor.bin));
+      // The floor speaks WebSocket only: a server that allows long-polling alone has none.
+      if (transport !== 'polling') results.floor.push(await runFloor(server.base, floor.bin));
     }
   } finally {
     server.kill();
@@ -341,14 +342,15 @@ async function startServerInfo(base) {
   const a = row('kalvo-tenri (C++)', results.ours);
   const b = row('JS peer, fair (socket.io-client)', results.fair);
   const o = row('socket.io-client (JS, old peer)', results.old);
-  const f = row('raw-socket floor (C)', results.floor);
+  const f = results.floor.length ? row('raw-socket floor (C)', results.floor) : null;
   const each = results.ours.map((r, i) => (r.cpu / results.fair[i].cpu).toFixed(3)).join(', ');
   console.log(`CPU ratio of each run (ours against the fair JS peer's run after it): ${each}`);
   const target = atTable ? 0.2 : 0.06;
   const rssTarget = atTable ? 'target <= 0.25' : 'target <= 0.15';
   const floorTarget = atTable ? 'no target at a table' : 'target <= 5';
   const line = `ratios: CPU per message ${(a.cpu / b.cpu).toFixed(3)} (target <= ${target}), ` +
-    `peak RSS ${(a.rss / b.rss).toFixed(3)} (${rssTarget}), floor ${(a.cpu / f.cpu).toFixed(1)}x (${floorTarget}), ` +
+    `peak RSS ${(a.rss / b.rss).toFixed(3)} (${rssTarget}), ` +
+    (f ? `floor ${(a.cpu / f.cpu).toFixed(1)}x (${floorTarget}), ` : 'floor not measured (no WebSocket), ') +
     `old peer ${(a.cpu / o.cpu).toFixed(3)}`;
   if (atTable) {
     const flats = results.ours.map((r) => r.flat.toFixed(2));

@@ -23,6 +23,11 @@ void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
     const auto frame_time = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(pace));
     auto last = clock::now();
     auto next = last + frame_time;
+    // Frames as fast as they come (a replay at max speed): the game runs every one, the window shows about 60 a
+    // second. Drawing each would hold the game to the display's pace.
+    const bool unpaced = frame_time == clock::duration::zero();
+    constexpr auto kShown = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    auto drawn = last - kShown;
     while (!stop && !app->quit_requested()) {
         if (!backend->pump(*world))
             break;
@@ -39,7 +44,10 @@ void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
             if (driver->quit_requested())
                 break;
         }
-        backend->draw(*world);
+        if (!unpaced || driver || clock::now() - drawn >= kShown) {
+            backend->draw(*world);
+            drawn = clock::now();
+        }
         // Nothing changed on screen and nothing is due before the next frame: wait for input, a posted task or
         // the next timed thing instead of drawing the same picture again. A replay keeps its recording's pace.
         if (backend->still() && !tape->replaying()) {

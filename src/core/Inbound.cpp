@@ -60,7 +60,10 @@ Found find(const eng::JsonText& root, std::string_view path) {
     // A tree made in code is read as it is: its text is only a copy.
     if (root.has_tree())
         return {Found::AskTheTree, {}};
-    std::string_view at = strip_spaces(root.text());
+    // Only the first byte tells what the value is; a checked text has only JSON white space before it.
+    std::string_view at = root.text();
+    while (!at.empty() && (at.front() == ' ' || at.front() == '\n' || at.front() == '\r' || at.front() == '\t'))
+        at.remove_prefix(1);
     bool top = true;
     while (true) {
         if (at.empty() || at.front() == '[')
@@ -77,6 +80,23 @@ Found find(const eng::JsonText& root, std::string_view path) {
             return {Found::Value, *next};
         at = *next;
         path.remove_prefix(dot + 1);
+        if (top) {
+            // The check also recorded where the members of the usual object member ("data") are.
+            const auto inner_dot = path.find('.');
+            std::string_view value;
+            switch (root.recorded_member(name, path.substr(0, inner_dot), value)) {
+            case eng::JsonText::Recorded::Absent:
+                return {Found::Absent, {}};
+            case eng::JsonText::Recorded::Value:
+                if (inner_dot == std::string_view::npos)
+                    return {Found::Value, value};
+                at = value;
+                path.remove_prefix(inner_dot + 1);
+                break;
+            case eng::JsonText::Recorded::Unknown:
+                break;
+            }
+        }
         top = false;
     }
 }

@@ -87,11 +87,13 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         code = Inbound::text(e, "en");
         known = true;
         const bool sign_in = code == "GSP" || code == "TPSP";
-        // A sign-in answer may carry the device secret: logged without it.
+        // A sign-in answer may carry the device secret: logged without it. Any other text is logged as it came,
+        // not copied.
+        std::string redacted;
+        if (sign_in && eng::Secrets::mentioned_in(e.text()))
+            redacted = eng::json_text(eng::Secrets::redacted(e.tree()));
         eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd,
-                         sign_in && eng::Secrets::mentioned_in(e.text())
-                             ? eng::json_text(eng::Secrets::redacted(e.tree()))
-                             : e.text()});
+                         redacted.empty() ? std::string_view(e.text()) : std::string_view(redacted)});
         if (sign_in) {
             SocketEventManager::Keep_Secret(e);
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");

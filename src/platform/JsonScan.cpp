@@ -660,7 +660,14 @@ namespace {
 
 // The members of the object at the scanner's place, each value checked; on_member gets the name's text (quoted),
 // whether it holds an escape, and the value's text. False when it is not a valid object.
-template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text, int depth, const OnMember& on_member) {
+// descend(name's text, escaped): a callable that takes the members of this member's value when it is an object
+// (walked the same way, in the same pass), or null.
+struct NoDescent {
+    void (*operator()(std::string_view, bool) const)(std::string_view, bool, std::string_view) { return nullptr; }
+};
+template <class OnMember, class Descend = NoDescent>
+bool walk_object(Scanner<>& sc, std::string_view text, int depth, const OnMember& on_member,
+                 const Descend& descend = {}) {
     if (!sc.eat('{'))
         return false;
     sc.skip_space();
@@ -676,8 +683,16 @@ template <class OnMember> bool walk_object(Scanner<>& sc, std::string_view text,
             return false;
         sc.skip_space();
         const size_t start = sc.pos();
-        if (!sc.item(depth))
+        if (sc.peek() == '{') {
+            if (auto inner = descend(key, escaped)) {
+                if (!walk_object(sc, text, depth + 1, *inner))
+                    return false;
+            } else if (!sc.item(depth)) {
+                return false;
+            }
+        } else if (!sc.item(depth)) {
             return false;
+        }
         on_member(key, escaped, text.substr(start, sc.pos() - start));
         const int next = sc.after_item('}');
         if (next != 0)
@@ -693,7 +708,8 @@ namespace {
 // members of the object element at index object_at are found while it is checked (found[i] for names[i]).
 template <class OnElement>
 bool walk_array(std::string_view text, size_t object_at, std::span<const std::string_view> names,
-                std::span<std::optional<std::string_view>> found, const OnElement& on_element) {
+                std::span<std::optional<std::string_view>> found, const OnElement& on_element,
+                MemberRecord* record = nullptr, size_t record_of = 0, bool* only_named = nullptr) {
     text = trimmed(text);
     Scanner<> sc(text);
     if (!sc.eat('['))
@@ -705,11 +721,50 @@ bool walk_array(std::string_view text, size_t object_at, std::span<const std::st
         const size_t start = sc.pos();
         if (index == object_at && sc.peek() == '{' && !names.empty()) {
             // This element's named members are found while it is checked: nothing reads it again to find them.
-            const bool ok = walk_object(sc, text, 2, [&](std::string_view key, bool escaped, std::string_view value) {
-                for (size_t i = 0; i < names.size() && i < found.size(); ++i)
-                    if (name_is(key, escaped, names[i]))
-                        found[i] = value;
-            });
+            // The members of names[record_of]'s object go into the record as they are checked.
+            const auto note = [record](std::string_view key, bool escaped, std::string_view value) {
+                if (escaped) {
+                    record->complete = false;
+                    return;
+                }
+                const std::string_view name = key.substr(1, key.size() - 2);
+                for (size_t i = 0; i < record->count; ++i)
+                    if (record->members[i].name == name) {
+                        record->members[i].value = value; // the last one counts, as in a tree
+                        return;
+                    }
+                if (record->count == MemberRecord::kMost) {
+                    record->complete = false;
+                    return;
+                }
+                record->members[record->count++] = {name, value};
+            };
+            const auto descend = [&](std::string_view key, bool escaped) -> const decltype(note)* {
+                if (!record || record_of >= names.size() || !name_is(key, escaped, names[record_of]))
+                    return nullptr;
+                // A repeated name: its last value is the one recorded.
+                *record = MemberRecord{};
+                record->complete = true;
+                return &note;
+            };
+            if (only_named)
+                *only_named = true;
+            const bool ok = walk_object(
+                sc, text, 2,
+                [&](std::string_view key, bool escaped, std::string_view value) {
+                    bool named = false;
+                    for (size_t i = 0; i < names.size() && i < found.size(); ++i)
+                        if (name_is(key, escaped, names[i])) {
+                            named = true;
+                            found[i] = value;
+                            // A repeated name whose last value is no object leaves no record.
+                            if (record && i == record_of && value.front() != '{')
+                                *record = MemberRecord{};
+                        }
+                    if (only_named && (!named || escaped))
+                        *only_named = false;
+                },
+                descend);
             if (!ok)
                 return false;
         } else if (!sc.item(1)) {
@@ -726,13 +781,17 @@ bool walk_array(std::string_view text, size_t object_at, std::span<const std::st
 
 std::optional<size_t> elements(std::string_view text, std::span<std::string_view> first, size_t object_at,
                                std::span<const std::string_view> names,
-                               std::span<std::optional<std::string_view>> found) {
+                               std::span<std::optional<std::string_view>> found, MemberRecord* record, size_t record_of,
+                               bool* only_named) {
     size_t count = 0;
-    const bool ok = walk_array(text, object_at, names, found, [&](std::string_view element) {
-        if (count < first.size())
-            first[count] = element;
-        ++count;
-    });
+    const bool ok = walk_array(
+        text, object_at, names, found,
+        [&](std::string_view element) {
+            if (count < first.size())
+                first[count] = element;
+            ++count;
+        },
+        record, record_of, only_named);
     return ok ? std::optional(count) : std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,9 +25,25 @@ std::optional<std::vector<std::string_view>> elements(std::string_view text);
 // The same without a list: the first first.size() elements go to `first`, and the count is returned. Where the
 // named members of the object element at index object_at are (found[i]: the value's text of names[i], the last
 // one when a name repeats) is found in the same pass.
+// Where the members of one object are, found while it is checked: the first kMost of them, by name (without its
+// quotes) and value's text. complete: all of them are here (no more than kMost, and no name with an escape), so a
+// name that is not here is absent.
+struct MemberRecord {
+    static constexpr size_t kMost = 8;
+    struct Place {
+        std::string_view name, value;
+    };
+    std::array<Place, kMost> members{};
+    size_t count = 0;
+    bool complete = false;
+};
+// record, when given: the members of the object that is the value of names[record_of] (the last one when the name
+// repeats); left with count 0 when that value is no object. only_named, when given: whether every member of the
+// object element is one of names (so that any other name is absent).
 std::optional<size_t> elements(std::string_view text, std::span<std::string_view> first, size_t object_at,
                                std::span<const std::string_view> names,
-                               std::span<std::optional<std::string_view>> found);
+                               std::span<std::optional<std::string_view>> found, MemberRecord* record = nullptr,
+                               size_t record_of = 0, bool* only_named = nullptr);
 
 // The text of a checked object's member, the last one when a name repeats (as a parsed tree keeps it);
 // nullopt when the text is not an object or has no such member. The text is not checked again: it must be a

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/JsonScan.h"
+#include "platform/socketio/EngineIoCodec.h"
 
 using eng::Json;
 
@@ -93,7 +94,8 @@ template <class Root> std::string reading(const Root& root, const char* path) {
 } // namespace
 
 // Read off a message's text, every member gives what the tree gives, and a missing one fails the same way; the
-// top level's usual members, found when the frame was checked, read the same as those found later.
+// top level's usual members, found when the frame was checked, read the same as those found later, and so do the
+// members of "data" that the socket's decoder recorded as it checked the frame.
 TEST(Inbound, AMessageAsReceivedReadsAsItsTreeDoes) {
     std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"en":"TC"})", "en"},
@@ -120,6 +122,19 @@ TEST(Inbound, AMessageAsReceivedReadsAsItsTreeDoes) {
         {R"({"data":{"v":12345678901234567890123}})", "data.v"},
         {R"({"data":{"v":{"x" : [1, 2]}}})", "data.v"},
         {R"({"data":{"v":"\"quoted\""}})", "data.v"},
+        {R"({"data":{"a":1},"data":{"b":2}})", "data.a"},
+        {R"({"data":{"a":1},"data":{"b":2}})", "data.b"},
+        {R"({"data":{"a":1},"data":7})", "data.a"},
+        {R"({"data":7,"data":{"a":1}})", "data.a"},
+        {R"({"data":{"a":{"b":{"c":"deep"}}}})", "data.a.b.c"},
+        {R"({"data":{"a":{"b":1}}})", "data.a.x"},
+        {R"({"data":{"\u0061":"escaped","b":2}})", "data.a"},
+        {R"({"data":{"b":2}})", "data.a"},
+        {R"({"data":{}})", "data.a"},
+        {R"({"en":"SB","data":{"slot":1}})", "Message"},
+        {R"({"en":"SB","Message":"refused"})", "Message"},
+        {R"({"en":"SB","M\u0065ssage":"refused"})", "Message"},
+        {R"({"en":"SB","\u0065n":"JT"})", "en"},
     };
     for (const char* json : {R"({"v": 42})", R"({"v": "\"42\""})", R"({"v": 2147483648})", R"({"v": 1.5})",
                              R"({"v": true})", R"({"v": "FALSE"})", R"({"v": null})", R"({"v": "tab\there"})"})
@@ -141,6 +156,10 @@ TEST(Inbound, AMessageAsReceivedReadsAsItsTreeDoes) {
         for (auto name : names)
             known.push_back({name, eng::JsonScan::member(text, name)});
         EXPECT_EQ(reading(eng::JsonText::from_checked(text, known), path.c_str()), expected);
+        const eng::EioPacket decoded = eng::EngineIoCodec::decode("42[\"res\"," + text + "]");
+        if (decoded.kind == eng::EioPacket::Kind::Event) {
+            EXPECT_EQ(reading(decoded.data, path.c_str()), expected);
+        }
     }
 }
 

@@ -29,6 +29,7 @@
 #include "platform/ThreadName.h"
 #include "platform/socketio/ClientTls.h"
 #include "platform/socketio/EngineIoCodec.h"
+#include "platform/socketio/EngineIoSession.h"
 #include "platform/socketio/EventHandlers.h"
 #include "platform/socketio/ReconnectBackoff.h"
 #include "platform/socketio/SocketUrl.h"
@@ -48,10 +49,6 @@ using boost::system::error_code;
 std::string target(int eio, const char* transport) {
     return "/socket.io/?EIO=" + std::to_string(eio) + "&transport=" + transport;
 }
-// A socket.io 2.x server (Engine.IO 3) joins the client to "/" by itself, right behind the open packet; a 3.x or
-// 4.x server waits for the client's CONNECT. A server whose open packet does not tell is given this long to show
-// which it is: a CONNECT sent to a 2.x server would join the client twice.
-constexpr std::chrono::milliseconds kProbeWindow{200};
 // How long a deliberate close may take (DISCONNECT, WebSocket close) before the socket is simply closed.
 constexpr std::chrono::milliseconds kCloseGrace{1000};
 // How long the destructor lets that close run before it stops the network thread outright.
@@ -62,8 +59,9 @@ constexpr std::chrono::milliseconds kDestructorGrace{250};
 // The main thread takes events once a frame (16 ms), so nobody sees the delay; a lone message is read at once.
 constexpr std::chrono::milliseconds kReadPause{8};
 // While this many events wait for the main thread, the next read waits too (up to kBacklogWait), so that a server
-// that sends faster than the game takes it is held back by the connection itself instead of filling memory.
-constexpr std::size_t kMaxBacklog = 16384;
+// that sends faster than the game takes it is held back by the connection itself instead of filling memory. A
+// table takes about 2,000 a frame in a flood: this is two frames' worth, and every one waiting costs its memory.
+constexpr std::size_t kMaxBacklog = 4096;
 constexpr std::chrono::milliseconds kBacklogWait{2000};
 // A read takes up to this much at once, and every whole frame in it is handled before the next read.
 constexpr std::size_t kReadBuffer = 64 * 1024;
@@ -83,22 +81,6 @@ bool is_ip_address(const std::string& host) {
     error_code ec;
     net::ip::make_address(host, ec);
     return !ec;
-}
-
-// Asked of every event: by length first, so that the usual name costs no comparison.
-bool is_builtin_event(std::string_view name) {
-    switch (name.size()) {
-    case 4:
-        return name == "open";
-    case 5:
-        return name == "error" || name == "close";
-    case 7:
-        return name == "connect";
-    case 10:
-        return name == "disconnect";
-    default:
-        return false;
-    }
 }
 
 class SessionBase;
@@ -153,13 +135,13 @@ protected:
 
 // One connection attempt and, when it succeeds, the connection: the Engine.IO and Socket.IO side, whatever carries
 // the packets. Network thread only.
-class SessionBase : public std::enable_shared_from_this<SessionBase> {
+class SessionBase : public std::enable_shared_from_this<SessionBase>, protected EngineIoSession::Host {
 public:
     // eio: the protocol to ask for; probing: whether the server's is still to be found.
     SessionBase(SessionOwner& owner, net::io_context& io, const SocketUrl& url, const BeastSocketIoOptions& options,
                 int eio, bool probing)
         : owner_(owner), url_(url), connect_timeout_(options.connect_timeout), verify_(options.verify_certificates),
-          timer_(io), watchdog_(io), eio_(eio), probing_(probing), ping_timer_(io), probe_timer_(io) {}
+          timer_(io), watchdog_(io), eio_(*this, eio, probing), ping_timer_(io), probe_timer_(io) {}
     virtual ~SessionBase() = default;
     virtual void start() = 0;
     virtual void send(std::string frame) = 0;
@@ -179,14 +161,10 @@ public:
     // A WebSocket that answered the probe: it sends the upgrade and carries the connection from here on.
     virtual void complete_upgrade() {}
     virtual const char* transport() const = 0;
-    bool connected() const { return phase_ == Phase::Connected; }
-    // The server's open packet came: the transport reached Engine.IO.
-    bool opened() const { return got_open_; }
-    int protocol() const { return eio_; }
-    const std::string& sid() const { return sid_; }
-    bool websocket_offered() const { return websocket_offered_; }
-    std::chrono::milliseconds ping_interval() const { return ping_interval_; }
-    std::chrono::milliseconds ping_timeout() const { return ping_timeout_; }
+    bool connected() const override { return phase_ == Phase::Connected; }
+    // The Engine.IO side of the connection.
+    const EngineIoSession& engine_io() const { return eio_; }
+    int protocol() const { return eio_.protocol(); }
 
 protected:
     enum class Phase { Connecting, Connected, Closing, Done };
@@ -195,6 +173,9 @@ protected:
     // Closes the sockets; pending operations end with an error that is ignored.
     virtual void close_transport() = 0;
 
+    // One Engine.IO packet, as the transport delivered it.
+    void handle(std::string_view packet) { eio_.handle(packet, owner_.text_room()); }
+
     void teardown() {
         stop_timer();
         disarm_watchdog();
@@ -202,11 +183,6 @@ protected:
         ++probe_generation_;
         probe_timer_.cancel();
         close_transport();
-    }
-
-    void disarm_watchdog() {
-        ++watchdog_generation_;
-        watchdog_.cancel();
     }
 
     // One timer: the attempt's deadline while connecting, the close's while closing.
@@ -228,10 +204,13 @@ protected:
         timer_.cancel();
     }
 
-    // The dead-link watchdog: a server ping must come within pingInterval + pingTimeout. Only a ping re-arms it.
-    void arm_watchdog() {
+    // What the Engine.IO side asks of the connection.
+    void send_packet(std::string packet) override { send(std::move(packet)); }
+    void send_pong() override { send_eio_pong(); }
+
+    void arm_watchdog(std::chrono::milliseconds after) override {
         auto generation = ++watchdog_generation_;
-        watchdog_.expires_after(ping_window_);
+        watchdog_.expires_after(after);
         watchdog_.async_wait([self = shared_from_this(), generation](error_code ec) {
             if (ec || generation != self->watchdog_generation_)
                 return;
@@ -240,154 +219,55 @@ protected:
         });
     }
 
-    // While too many events wait for the main thread, nothing more is read: the connection holds the server back.
-    void hold_back() {
-        for (auto waited = std::chrono::milliseconds(0); owner_.events_waiting() > kMaxBacklog && waited < kBacklogWait;
-             waited += kReadPause)
-            std::this_thread::sleep_for(kReadPause);
+    void disarm_watchdog() override {
+        ++watchdog_generation_;
+        watchdog_.cancel();
     }
 
-    void handle(std::string_view frame) {
-        EioPacket packet = EngineIoCodec::decode(frame, owner_.text_room());
-        using Kind = EioPacket::Kind;
-        if (!got_open_ && packet.kind != Kind::Open) {
-            std::string why = packet.kind == Kind::Invalid ? packet.error : "no open packet first";
-            return end(true, "handshake: " + why);
-        }
-        switch (packet.kind) {
-        case Kind::Open:
-            if (got_open_) {
-                log("second open packet ignored");
-                break;
-            }
-            got_open_ = true;
-            sid_ = packet.sid;
-            websocket_offered_ = packet.websocket_upgrade;
-            ping_interval_ = std::chrono::milliseconds(packet.ping_interval_ms);
-            ping_timeout_ = std::chrono::milliseconds(packet.ping_timeout_ms);
-            if (probing_ && packet.max_payload)
-                found_protocol(4);
-            if (eio_ == 3 && !probing_)
-                return start_client_pings();
-            ping_window_ = ping_interval_ + ping_timeout_;
-            arm_watchdog();
-            if (!probing_)
-                send(EngineIoCodec::encode_connect());
-            else
-                arm_probe();
-            break;
-        case Kind::Pong:
-            if (eio_ == 3 && ping_sent_) {
-                const auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *ping_sent_);
-                ping_sent_.reset();
-                disarm_watchdog();
-                if (phase_ == Phase::Connected)
-                    owner_.session_event(*this, "pong", JsonText(Json(rtt.count())));
-            }
-            break;
-        case Kind::Ping:
-            send_eio_pong();
-            if (eio_ == 4)
-                arm_watchdog();
-            break;
-        case Kind::Close:
-            end(false, "closed by the server");
-            break;
-        case Kind::Connect:
-            if (probing_ && packet.nsp == std::string_view("/")) {
-                // Unasked: a socket.io 2.x server.
-                found_protocol(3);
-                start_client_pings();
-            }
-            if (packet.nsp == std::string_view("/") && phase_ == Phase::Connecting) {
-                phase_ = Phase::Connected;
-                stop_timer();
-                owner_.session_connected(*this);
-            }
-            break;
-        case Kind::Disconnect:
-            if (packet.nsp == std::string_view("/"))
-                end(false, "disconnected by the server");
-            break;
-        case Kind::Event:
-            if (packet.nsp != std::string_view("/"))
-                log("event of namespace " + packet.nsp + " ignored");
-            else if (phase_ != Phase::Connected)
-                log("event before the namespace was joined ignored");
-            else
-                owner_.session_event(*this, std::move(packet.name), std::move(packet.data));
-            break;
-        case Kind::ConnectError:
-            if (packet.nsp == std::string_view("/"))
-                end(true, "refused by the server: " + error_message(packet.data));
-            break;
-        case Kind::Invalid:
-            // The frame's text stays out of the log: it may hold a secret.
-            log("malformed frame ignored: " + packet.error + " (" + std::to_string(frame.size()) + " bytes)");
-            break;
-        case Kind::Noop:
-        case Kind::Ack:
-            break;
-        }
+    void arm_probe(std::chrono::milliseconds after) override {
+        auto generation = ++probe_generation_;
+        probe_timer_.expires_after(after);
+        probe_timer_.async_wait([self = shared_from_this(), generation](error_code ec) {
+            if (ec || generation != self->probe_generation_ || self->phase_ != Phase::Connecting)
+                return;
+            self->eio_.probe_expired();
+        });
     }
 
-    static std::string error_message(const JsonText& text) {
-        Json data;
-        try {
-            data = text.tree();
-        } catch (const std::exception&) {
-            return "no reason given";
-        }
-        if (data.is_string())
-            return data.get<std::string>();
-        if (data.is_object()) {
-            auto message = data.find("message");
-            if (message != data.end() && message->is_string())
-                return message->get<std::string>();
-        }
-        return "no reason given";
+    void arm_client_ping(std::chrono::milliseconds after) override {
+        ping_timer_.expires_after(after);
+        ping_timer_.async_wait([self = shared_from_this()](error_code ec) {
+            if (ec || self->phase_ == Phase::Done || self->phase_ == Phase::Closing)
+                return;
+            self->eio_.client_ping_due();
+        });
     }
 
-    void found_protocol(int eio) {
-        probing_ = false;
-        eio_ = eio;
+    void on_protocol(int eio) override {
         ++probe_generation_;
         probe_timer_.cancel();
         owner_.session_protocol(*this, eio);
     }
 
-    // Nothing after the open packet for a while: a server that waits for our CONNECT, so Engine.IO 4.
-    void arm_probe() {
-        auto generation = ++probe_generation_;
-        probe_timer_.expires_after(kProbeWindow);
-        probe_timer_.async_wait([self = shared_from_this(), generation](error_code ec) {
-            if (ec || generation != self->probe_generation_ || !self->probing_ || self->phase_ != Phase::Connecting)
-                return;
-            self->found_protocol(4);
-            self->send(EngineIoCodec::encode_connect());
-        });
+    void on_joined() override {
+        phase_ = Phase::Connected;
+        stop_timer();
+        owner_.session_connected(*this);
     }
 
-    // Engine.IO 3: the client pings every pingInterval, and a pong must come within pingTimeout.
-    void start_client_pings() {
-        disarm_watchdog();
-        schedule_ping();
+    void on_event(std::string&& name, JsonText&& data) override {
+        owner_.session_event(*this, std::move(name), std::move(data));
     }
 
-    void schedule_ping() {
-        ping_timer_.expires_after(ping_interval_);
-        ping_timer_.async_wait([self = shared_from_this()](error_code ec) {
-            if (ec || self->phase_ == Phase::Done || self->phase_ == Phase::Closing)
-                return;
-            // While a ping waits for its pong, its deadline stands: a new ping would push it back.
-            if (!self->ping_sent_) {
-                self->ping_sent_ = Clock::now();
-                self->send(EngineIoCodec::encode_ping());
-                self->ping_window_ = self->ping_timeout_;
-                self->arm_watchdog();
-            }
-            self->schedule_ping();
-        });
+    void on_ended(bool broken, const std::string& reason) override { end(broken, reason); }
+
+    bool connecting() const override { return phase_ == Phase::Connecting; }
+
+    // While too many events wait for the main thread, nothing more is read: the connection holds the server back.
+    void hold_back() {
+        for (auto waited = std::chrono::milliseconds(0); owner_.events_waiting() > kMaxBacklog && waited < kBacklogWait;
+             waited += kReadPause)
+            std::this_thread::sleep_for(kReadPause);
     }
 
     void finish_quietly() {
@@ -413,20 +293,11 @@ protected:
     net::steady_timer watchdog_;
     std::uint64_t timer_generation_ = 0;
     std::uint64_t watchdog_generation_ = 0;
-    int eio_ = 4;          // the Engine.IO protocol asked for, then spoken
-    bool probing_ = false; // whether the server's protocol is still to be found
-    bool got_open_ = false;
-    std::string sid_; // the open packet's
-    bool websocket_offered_ = false;
-    std::chrono::milliseconds ping_window_{0}; // what the watchdog waits for
-    std::chrono::milliseconds ping_interval_{0};
-    std::chrono::milliseconds ping_timeout_{0};
+    EngineIoSession eio_;
     net::steady_timer ping_timer_;  // Engine.IO 3: our next ping
     net::steady_timer probe_timer_; // the wait for an unasked CONNECT
     std::uint64_t probe_generation_ = 0;
-    std::optional<Clock::time_point> ping_sent_; // Engine.IO 3: the ping that waits for its pong
 };
-
 // Close codes we send (RFC 6455 7.4.1).
 constexpr std::uint16_t kProtocolError = 1002;
 constexpr std::uint16_t kInvalidText = 1007;
@@ -445,10 +316,7 @@ public:
         : SessionBase(owner, io, url, options, eio, probing), resolver_(io) {
         if (upgrading) {
             upgrading_ = true;
-            got_open_ = true;
-            sid_ = upgrading->sid();
-            ping_interval_ = upgrading->ping_interval();
-            ping_timeout_ = upgrading->ping_timeout();
+            eio_.adopt(upgrading->engine_io());
         }
         if constexpr (Secure)
             stream_.emplace(io, *tls);
@@ -500,10 +368,7 @@ public:
         phase_ = Phase::Connected;
         stop_timer();
         send("5");
-        if (eio_ == 3)
-            return start_client_pings();
-        ping_window_ = ping_interval_ + ping_timeout_;
-        arm_watchdog();
+        eio_.take_over();
     }
 
     const char* transport() const override { return "websocket"; }
@@ -566,9 +431,10 @@ private:
         std::array<unsigned char, 16> nonce{};
         random_bytes(nonce.data(), nonce.size());
         key_ = WebSocketCodec::base64(std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
-        request_.emplace(
-            http::verb::get,
-            upgrading_ ? target(eio_, "websocket") + "&sid=" + percent_encode(sid_) : target(eio_, "websocket"), 11);
+        request_.emplace(http::verb::get,
+                         upgrading_ ? target(protocol(), "websocket") + "&sid=" + percent_encode(eio_.sid())
+                                    : target(protocol(), "websocket"),
+                         11);
         request_->set(http::field::host, host_field(url_));
         request_->set(http::field::upgrade, "websocket");
         request_->set(http::field::connection, "Upgrade");
@@ -605,7 +471,7 @@ private:
             return read_upgrade();
         }
         // An Engine.IO 3 server that checks the version refuses 4 as a bad request (socket.io 2.x takes either).
-        if (probing_ && eio_ == 4 && response.result() == http::status::bad_request) {
+        if (eio_.probing() && protocol() == 4 && response.result() == http::status::bad_request) {
             phase_ = Phase::Done;
             teardown();
             return owner_.session_retry(*this, 3);
@@ -1065,7 +931,7 @@ public:
         const bool was_connected = phase_ == Phase::Connected;
         phase_ = Phase::Closing;
         arm_timer(kCloseGrace);
-        if (!got_open_)
+        if (!eio_.opened())
             return finish_quietly();
         if (was_connected)
             out_.push_back(EngineIoCodec::encode_disconnect());
@@ -1108,8 +974,8 @@ private:
         std::string t = target(asked_eio_, "polling") + "&t=" + std::to_string(++requests_);
         if (asked_eio_ == 3)
             t += "&b64=1"; // text payloads only: binary ones are not read
-        if (got_open_)
-            t += "&sid=" + percent_encode(sid_);
+        if (eio_.opened())
+            t += "&sid=" + percent_encode(eio_.sid());
         return t;
     }
 
@@ -1132,7 +998,7 @@ private:
             return end(true, "polling: " + error);
         if (response.result() != http::status::ok) {
             // As over the WebSocket: a server that checks the version refuses 4 as a bad request.
-            if (!got_open_ && probing_ && eio_ == 4 && response.result() == http::status::bad_request) {
+            if (!eio_.opened() && eio_.probing() && protocol() == 4 && response.result() == http::status::bad_request) {
                 phase_ = Phase::Done;
                 teardown();
                 return owner_.session_retry(*this, 3);
@@ -1142,7 +1008,7 @@ private:
         const std::string& body = response.body();
         if (!WebSocketCodec::valid_utf8(body))
             return end(true, "polling: an answer that is not UTF-8");
-        if (!got_open_ && probing_)
+        if (!eio_.opened() && eio_.probing())
             framing_ = EngineIoCodec::payload_protocol(body);
         std::vector<std::string_view> packets;
         std::string why;
@@ -1157,7 +1023,7 @@ private:
         owner_.session_read_done(*this);
         if (phase_ == Phase::Done || phase_ == Phase::Closing)
             return;
-        if (!was_connected && phase_ == Phase::Connected && websocket_offered_)
+        if (!was_connected && phase_ == Phase::Connected && eio_.websocket_offered())
             owner_.session_upgradable(*this);
         if (paused_)
             return check_paused();
@@ -1448,10 +1314,6 @@ private:
     void session_event(SessionBase& session, std::string&& name, JsonText&& data) override {
         if (&session != session_.get())
             return;
-        if (is_builtin_event(name)) {
-            log("server event '" + name + "' dropped: the name is reserved");
-            return;
-        }
         burst_.emplace_back(std::move(name), std::move(data));
     }
 
@@ -1501,7 +1363,7 @@ private:
             return;
         // Only a transport that never reached Engine.IO gives way to the next: a server that refused us over one
         // would refuse us over the other.
-        if (!was_connected && !session.opened() && next_transport(reason))
+        if (!was_connected && !session.engine_io().opened() && next_transport(reason))
             return;
         if (!was_connected) {
             const std::string all = failed_transports_ + reason;

@@ -13,6 +13,7 @@ using Kind = EioPacket::Kind;
 
 // The members of an event's argument that the dispatcher reads first.
 constexpr std::array<std::string_view, 2> kMarked = {"en", "data"};
+constexpr size_t kData = 1;
 
 EioPacket invalid(std::string why) {
     EioPacket p;
@@ -99,8 +100,11 @@ void decode_socket_io(std::string_view s, EioPacket& p, std::string room) {
     std::array<std::string_view, 2> head;
     // Where the argument's "en" and "data" are, found while it is checked: the dispatcher reads "en" off them.
     std::array<std::optional<std::string_view>, kMarked.size()> marked{};
+    // And where the members of its "data" are: the handlers read those.
+    JsonScan::MemberRecord data_members;
+    bool only_marked = false; // the argument has no other member: reading another one needs no scan
     if (type == '2' && !payload.empty())
-        args = JsonScan::elements(payload, head, 1, kMarked, marked);
+        args = JsonScan::elements(payload, head, 1, kMarked, marked, &data_members, kData, &only_marked);
     if (!payload.empty() && !args && !JsonScan::check(payload, &p.error))
         return set_invalid(p, "invalid JSON payload: " + p.error);
     p.error.clear();
@@ -132,7 +136,8 @@ void decode_socket_io(std::string_view s, EioPacket& p, std::string room) {
             std::array<JsonText::Known, kMarked.size()> known;
             for (size_t i = 0; i < kMarked.size(); ++i)
                 known[i] = {kMarked[i], marked[i]};
-            p.data = JsonText::from_checked(head[1], known, std::move(room));
+            p.data =
+                JsonText::from_checked(head[1], known, std::move(room), kMarked[kData], &data_members, only_marked);
         }
         return;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -91,8 +92,11 @@ struct EventHandlers {
             if (!deliver(burst))
                 break;
         undelivered -= taken;
-        // A few lists are kept for their room, unless a long burst made one large.
-        constexpr size_t kKeptLists = 4, kKeptRoom = 4096, kKeptTexts = 1024;
+        // A few lists are kept for their room, unless a long burst made one large. Text buffers are kept for as
+        // many messages as come between two deliveries, twice over (the network thread holds a set while the main
+        // thread returns the next): in a flood no message allocates, and a quiet spell gives the room back.
+        constexpr size_t kKeptLists = 4, kKeptRoom = 4096, kLeastTexts = 64, kMostTexts = 32768;
+        const size_t kept_texts = std::clamp(2 * taken, kLeastTexts, kMostTexts);
         for (auto& burst : batch)
             burst.clear(); // unlocked: the network thread may hand over meanwhile
         std::lock_guard lock(mutex);
@@ -100,9 +104,11 @@ struct EventHandlers {
             if (spare.size() < kKeptLists && burst.capacity() <= kKeptRoom)
                 spare.push_back(std::move(burst));
         for (auto& text : spent_)
-            if (spare_texts.size() < kKeptTexts)
+            if (spare_texts.size() < kept_texts)
                 spare_texts.push_back(std::move(text));
         spent_.clear();
+        if (spare_texts.size() > kept_texts)
+            spare_texts.resize(kept_texts);
     }
 
 private:

@@ -13,15 +13,11 @@
 namespace eng {
 namespace {
 
-enum TimerKind { kConnectTimer = 0, kWatchdogTimer = 1, kReconnectTimer = 2 };
+enum TimerKind { kConnectTimer = 0, kWatchdogTimer = 1, kReconnectTimer = 2, kProbeTimer = 3, kPingTimer = 4 };
 constexpr const char* kTarget = "/socket.io/?EIO=4&transport=websocket";
 
 void log(const std::string& line) {
     Log::write("socket: " + line);
-}
-
-bool is_builtin_event(const std::string& name) {
-    return name == "open" || name == "error" || name == "close" || name == "connect" || name == "disconnect";
 }
 
 WebSocketIo& self_of(void* user) {
@@ -156,7 +152,8 @@ void WebSocketIo::connect() {
     }
     socket_ = socket;
     phase_ = Phase::Opening;
-    got_open_ = false;
+    // The browser's WebSocket speaks Engine.IO 4 only: its handshake cannot be told a version apart.
+    session_.emplace(static_cast<EngineIoSession::Host&>(*this), 4, false);
     emscripten_websocket_set_onopen_callback(socket, this, opened);
     emscripten_websocket_set_onmessage_callback(socket, this, message);
     emscripten_websocket_set_onerror_callback(socket, this, failed);
@@ -170,69 +167,38 @@ void WebSocketIo::on_open() {
 }
 
 void WebSocketIo::on_text(const char* data, std::uint32_t size) {
-    if (phase_ == Phase::Idle)
+    if (phase_ == Phase::Idle || !session_)
         return;
-    const std::string_view frame(data, size);
-    EioPacket packet = EngineIoCodec::decode(frame);
-    using Kind = EioPacket::Kind;
-    if (!got_open_ && packet.kind != Kind::Open)
-        return end(true, "handshake: " + (packet.kind == Kind::Invalid ? packet.error : "no open packet first"));
-    switch (packet.kind) {
-    case Kind::Open:
-        if (got_open_) {
-            log("second open packet ignored");
-            break;
-        }
-        got_open_ = true;
-        ping_window_ =
-            std::chrono::milliseconds(static_cast<long long>(packet.ping_interval_ms) + packet.ping_timeout_ms);
-        arm(kWatchdogTimer, ping_window_);
-        send_frame(EngineIoCodec::encode_connect());
-        break;
-    case Kind::Ping:
-        send_frame(EngineIoCodec::encode_pong());
-        arm(kWatchdogTimer, ping_window_);
-        break;
-    case Kind::Close:
-        end(false, "closed by the server");
-        break;
-    case Kind::Connect:
-        if (packet.nsp == "/" && phase_ == Phase::Connecting) {
-            phase_ = Phase::Connected;
-            ++generation_[kConnectTimer];
-            backoff_.reset();
-            log("connected to " + url_->text);
-            raise("open");
-            raise("connect");
-        }
-        break;
-    case Kind::Disconnect:
-        if (packet.nsp == "/")
-            end(false, "disconnected by the server");
-        break;
-    case Kind::Event:
-        if (packet.nsp != "/")
-            log("event of namespace " + packet.nsp + " ignored");
-        else if (phase_ != Phase::Connected)
-            log("event before the namespace was joined ignored");
-        else if (is_builtin_event(packet.name))
-            log("server event '" + packet.name + "' dropped: the name is reserved");
-        else
-            raise(std::move(packet.name), std::move(packet.data));
-        break;
-    case Kind::ConnectError:
-        if (packet.nsp == "/")
-            end(true, "refused by the server");
-        break;
-    case Kind::Invalid:
-        // The frame's text stays out of the log: it may hold a secret.
-        log("malformed frame ignored: " + packet.error + " (" + std::to_string(frame.size()) + " bytes)");
-        break;
-    case Kind::Pong:
-    case Kind::Noop:
-    case Kind::Ack:
-        break;
-    }
+    session_->handle(std::string_view(data, size));
+}
+
+void WebSocketIo::on_joined() {
+    phase_ = Phase::Connected;
+    ++generation_[kConnectTimer];
+    backoff_.reset();
+    log("connected to " + url_->text);
+    raise("open");
+    raise("connect");
+}
+
+void WebSocketIo::send_pong() {
+    send_frame(EngineIoCodec::encode_pong());
+}
+
+void WebSocketIo::arm_watchdog(std::chrono::milliseconds after) {
+    arm(kWatchdogTimer, after);
+}
+
+void WebSocketIo::disarm_watchdog() {
+    ++generation_[kWatchdogTimer];
+}
+
+void WebSocketIo::arm_probe(std::chrono::milliseconds after) {
+    arm(kProbeTimer, after);
+}
+
+void WebSocketIo::arm_client_ping(std::chrono::milliseconds after) {
+    arm(kPingTimer, after);
 }
 
 void WebSocketIo::on_failed() {
@@ -258,6 +224,14 @@ void WebSocketIo::on_timer(int kind, std::uint64_t generation) {
     case kReconnectTimer:
         if (phase_ == Phase::Idle)
             connect();
+        break;
+    case kProbeTimer:
+        if (phase_ == Phase::Connecting && session_)
+            session_->probe_expired();
+        break;
+    case kPingTimer:
+        if (phase_ != Phase::Idle && session_)
+            session_->client_ping_due();
         break;
     }
 }
@@ -288,6 +262,8 @@ void WebSocketIo::end(bool broken, const std::string& reason) {
 void WebSocketIo::drop_socket() {
     ++generation_[kConnectTimer];
     ++generation_[kWatchdogTimer];
+    ++generation_[kProbeTimer];
+    ++generation_[kPingTimer];
     if (socket_ > 0) {
         // Deleting first takes the callbacks off: the close below reports nothing.
         const EMSCRIPTEN_WEBSOCKET_T socket = socket_;

@@ -8,6 +8,7 @@
 
 #include "platform/MainQueue.h"
 #include "platform/SocketIoClient.h"
+#include "platform/socketio/EngineIoSession.h"
 #include "platform/socketio/ReconnectBackoff.h"
 #include "platform/socketio/SocketUrl.h"
 
@@ -26,9 +27,9 @@ struct WebSocketIoOptions {
 // Our Socket.IO v5 client over Engine.IO v4 on the browser's WebSocket. It raises the same events in the same order
 // as the desktop socket ("open" and "connect" on joining, "error" for a failed attempt, "error" for a broken link
 // and then "close", "disconnect"), delivered through the queue in the frame, with the same dead-link watchdog and
-// reconnect backoff. The browser calls back on the one thread there is; pings are answered there, so a page
-// whose frames are held back (a hidden tab) keeps its link.
-class WebSocketIo : public SocketIoClient {
+// reconnect backoff: the Engine.IO side is the desktop socket's own (EngineIoSession). The browser calls back on the
+// one thread there is; pings are answered there, so a page whose frames are held back (a hidden tab) keeps its link.
+class WebSocketIo : public SocketIoClient, private EngineIoSession::Host {
 public:
     explicit WebSocketIo(MainQueue& queue, WebSocketIoOptions options = {});
     ~WebSocketIo() override;
@@ -52,6 +53,19 @@ private:
     void connect();
     void send_frame(const std::string& frame);
     void end(bool broken, const std::string& reason);
+    // What the Engine.IO side asks of the connection.
+    void send_packet(std::string packet) override { send_frame(packet); }
+    void send_pong() override;
+    void arm_watchdog(std::chrono::milliseconds after) override;
+    void disarm_watchdog() override;
+    void arm_probe(std::chrono::milliseconds after) override;
+    void arm_client_ping(std::chrono::milliseconds after) override;
+    void on_protocol(int) override {}
+    void on_joined() override;
+    void on_event(std::string&& name, JsonText&& data) override { raise(std::move(name), std::move(data)); }
+    void on_ended(bool broken, const std::string& reason) override { end(broken, reason); }
+    bool connecting() const override { return phase_ == Phase::Connecting; }
+    bool connected() const override { return phase_ == Phase::Connected; }
     void drop_socket();
     void schedule_reconnect();
     void arm(int kind, std::chrono::milliseconds after);
@@ -65,11 +79,10 @@ private:
     std::optional<SocketUrl> url_;
     int socket_ = 0; // the browser's socket; 0 when none
     Phase phase_ = Phase::Idle;
-    bool got_open_ = false;
+    std::optional<EngineIoSession> session_; // of the socket under way
     bool closed_ = false;
-    std::chrono::milliseconds ping_window_{0};
     // One generation per timer kind: a timer whose generation moved on has been cancelled.
-    std::uint64_t generation_[3] = {0, 0, 0};
+    std::uint64_t generation_[5] = {0, 0, 0, 0, 0};
 };
 
 } // namespace eng
