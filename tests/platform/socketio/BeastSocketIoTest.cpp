@@ -150,13 +150,18 @@ TEST_F(BeastSocketIoTest, AServerFasterThanTheGameIsHeldBackAndNothingIsLost) {
     const auto until = Clock::now() + 10s;
     while (socket->events_waiting() == 0 && Clock::now() < until)
         std::this_thread::sleep_for(1ms);
+    // A loaded machine may keep the peer slow: watch until the backlog is well filled, then a second more.
     size_t most = 0;
+    while (most <= 1000 && Clock::now() < until + 10s) {
+        most = std::max(most, socket->events_waiting());
+        std::this_thread::sleep_for(10ms);
+    }
     for (int i = 0; i < 100; ++i) {
         most = std::max(most, socket->events_waiting());
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_GT(most, 1000u);
-    EXPECT_LE(most, 16384u + 8192u); // one read of 64 KiB holds fewer than 3,000 of these
+    EXPECT_LE(most, 4096u + 8192u); // the bound, and one read of 64 KiB holds fewer than 3,000 of these
     ASSERT_TRUE(pump_until([&] { return count("res") == kSent; }, 30s)) << count("res");
     const auto res = res_events();
     for (int i = 0; i < kSent; i += 997)
