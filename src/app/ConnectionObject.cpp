@@ -21,11 +21,11 @@
 
 using namespace eng;
 
-void BuildConnectionObject(Object& root) {
+void build_connection_object(Object& root) {
     root.size = {1280, 720};
     root.add<Game_Config>();
-    Game_Config::OnLeaveLoading = Interstitial::ShowByRule;
-    Game_Config::show_interstitial = Interstitial::ShowByRule;
+    Game_Config::on_leave_loading = Interstitial::show_by_rule;
+    Game_Config::show_interstitial = Interstitial::show_by_rule;
     root.add<Config>();
     auto& handler = root.add<SocketHandler>();
     root.add<SocketEventReceiver>().set_catalogue(EventCatalogue());
@@ -35,9 +35,9 @@ void BuildConnectionObject(Object& root) {
     root.add<SecondaryAdsController>();
     root.add<FacebookManager>();
     // Pressed buttons call these: a missing manager is a log line, not an exception out of the frame.
-    CheckLoginType::StartFacebook = [] {
+    CheckLoginType::start_facebook = [] {
         if (FacebookManager::instance)
-            FacebookManager::instance->StartSignIn();
+            FacebookManager::instance->start_sign_in();
         else
             Log::write("facebook: no sign-in manager; the log-in is not started");
     };

@@ -3,4 +3,4 @@
 
 // The content of the connection object "SocketIO": the global state, discovery, the connection manager, the
 // network checker, the dispatcher, the request builder, the sound player and the global popups.
-void BuildConnectionObject(eng::Object& root);
+void build_connection_object(eng::Object& root);

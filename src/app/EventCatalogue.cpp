@@ -43,7 +43,7 @@ const std::array kCatalogue{
     Code{"JT", D::Both, "join a table", &SeatAnswers::JoinTable},
     Code{"LB", D::Both, "leaderboard", &Leaderboard_manager::Answer, kHome},
     Code{"LFR", D::Both, "received friend requests", &Friend_List_Manager::On_Request_List, kHome},
-    Code{"logout", D::In, "the server ends the login", &SignInAnswer::HandleLogout},
+    Code{"logout", D::In, "the server ends the login", &SignInAnswer::handle_logout},
     Code{"NC", D::Both, "unread notification count", &Notification_Manager::On_Count},
     Code{"NL", D::Both, "notification list", &Notification_Manager::On_List, kHome},
     Code{"NU", D::In, "a new player sat down", &SeatAnswers::NewUser, kTable},

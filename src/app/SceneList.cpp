@@ -25,9 +25,9 @@ void compose_social_table(eng::Object& scene_root) {
         eng::Log::write("table: no popups to build the social windows into");
         return;
     }
-    BuildSocialTable(*popups->PopUp_List[Pop_Up_Manager_Game::Profile],
-                     *popups->PopUp_List[Pop_Up_Manager_Game::Invitation]);
-    Pop_Up_Manager_Game::Invitation_Opener = [] {
+    build_social_table(*popups->PopUp_List[Pop_Up_Manager_Game::Profile],
+                       *popups->PopUp_List[Pop_Up_Manager_Game::Invitation]);
+    Pop_Up_Manager_Game::invitation_opener = [] {
         if (Invite_friend_Manager::Inst)
             Invite_friend_Manager::Inst->On_Clk_Invite_Btn("Open");
     };
@@ -60,10 +60,10 @@ void wire_table_screen() {
 
 void RegisterScenes(eng::World& world) {
     wire_table_screen();
-    world.register_scene("Loading", [](eng::Object& root) { BuildLoadingScene(root, BuildConnectionObject); });
-    world.register_scene("Home", [](eng::Object& root) { BuildHomeScene(root, BuildSocialHome); });
+    world.register_scene("Loading", [](eng::Object& root) { build_loading_scene(root, build_connection_object); });
+    world.register_scene("Home", [](eng::Object& root) { build_home_scene(root, build_social_home); });
     world.register_scene("Game", [](eng::Object& root) {
-        BuildGameScene(root);
+        build_game_scene(root);
         compose_social_table(root);
     });
 }

@@ -50,8 +50,8 @@ struct WebPlatform : Wiring::Platform {
         // The log-in that left the page goes on where a saved login would, as the press that began it.
         eng::WebFacebook* fb = facebook_.get();
         CheckLoginType::ResumeLogin = [fb] {
-            if (fb->resuming() && CheckLoginType::StartFacebook)
-                CheckLoginType::StartFacebook();
+            if (fb->resuming() && CheckLoginType::start_facebook)
+                CheckLoginType::start_facebook();
         };
     }
 

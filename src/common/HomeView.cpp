@@ -6,13 +6,13 @@
 #include "platform/Settings.h"
 #include "platform/World.h"
 
-bool HomeView::Signed_In_With_Facebook() {
+bool HomeView::signed_in_with_facebook() {
     return eng::world().services().settings->get_string("isLoginWithSaved") == "FB";
 }
 
-void HomeView::Facebook_Sign_In() {
-    if (CheckLoginType::StartFacebook)
-        CheckLoginType::StartFacebook();
+void HomeView::facebook_sign_in() {
+    if (CheckLoginType::start_facebook)
+        CheckLoginType::start_facebook();
     else
         eng::Log::write("facebook sign-in is not available in this build");
 }

@@ -15,9 +15,9 @@ public:
     eng::Object* Notification_Counter = nullptr; // the unread badge; its first child holds the count
 
     // Signed in with Facebook: the remembered login is the Facebook one.
-    static bool Signed_In_With_Facebook();
+    static bool signed_in_with_facebook();
     // The home screen's Facebook log-in invitations (leaderboard, friends): start the Facebook sign-in.
-    static void Facebook_Sign_In();
+    static void facebook_sign_in();
 
 protected:
     HomeView() = default;

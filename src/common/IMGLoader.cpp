@@ -10,11 +10,11 @@
 
 void IMGLoader::update() {
     if (Loader)
-        Loader->set_active(!HasPicture());
+        Loader->set_active(!has_picture());
 }
 
 // A built-in picture (the invitation on an empty seat) is a picture too: the mark is for a missing one only.
-bool IMGLoader::HasPicture() const {
+bool IMGLoader::has_picture() const {
     return PP && (PP->texture || !PP->sprite.empty());
 }
 

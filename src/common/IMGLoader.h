@@ -30,7 +30,7 @@ public:
     void LoadIMG(const std::string& address);
     // Empties the picture (the mark shows until the next download completes).
     void Clear();
-    bool HasPicture() const;
+    bool has_picture() const;
 
     // A loader with its picture and mark, as scene data: the picture fills `size`.
     static IMGLoader& Build(eng::Object& parent, const std::string& name, float x, float y, float size,

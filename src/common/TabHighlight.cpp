@@ -14,7 +14,7 @@ eng::Object& build_tab(eng::Object& parent, const std::string& name, const std::
     return t;
 }
 
-void Tab_Highlight(eng::Object* tab, bool selected) {
+void tab_highlight(eng::Object* tab, bool selected) {
     if (!tab)
         return;
     const float alpha = selected ? 1.0f : 0.3f;

@@ -13,4 +13,4 @@ eng::Object& build_tab(eng::Object& parent, const std::string& name, const std::
                        eng::Vec2 size, std::function<void()> on_click);
 
 // A tab button and the picture of its first child at full alpha when selected, at 0.3 otherwise; colours kept.
-void Tab_Highlight(eng::Object* tab, bool selected);
+void tab_highlight(eng::Object* tab, bool selected);

@@ -30,8 +30,8 @@ std::string Game_Config::Device_Type() const {
 
 void Game_Config::LoadNextScene(const std::string& scene) {
     auto& w = eng::world();
-    if (w.active_scene() == "Loading" && OnLeaveLoading)
-        OnLeaveLoading();
+    if (w.active_scene() == "Loading" && on_leave_loading)
+        on_leave_loading();
     eng::Log::write("<color=white> LoadNextScene ==>  </color>" + scene);
     if (Instance)
         Instance->NextScene = scene;
@@ -54,7 +54,7 @@ void Game_Config::IsRejoin_No() {
     Outbox::Send(RoomLeave___RL());
 }
 
-void Game_Config::ResetTableState() {
+void Game_Config::reset_table_state() {
     Table_ID.clear();
     ledger.table_cleared();
     Andar_card_List.clear();

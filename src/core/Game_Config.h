@@ -16,7 +16,7 @@ class Game_Config : public eng::Behaviour {
 public:
     static inline Game_Config* Instance = nullptr;
     // What leaving "Loading" shows (the interstitial rule); set where the areas are wired together.
-    static inline void (*OnLeaveLoading)() = nullptr;
+    static inline void (*on_leave_loading)() = nullptr;
     // The interstitial rule, for the table's ways out (leaving, standing up); set where the areas are wired together.
     static inline void (*show_interstitial)() = nullptr;
 
@@ -71,7 +71,7 @@ public:
     void IsRejoin_Yes();
     void IsRejoin_No();
     // The table-state reset on leaving a table.
-    void ResetTableState();
+    void reset_table_state();
 
     // Every field, in declared order (the automation driver's `state`).
     eng::Json to_json() const;

@@ -83,7 +83,7 @@ void FacebookManager::Login_Button() {
     CallFBLogin();
 }
 
-void FacebookManager::StartSignIn() {
+void FacebookManager::start_sign_in() {
     auto* fb = service();
     if (!fb)
         return;
@@ -139,7 +139,7 @@ void FacebookManager::LoggedSuccefull() {
     FB_ID.clear();
     FB_gender.clear();
     FB_email.clear();
-    SocketEventManager::Facebook_Email.clear();
+    SocketEventManager::facebook_email.clear();
     userID = fb->access_token_user_id();
     GetMailIDButton();
     GetPicture(userID);
@@ -208,7 +208,7 @@ void FacebookManager::graphCallback(const eng::FacebookResult& result) {
         FB_email = value("email");
         Log::write("email : " + FB_email);
         s.set_string("FB_email", FB_email);
-        SocketEventManager::Facebook_Email = FB_email;
+        SocketEventManager::facebook_email = FB_email;
     }
     SendData();
 }
@@ -235,7 +235,7 @@ void FacebookManager::SendData() {
     eng::Json msg = Live(SocketEventManager::Inst, "SocketEventManager").ThirdPartSignUp();
     // The token proves this sign-in to the server; the outbox logs the member redacted.
     msg["data"][Envelope::kFacebookToken] = fb->access_token();
-    Live(SocketHandler::Instance, "SocketHandler").SendWhenOpen(msg);
+    Live(SocketHandler::Instance, "SocketHandler").send_when_open(msg);
     auto& s = settings();
     s.set_string("isLoginWithSaved", "FB");
     s.save();

@@ -28,7 +28,7 @@ public:
     void CallFBInit();
     void OnInitComplete();
     void CallFBLogin();
-    // Kept on purpose, a given operation: what a Facebook log-in button of scene data calls; ours call StartSignIn.
+    // Kept on purpose, a given operation: what a Facebook log-in button of scene data calls; ours call start_sign_in.
     void Login_Button();
     void HandleResult(const eng::FacebookResult* result);
     void LoggedSuccefull();
@@ -44,5 +44,5 @@ public:
 
     // The chooser's and the home menu's sign-in: initialises the service the first time, else logs in again, so
     // the button works after a cancelled or failed dialog.
-    void StartSignIn();
+    void start_sign_in();
 };

@@ -63,7 +63,7 @@ std::optional<std::time_t> parse_stamp(const std::string& s) {
 }
 } // namespace
 
-std::optional<std::string> Chips_History_Manager::Local_Date(const std::string& stamp) {
+std::optional<std::string> Chips_History_Manager::local_date(const std::string& stamp) {
     const auto t = parse_stamp(stamp);
     if (!t)
         return std::nullopt;
@@ -112,7 +112,7 @@ void Chips_History_Manager::Set_data() {
     shown.resize(std::min(shown.size(), eng::kMaxRows));
     const char* zone = tzname[0];
     for (auto& d : shown) {
-        if (const auto local = Local_Date(d.Date)) {
+        if (const auto local = local_date(d.Date)) {
             eng::Log::write(*local);
             eng::Log::write(std::string("Time--") + zone);
             d.Date = *local;

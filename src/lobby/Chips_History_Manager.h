@@ -29,5 +29,5 @@ public:
     static void Answer(const eng::JsonText& e);
     // A date-time with its offset ("2026-12-23T10:00:00.000+05:30", "...Z") in the local time zone, written in the
     // locale's date and time form; nullopt when it is not such a date.
-    static std::optional<std::string> Local_Date(const std::string& stamp);
+    static std::optional<std::string> local_date(const std::string& stamp);
 };

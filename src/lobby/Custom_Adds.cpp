@@ -20,7 +20,7 @@ void bind_only(eng::Button* button, std::function<void()> fn) {
 
 } // namespace
 
-std::string Custom_Adds::Header_For(std::int64_t n) {
+std::string Custom_Adds::header_for(std::int64_t n) {
     if (n < 0)
         return "Bad Luck! You lost <color=yellow> " + std::to_string(0ULL - static_cast<unsigned long long>(n)) +
                " </color> Chips.";
@@ -43,7 +43,7 @@ void Custom_Adds::Fill() {
     if (!config)
         return;
     if (Heder)
-        Heder->text = Header_For(config->Chips_After_Game);
+        Heder->text = header_for(config->Chips_After_Game);
     const auto& ads = config->Custom_AD_List;
     for (size_t i = 0; i < ads.size() && i < Pre_.size(); ++i) {
         eng::Object* tile = Pre_[i];

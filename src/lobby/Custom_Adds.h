@@ -28,7 +28,7 @@ public:
     // The header and tiles from the global state; called when the popup becomes visible.
     void Fill();
 
-    static std::string Header_For(std::int64_t chips_after_game);
+    static std::string header_for(std::int64_t chips_after_game);
 
     // Scene data for the home screen: the header and `tiles` promotion tiles built into `popup`, with this
     // controller attached to it.

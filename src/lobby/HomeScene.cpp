@@ -222,7 +222,7 @@ void build_loader(Object& parent, Menu_UI& menu) {
 }
 } // namespace
 
-void BuildHomeScene(Object& root, const std::function<void(Object& ui_root, HomeView& home)>& built_in) {
+void build_home_scene(Object& root, const std::function<void(Object& ui_root, HomeView& home)>& built_in) {
     ui::image(root, "Background", {}, {1280, 720}, Color{0.12f, 0.08f, 0.2f, 1}, "home");
     Object& ui_root = ui::node(root, "Menu_UI", {}, {1280, 720});
     auto& menu = ui_root.add<Menu_UI>();
@@ -234,7 +234,7 @@ void BuildHomeScene(Object& root, const std::function<void(Object& ui_root, Home
     build_store(ui_root, menu);
     build_win_loss(ui_root, menu);
     build_side_menu(ui_root, menu);
-    BuildLobbyScreens(ui_root, menu);
+    build_lobby_screens(ui_root, menu);
     build_alert(ui_root, menu);
     if (built_in)
         built_in(ui_root, menu);

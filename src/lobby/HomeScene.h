@@ -7,4 +7,4 @@
 
 // The "Home" scene: the lobby. `built_in` adds the screens of other areas to the home screen, before its busy
 // overlay, so that the overlay covers them.
-void BuildHomeScene(eng::Object& root, const std::function<void(eng::Object& ui_root, HomeView& home)>& built_in);
+void build_home_scene(eng::Object& root, const std::function<void(eng::Object& ui_root, HomeView& home)>& built_in);

@@ -5,7 +5,7 @@
 #include "platform/Log.h"
 
 namespace Interstitial {
-void ShowByRule() {
+void show_by_rule() {
     if (auto* primary = PrimaryAdsController::instance; primary && primary->InterstitialLoaded()) {
         primary->ShowInterstitial();
         return;

@@ -53,27 +53,27 @@ std::string general_number(const std::string& text) {
 }
 } // namespace
 
-bool Leaderboard_manager::Facebook_Scope_Usable() {
+bool Leaderboard_manager::facebook_scope_usable() {
     auto* fb = eng::world().services().facebook;
-    return Menu_UI::Signed_In_With_Facebook() && fb && fb->is_logged_in();
+    return Menu_UI::signed_in_with_facebook() && fb && fb->is_logged_in();
 }
 
 void Leaderboard_manager::update() {
-    Login_Wid_FB = Facebook_Scope_Usable();
+    Login_Wid_FB = facebook_scope_usable();
     if (Login_Wid_FB) {
         show(Leaderboard, true);
         show(Log_In_button, false);
     }
-    Tab_Highlight(This_week, Time_Counter == 1);
-    Tab_Highlight(All_Time, Time_Counter == 2);
-    Tab_Highlight(National, Level_Counter == 1);
-    Tab_Highlight(Global, Level_Counter == 2);
+    tab_highlight(This_week, Time_Counter == 1);
+    tab_highlight(All_Time, Time_Counter == 2);
+    tab_highlight(National, Level_Counter == 1);
+    tab_highlight(Global, Level_Counter == 2);
 }
 
 void Leaderboard_manager::Open() {
     Time_Counter = 1;
     Level_Counter = 1;
-    Login_Wid_FB = Facebook_Scope_Usable();
+    Login_Wid_FB = facebook_scope_usable();
     auto& menu = Live(Menu_UI::Inst, "Menu_UI");
     if (Login_Wid_FB) {
         wait_for_ranking(); // first: a query that fails at once hides it again

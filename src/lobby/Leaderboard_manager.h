@@ -44,7 +44,7 @@ public:
 
     // The Facebook scopes need a Facebook sign-in with a token the Graph takes; without one (never kept, or
     // refused) they show the log-in invitation and the all-players tab still works.
-    static bool Facebook_Scope_Usable();
+    static bool facebook_scope_usable();
     // The open leaderboard with the log-in invitation in place of the friends' rows.
     void not_signed_in();
 };

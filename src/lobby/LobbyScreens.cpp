@@ -63,7 +63,7 @@ void build_leaderboard(Object& ui_root, Menu_UI& menu) {
     lb.Global = tab("Global", "All", "All players", {360, 220});
     Object& login = ui::button(
         body, "Log_In_button", "Log in with Facebook to see your friends", {0, 0}, {620, 80},
-        [] { Menu_UI::Facebook_Sign_In(); }, kFacebook);
+        [] { Menu_UI::facebook_sign_in(); }, kFacebook);
     login.set_active(false);
     lb.Log_In_button = &login;
 
@@ -216,7 +216,7 @@ void build_profile(Object& ui_root, Menu_UI& menu) {
 }
 } // namespace
 
-void BuildLobbyScreens(Object& ui_root, Menu_UI& menu) {
+void build_lobby_screens(Object& ui_root, Menu_UI& menu) {
     build_timed_reward(ui_root);
     if (Object* options = ui_root.find("Main_Options"))
         ui::button(

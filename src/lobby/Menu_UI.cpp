@@ -107,11 +107,11 @@ void Menu_UI::update() {
     if (Sound_Off)
         Sound_Off->set_active(!AudioSettings::is_on(AudioSwitch::Sound));
     if (FB_Btn)
-        FB_Btn->sprite = Signed_In_With_Facebook() ? Logout_FB : Login_FB;
+        FB_Btn->sprite = signed_in_with_facebook() ? Logout_FB : Login_FB;
     if (eng::world().back_pressed())
         toggle_alert(!is_open);
     if (Ad_Btn)
-        Ad_Btn->interactable = RewardedAdAvailable();
+        Ad_Btn->interactable = rewarded_ad_available();
 }
 
 void Menu_UI::toggle_alert(bool open) {
@@ -120,13 +120,13 @@ void Menu_UI::toggle_alert(bool open) {
     is_open = open;
 }
 
-bool Menu_UI::RewardedAdAvailable() {
+bool Menu_UI::rewarded_ad_available() {
     auto* p = PrimaryAdsController::instance;
     auto* s = SecondaryAdsController::instance;
     return (p && (p->RewardedVideoLoaded() || p->rewardedInterstitialAd)) || (s && s->rewardedLoaded());
 }
 
-void Menu_UI::ShowRewardedAd() {
+void Menu_UI::show_rewarded_ad() {
     auto* p = PrimaryAdsController::instance;
     if (p && p->rewardedInterstitialAd) {
         p->ShowRewardedInterstitialAd();
@@ -143,30 +143,30 @@ void Menu_UI::ShowRewardedAd() {
     Log::write("rewarded ad: no advertising controller");
 }
 
-void Menu_UI::InterstitialChance(int value) {
+void Menu_UI::interstitial_chance(int value) {
     if (eng::world().random().range(0, 4) == value)
-        Interstitial::ShowByRule();
+        Interstitial::show_by_rule();
 }
 
 void Menu_UI::Main_Options(const std::string& key) {
     SoundManager::Click();
     if (key == "Play_Now") {
-        InterstitialChance(2);
+        interstitial_chance(2);
         BusyOverlay::Show(Loader, "JT");
         auto& c = Live(Game_Config::Instance, "Game_Config");
         SocketHandler::Send(Envelope::make("JT", {{"user_id", c._id}, {"tt", "DJ"}, {"is_private", 0}}));
     } else if (key == "Tables") {
-        InterstitialChance(1);
+        interstitial_chance(1);
         if (Select_Table_Screen)
             Select_Table_Screen->set_active(true);
     } else if (key == "Private_Table") {
-        InterstitialChance(1);
+        interstitial_chance(1);
         if (Private_Table_Screen)
             Private_Table_Screen->set_active(true);
     } else if (key == "Lumo Varki") {
         StorePage::Open(settings().get_string(StorePage::kCompanionKey, StorePage::kCompanionDefault));
     } else if (key == "Ad") {
-        ShowRewardedAd();
+        show_rewarded_ad();
     }
 }
 
@@ -178,7 +178,7 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
     } else if (key == "S") {
         AudioSettings::flip(AudioSwitch::Sound);
     } else if (key == "Login_Logout") {
-        if (Signed_In_With_Facebook()) {
+        if (signed_in_with_facebook()) {
             BusyOverlay::Show(Loader, "sign-in"); // until the scene goes
             // Signing out forgets the kept token too.
             if (CheckLoginType::sign_out_facebook)
@@ -187,7 +187,7 @@ void Menu_UI::OnClkPause_Options(const std::string& key) {
             s.save();
             Game_Config::LoadNextScene("Loading");
         } else if (s.get_int("Facebook_Logged", 0) == 1) {
-            Facebook_Sign_In();
+            facebook_sign_in();
         }
     } else if (key == "Privacy_Policy") {
         StorePage::OpenAddress(s.get_string(StorePage::kPrivacyKey));

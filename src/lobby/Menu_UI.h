@@ -78,11 +78,11 @@ public:
     // Rebuilds the table list from the catalogue.
     void Build_Table_List();
     // Whether one of the three rewarded formats would show something now.
-    static bool RewardedAdAvailable();
+    static bool rewarded_ad_available();
     // Shows a rewarded advertisement: the rewarded interstitial, else the rewarded video, else the secondary one.
-    static void ShowRewardedAd();
+    static void show_rewarded_ad();
     // The 1-in-4 interstitial of a home option: shown when a draw from 0 to 3 equals `value`.
-    static void InterstitialChance(int value);
+    static void interstitial_chance(int value);
 
 private:
     void toggle_alert(bool open);

@@ -45,8 +45,8 @@ eng::Routine CheckLoginType::SavedLogin() {
 void CheckLoginType::_Login_Button_click(const std::string& loginType) {
     SoundManager::Click();
     if (loginType == "facebook") {
-        if (StartFacebook)
-            StartFacebook();
+        if (start_facebook)
+            start_facebook();
         else
             eng::Log::write("facebook sign-in is not available in this build");
         return;
@@ -57,14 +57,14 @@ void CheckLoginType::_Login_Button_click(const std::string& loginType) {
     auto* settings = eng::world().services().settings;
     settings->set_string("isLoginWithSaved", "GSP");
     settings->save();
-    Live(SocketHandler::Instance, "SocketHandler").SendWhenOpen(msg);
+    Live(SocketHandler::Instance, "SocketHandler").send_when_open(msg);
 }
 
 void CheckLoginType::CustomLogin(const std::string& str) {
     auto& builder = Live(SocketEventManager::Inst, "SocketEventManager");
     auto& handler = Live(SocketHandler::Instance, "SocketHandler");
     if (str == "GSP")
-        handler.SendWhenOpen(builder.GuestSignUp());
+        handler.send_when_open(builder.GuestSignUp());
     else if (str == "FB")
-        handler.SendWhenOpen(builder.ThirdPartSignUp());
+        handler.send_when_open(builder.ThirdPartSignUp());
 }

@@ -26,7 +26,7 @@ public:
 
     // Start the Facebook sign-in and sign out of it (the kept token forgotten); wired by the app, which knows the
     // identity area.
-    static inline std::function<void()> StartFacebook;
+    static inline std::function<void()> start_facebook;
     static inline std::function<void()> sign_out_facebook;
     // Goes on with a sign-in that left the client before this start (a page's redirect to the dialog), when the
     // platform has one; the saved login and the chooser follow as usual. Wired by the app; empty: none.

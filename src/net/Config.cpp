@@ -85,7 +85,7 @@ eng::Routine Config::CheckHTTPCall() {
 
 void Config::FailedAttempt(const std::string& why) {
     // The loading screen's status line shows the address and the count (ConnectionStatus).
-    ++Failed_Tries;
+    ++failed_tries;
     LastFailure = why;
 }
 

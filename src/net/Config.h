@@ -24,7 +24,7 @@ public:
     bool isCanCheckHTTPCall = false;
     std::string deviceType;
     std::string urlServerTest;
-    int Failed_Tries = 0; // discovery attempts that failed in a row (a request, or an answer that could not be used)
+    int failed_tries = 0; // discovery attempts that failed in a row (a request, or an answer that could not be used)
 
     void awake() override;
     void start() override;

@@ -18,10 +18,10 @@ std::string retrying(const std::string& address, int tries) {
 
 std::string ConnectionStatus::Text() {
     // The game server once discovery has named it, the discovery address before.
-    if (const SocketHandler* s = SocketHandler::Instance; s && s->Failed_Tries > 0 && Config::Inst)
-        return retrying(Config::Inst->ServerURL, s->Failed_Tries);
-    if (const Config* c = Config::Inst; c && c->Failed_Tries > 0 && c->ServerURL.empty())
-        return retrying(c->BaseURL, c->Failed_Tries);
+    if (const SocketHandler* s = SocketHandler::Instance; s && s->failed_tries > 0 && Config::Inst)
+        return retrying(Config::Inst->ServerURL, s->failed_tries);
+    if (const Config* c = Config::Inst; c && c->failed_tries > 0 && c->ServerURL.empty())
+        return retrying(c->BaseURL, c->failed_tries);
     return {};
 }
 

@@ -6,7 +6,7 @@
 
 using namespace eng;
 
-void BuildLoadingScene(Object& root, const Template& connection) {
+void build_loading_scene(Object& root, const Template& connection) {
     ui::image(root, "Background", {}, {1280, 720}, ui::kFelt, "felt");
     // Above the sign-in chooser, which opens over the middle.
     ui::text(root, "Title", "Kalvo-Tenri", {0, 255}, {900, 110}, 84, ui::kGold);

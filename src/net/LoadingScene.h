@@ -3,4 +3,4 @@
 
 // The "Loading" scene: the start screen with the login chooser. `connection` builds the connection object the
 // first time the scene starts.
-void BuildLoadingScene(eng::Object& root, const eng::Template& connection);
+void build_loading_scene(eng::Object& root, const eng::Template& connection);

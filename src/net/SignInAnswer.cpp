@@ -32,12 +32,12 @@ void SignInAnswer::Handle(const eng::JsonText& e) {
         // This request is the rejoin: the table it opens must not send another on its first frame.
         c.IsReJoinTable = false;
         Live(SocketHandler::Instance, "SocketHandler")
-            .SendRejoin(Live(SocketEventManager::Inst, "SocketEventManager").RE_JoinTable());
+            .send_rejoin(Live(SocketEventManager::Inst, "SocketEventManager").RE_JoinTable());
     }
     Game_Config::LoadNextScene("Home");
 }
 
-void SignInAnswer::HandleLogout(const eng::JsonText&) {
+void SignInAnswer::handle_logout(const eng::JsonText&) {
     auto& settings = *eng::world().services().settings;
     settings.remove("isLoginWithSaved");
     settings.save();

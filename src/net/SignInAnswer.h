@@ -5,5 +5,5 @@
 class SignInAnswer {
 public:
     static void Handle(const eng::JsonText& e);
-    static void HandleLogout(const eng::JsonText& e);
+    static void handle_logout(const eng::JsonText& e);
 };

@@ -31,7 +31,7 @@ std::string device_secret() {
 }
 } // namespace
 
-void SocketEventManager::Keep_Secret(const eng::JsonText& answer) {
+void SocketEventManager::keep_secret(const eng::JsonText& answer) {
     const auto member = answer.member_text(kDeviceSecret);
     if (!member)
         return;
@@ -70,7 +70,7 @@ eng::Json SocketEventManager::ThirdPartSignUp() const {
                                    {"ver", version()},
                                    {"ult", "fb"},
                                    {"pp", s.get_string("FB_photoURL")},
-                                   {"email", Facebook_Email},
+                                   {"email", facebook_email},
                                    {kDeviceSecret, device_secret()}});
 }
 

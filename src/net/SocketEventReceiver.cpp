@@ -95,7 +95,7 @@ void SocketEventReceiver::ReceiveData(const eng::JsonText& e) {
         eng::Log::write({eng::log_lines::kReceive, code, eng::log_lines::kCodeEnd,
                          redacted.empty() ? std::string_view(e.text()) : std::string_view(redacted)});
         if (sign_in) {
-            SocketEventManager::Keep_Secret(e);
+            SocketEventManager::keep_secret(e);
             Live(Game_Config::Instance, "Game_Config").IsReJoinTable = Inbound::boolean(e, "IR");
         }
         const Code* entry = find_code(code);

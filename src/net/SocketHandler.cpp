@@ -72,7 +72,7 @@ void SocketHandler::update() {
             // The mark is spent by this request: one "RJ" per reconnection, and none on a later table.
             config->IsReJoinTable = false;
             if (SocketEventManager::Inst)
-                SendRejoin(SocketEventManager::Inst->RE_JoinTable____After_internetLost());
+                send_rejoin(SocketEventManager::Inst->RE_JoinTable____After_internetLost());
             if (NoInteretPopup)
                 NoInteretPopup->set_active(false);
             isOnce_for_LoginSplash_Screen = false;
@@ -96,8 +96,8 @@ void SocketHandler::SendData(const eng::Json& obj) {
     Outbox::Send(obj);
 }
 
-void SocketHandler::SendRejoin(const eng::Json& obj) {
-    Rejoin_Answer_Due = true;
+void SocketHandler::send_rejoin(const eng::Json& obj) {
+    rejoin_answer_due = true;
     SendData(obj);
 }
 
@@ -109,7 +109,7 @@ void SocketHandler::Send(const eng::Json& obj) {
     Live(Instance, "SocketHandler").SendData(obj);
 }
 
-void SocketHandler::SendWhenOpen(const eng::Json& obj) {
+void SocketHandler::send_when_open(const eng::Json& obj) {
     if (isOnce) {
         SendData(obj);
         return;
@@ -125,7 +125,7 @@ void SocketHandler::On_Clk_CLose() {
 
 void SocketHandler::TestOpen1(const eng::JsonText&) {
     socketState = SocketState::Open;
-    Failed_Tries = 0;
+    failed_tries = 0;
     if (isOnce && Game_Config::Instance) {
         // A reopening rejoins only a player who is at a table; at home or on sign-in there is nothing to rejoin,
         // and a mark left standing would send "RJ" on the next table's first frame.
@@ -160,7 +160,7 @@ void SocketHandler::OnReceivePong(const eng::JsonText& e) {
 
 void SocketHandler::TestError(const eng::JsonText& e) {
     socketState = SocketState::Error;
-    ++Failed_Tries;
+    ++failed_tries;
     isOnce1_for_GameSceneOnline_Screen = false;
     eng::Log::write("[SocketIO] Error received: " + e.text());
 }

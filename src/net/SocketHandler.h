@@ -27,7 +27,7 @@ public:
     bool isSocketClosed = false;
     bool isCanSendRLR = true;
     bool isPongReceived = false;
-    int Failed_Tries = 0; // connection errors since the connection last opened
+    int failed_tries = 0; // connection errors since the connection last opened
     struct Subscriber {
         const void* owner;
         Receiver fn;
@@ -47,7 +47,7 @@ public:
     bool isOnce_for_LoginSplash_Screen = false;
     bool isOnce1_for_GameSceneOnline_Screen = false;
     // A rejoin has been sent and its join answer not yet handled: that answer carries the server's balance.
-    bool Rejoin_Answer_Due = false;
+    bool rejoin_answer_due = false;
 
     void awake() override;
     void start() override;
@@ -72,11 +72,11 @@ public:
     // delayed call or routine that called it ends there with a log line.
     static void Send(const eng::Json& obj);
     // Sends a rejoin request and marks its join answer as due.
-    void SendRejoin(const eng::Json& obj);
+    void send_rejoin(const eng::Json& obj);
     // True while a connection is open: a request sent now reaches the server.
     static bool Is_Linked();
     // The sign-in request: sent now when a connection has opened, else held until the first "open".
-    void SendWhenOpen(const eng::Json& obj);
+    void send_when_open(const eng::Json& obj);
 
 private:
     std::vector<eng::Json> held_;

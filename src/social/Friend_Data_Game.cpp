@@ -17,7 +17,7 @@ void Friend_Data_Game::Read(const eng::Json& e) {
     Is_Block = false;
 }
 
-void Mark_Blocked(const eng::JsonText& message, std::vector<Friend_Data_Game*> records) {
+void mark_blocked(const eng::JsonText& message, std::vector<Friend_Data_Game*> records) {
     // One look-up a friend: a long block list against a long friend list stays linear.
     std::unordered_set<std::string> blocked;
     for (const auto& uid : Inbound::array(message, "block"))

@@ -22,14 +22,14 @@ struct Friend_Data_Game {
     // Fills the fields read by both friend lists, in the answer's order; a missing member throws.
     void Read(const eng::Json& e);
     // Marks every record whose Unique_ID is listed in the message's top-level "block" array.
-    template <class Record> static void Apply_Blocks(const eng::JsonText& message, std::vector<Record>& list);
+    template <class Record> static void apply_blocks(const eng::JsonText& message, std::vector<Record>& list);
 };
 
-void Mark_Blocked(const eng::JsonText& message, std::vector<Friend_Data_Game*> records);
+void mark_blocked(const eng::JsonText& message, std::vector<Friend_Data_Game*> records);
 
-template <class Record> void Friend_Data_Game::Apply_Blocks(const eng::JsonText& message, std::vector<Record>& list) {
+template <class Record> void Friend_Data_Game::apply_blocks(const eng::JsonText& message, std::vector<Record>& list) {
     std::vector<Friend_Data_Game*> records;
     for (auto& r : list)
         records.push_back(&r);
-    Mark_Blocked(message, std::move(records));
+    mark_blocked(message, std::move(records));
 }

@@ -123,7 +123,7 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
     if (choice == "All") {
         two_passes(false);
     } else if (choice == "Facebook") {
-        if (HomeView::Signed_In_With_Facebook())
+        if (HomeView::signed_in_with_facebook())
             two_passes(true);
         else if (Login_Btn)
             Login_Btn->set_active(true);
@@ -153,7 +153,7 @@ void Friend_List_Manager::Set_Row_List(const std::string& choice) {
                           row->update();
                       });
     // Requests come with their own answer; the Facebook tab asks to sign in instead when it cannot list any.
-    const bool facebook_login = choice == "Facebook" && !HomeView::Signed_In_With_Facebook();
+    const bool facebook_login = choice == "Facebook" && !HomeView::signed_in_with_facebook();
     const char* empty = choice == "All"        ? "No friends yet"
                         : choice == "Facebook" ? (facebook_login ? "" : "No Facebook friends yet")
                         : blocked              ? "No blocked players"
@@ -172,18 +172,18 @@ void Friend_List_Manager::On_add_Block_users(const std::string& id, const std::s
 }
 
 void Friend_List_Manager::update() {
-    Tab_Highlight(Online, Upper_Counter == 1);
-    Tab_Highlight(All, Upper_Counter == 2);
-    Tab_Highlight(Buddies, Left_Counter == 1);
-    Tab_Highlight(Requests, Left_Counter == 2);
-    Tab_Highlight(Blocked, Left_Counter == 3);
+    tab_highlight(Online, Upper_Counter == 1);
+    tab_highlight(All, Upper_Counter == 2);
+    tab_highlight(Buddies, Left_Counter == 1);
+    tab_highlight(Requests, Left_Counter == 2);
+    tab_highlight(Blocked, Left_Counter == 3);
     const bool friends_tab = Left_Counter == 1;
     if (Online)
         Online->set_active(friends_tab);
     if (All)
         All->set_active(friends_tab);
     if (Login_Btn)
-        Login_Btn->set_active(friends_tab && Upper_Counter == 1 && !HomeView::Signed_In_With_Facebook());
+        Login_Btn->set_active(friends_tab && Upper_Counter == 1 && !HomeView::signed_in_with_facebook());
     if (List_Of_Friends && List_Of_Friends->parent()) {
         // The list's top edge sits below its parent's top by the room the tabs above it take.
         const float top = List_Of_Friends->parent()->size.y / 2 + (friends_tab ? kTopWithSubTabs : kTopWithoutSubTabs);
@@ -206,7 +206,7 @@ void Friend_List_Manager::On_Friend_List(const eng::JsonText& e) {
                 r.is_Private = kind == "1";
         }
     }
-    Friend_Data_Game::Apply_Blocks(e, manager.Friend_List);
+    Friend_Data_Game::apply_blocks(e, manager.Friend_List);
     manager.Set_Row_List("Facebook");
 }
 

@@ -112,9 +112,9 @@ void Invite_friend_Manager::Set_Data(const std::string& choice) {
 }
 
 void Invite_friend_Manager::update() {
-    Tab_Highlight(Online, Left_Counter == 1);
-    Tab_Highlight(All_friends, Left_Counter == 2);
-    Tab_Highlight(Offline, Left_Counter == 3);
+    tab_highlight(Online, Left_Counter == 1);
+    tab_highlight(All_friends, Left_Counter == 2);
+    tab_highlight(Offline, Left_Counter == 3);
 }
 
 void Invite_friend_Manager::On_Friend_List(const eng::JsonText& e) {
@@ -123,6 +123,6 @@ void Invite_friend_Manager::On_Friend_List(const eng::JsonText& e) {
     manager.Left_Counter = 1;
     for (const auto& element : Inbound::array(e, "data"))
         manager.Friend_List.emplace_back().Read(element);
-    Friend_Data_Game::Apply_Blocks(e, manager.Friend_List);
+    Friend_Data_Game::apply_blocks(e, manager.Friend_List);
     manager.Set_Online_Data();
 }

@@ -106,7 +106,7 @@ void build_friends(Object& ui_root, HomeView& home) {
 
     Object& login = ui::button(
         body, "Login_Btn", "Log in with Facebook to see your Facebook friends", {100, 40}, {640, 70},
-        [] { HomeView::Facebook_Sign_In(); }, Color{0.23f, 0.35f, 0.6f, 1});
+        [] { HomeView::facebook_sign_in(); }, Color{0.23f, 0.35f, 0.6f, 1});
     login.set_active(false);
     manager.Login_Btn = &login;
     ui::button(
@@ -133,7 +133,7 @@ void build_notifications(Object& ui_root) {
 }
 } // namespace
 
-void BuildSocialHome(Object& ui_root, HomeView& home) {
+void build_social_home(Object& ui_root, HomeView& home) {
     build_friends(ui_root, home);
     build_notifications(ui_root);
     Object* header = ui_root.find("Header");

@@ -7,4 +7,4 @@ class HomeView;
 
 // The home screen's social screens: the friends screen and the notification screen, with their buttons in the
 // header.
-void BuildSocialHome(eng::Object& ui_root, HomeView& home);
+void build_social_home(eng::Object& ui_root, HomeView& home);

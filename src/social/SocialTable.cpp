@@ -55,7 +55,7 @@ void build_invitation(Object& popup) {
 }
 } // namespace
 
-void BuildSocialTable(Object& profile, Object& invitation) {
+void build_social_table(Object& profile, Object& invitation) {
     Player_Profile_Game::Build(profile);
     auto& p = *profile.get<Player_Profile_Game>();
     rebind(profile, profile.name + "_Close", [&p] { p.On_Close(); });

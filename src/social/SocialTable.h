@@ -6,4 +6,4 @@ class Object;
 
 // The table's social popups: the player profile and the friend invitation, built into the two popups the table
 // keeps for them.
-void BuildSocialTable(eng::Object& profile, eng::Object& invitation);
+void build_social_table(eng::Object& profile, eng::Object& invitation);

@@ -133,9 +133,9 @@ void Bet_Handler::Hard_Reset() {
         SeatWidget* seat = players.Widget(i);
         if (!seat)
             continue;
-        seat->Hide_Badges();
+        seat->hide_badges();
         if (seat->Is_PLayer_Seated)
             seat->Active_ = true;
     }
-    Live(Game_Controller::Inst, "Game_Controller").Clear_Card_Area();
+    Live(Game_Controller::Inst, "Game_Controller").clear_card_area();
 }

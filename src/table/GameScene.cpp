@@ -362,7 +362,7 @@ void build_anim_maker(Object& table) {
 
 } // namespace
 
-void BuildGameScene(Object& root) {
+void build_game_scene(Object& root) {
     ui::image(root, "Background", {}, {1280, 720}, ui::kFelt, "felt");
     Object& table = ui::node(root, "Game_Controller", {}, {1280, 720});
     auto& gc = table.add<Game_Controller>();

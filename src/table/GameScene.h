@@ -2,4 +2,4 @@
 #include "platform/Object.h"
 
 // The "Game" scene: the table.
-void BuildGameScene(eng::Object& root);
+void build_game_scene(eng::Object& root);

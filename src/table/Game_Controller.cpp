@@ -79,7 +79,7 @@ const std::vector<CardPicture>* Game_Controller::Faces(const std::string& suit, 
     return (highlighted ? lit : plain)[i];
 }
 
-std::vector<std::string> Game_Controller::Pictures_Of(const std::vector<CardPicture>* list, const std::string& rank) {
+std::vector<std::string> Game_Controller::pictures_of(const std::vector<CardPicture>* list, const std::string& rank) {
     std::vector<std::string> found;
     if (list)
         for (auto& p : *list)
@@ -101,7 +101,7 @@ void Game_Controller::Set_Bid_Card(const std::string& suit, const std::string& r
     auto* image = picture_of(Main_Card);
     if (!image)
         return;
-    for (auto& sprite : Pictures_Of(Faces(suit, true), rank))
+    for (auto& sprite : pictures_of(Faces(suit, true), rank))
         image->sprite = sprite;
     image->enabled = true;
     // The bid card flies in from the dealer, turning over.
@@ -124,13 +124,13 @@ void Game_Controller::Throw_Cards1(const std::string& suit, const std::string& r
 }
 
 void Game_Controller::Throw_Cards2(bool isAndar, const std::string& suit, const std::string& rank) {
-    for (auto& sprite : Pictures_Of(Faces(suit, false), rank))
+    for (auto& sprite : pictures_of(Faces(suit, false), rank))
         eng::world().start_routine(object(), Card_Throw_Anim(isAndar, sprite));
 }
 
 void Game_Controller::Throw_Wining_Card(bool isAndar, const std::string& suit, const std::string& rank) {
     SoundManager::Play(SoundClip::Winning_Card);
-    for (auto& sprite : Pictures_Of(Faces(suit, true), rank))
+    for (auto& sprite : pictures_of(Faces(suit, true), rank))
         eng::world().start_routine(object(), Card_Throw_Anim(isAndar, sprite));
 }
 
@@ -188,7 +188,7 @@ void Game_Controller::Set_Bid_Card_After_Start(const std::string& suit, const st
     Main_Card->position = {-295, 99, 0};
     Main_Card->scale = {1, 1, 1};
     Main_Card->rotation = {};
-    for (auto& sprite : Pictures_Of(Faces(suit, true), rank))
+    for (auto& sprite : pictures_of(Faces(suit, true), rank))
         image->sprite = sprite;
     image->enabled = true;
 }
@@ -204,7 +204,7 @@ void Game_Controller::Set_Cards_After_Started() {
         const size_t shown = std::min(codes.size(), Positions_Cards.size());
         std::vector<std::string> pictures(codes.size());
         for (size_t i = codes.size() - shown; i < codes.size(); ++i)
-            pictures[i] = Row_Picture(codes[i]);
+            pictures[i] = row_picture(codes[i]);
         n = static_cast<int>(codes.size());
         k = CardFlight::Rebuild(*row, *Card_Pool, Positions_Cards, pictures);
     };
@@ -212,15 +212,15 @@ void Game_Controller::Set_Cards_After_Started() {
     rebuild(config->Bahar_card_List, Bahar, Bahar_Cards_Counter, Rotate_Counter_B);
 }
 
-std::string Game_Controller::Row_Picture(const std::string& code) const {
+std::string Game_Controller::row_picture(const std::string& code) const {
     const CardCode card = CardCode::Split(code);
-    const auto pictures = Pictures_Of(Faces(card.suit, false), card.rank);
+    const auto pictures = pictures_of(Faces(card.suit, false), card.rank);
     return pictures.empty() ? std::string() : pictures.back();
 }
 
 void Game_Controller::Get_Cards_(const std::string& suit, const std::string& rank, eng::Object& row) {
     // One card per code, so that the rows match their counters; a rank without a picture shows an empty place.
-    const auto pictures = Pictures_Of(Faces(suit, false), rank);
+    const auto pictures = pictures_of(Faces(suit, false), rank);
     int& n = &row == Andar ? Andar_Cards_Counter : Bahar_Cards_Counter;
     if (!Card_Pool)
         return;
@@ -231,7 +231,7 @@ void Game_Controller::Get_Cards_(const std::string& suit, const std::string& ran
     }
 }
 
-void Game_Controller::Clear_Card_Area() {
+void Game_Controller::clear_card_area() {
     if (auto* image = picture_of(Main_Card)) {
         image->sprite.clear();
         image->enabled = false;

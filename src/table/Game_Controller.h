@@ -67,7 +67,7 @@ public:
     // Kept on purpose, a given operation: one card landed by suit and rank. The rebuild does each row in one pass.
     void Get_Cards_(const std::string& suit, const std::string& rank, eng::Object& row);
     // The card-area part of the full reset at the start of a deal.
-    void Clear_Card_Area();
+    void clear_card_area();
 
     // The start countdown; runs on the event receiver and writes to whichever table is live.
     // Started under kCountdown: a new countdown takes over from one still running, as two would write over each
@@ -83,11 +83,11 @@ public:
     // The plain or highlighted faces of a suit letter; null for any other letter.
     const std::vector<CardPicture>* Faces(const std::string& suit, bool highlighted) const;
     // Every picture of `list` named `rank`, in list order.
-    static std::vector<std::string> Pictures_Of(const std::vector<CardPicture>* list, const std::string& rank);
+    static std::vector<std::string> pictures_of(const std::vector<CardPicture>* list, const std::string& rank);
     // Landing place n of a row, clamped to the authored places.
     float Place(int n) const;
 
 private:
     // The picture of a card code in a row, or empty when the code has none.
-    std::string Row_Picture(const std::string& code) const;
+    std::string row_picture(const std::string& code) const;
 };

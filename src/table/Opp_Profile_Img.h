@@ -15,5 +15,5 @@ public:
 
 protected:
     bool Own_Seat() const override { return false; }
-    std::string Empty_Seat_Picture() const override { return Invite_Frnd; }
+    std::string empty_seat_picture() const override { return Invite_Frnd; }
 };

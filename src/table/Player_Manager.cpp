@@ -87,9 +87,9 @@ void Player_Manager::Set_Data() {
         widget->Fill(record);
         if (config.Is_Game_Started) {
             if (record.Andar_Bid > 0)
-                SeatWidget::Show_Badge(widget->Andar_Bid, record.Andar_Bid);
+                SeatWidget::show_badge(widget->Andar_Bid, record.Andar_Bid);
             if (record.Bahar_Bid > 0)
-                SeatWidget::Show_Badge(widget->Bahar_Bid, record.Bahar_Bid);
+                SeatWidget::show_badge(widget->Bahar_Bid, record.Bahar_Bid);
         }
         widget->Set_Data();
     }

@@ -15,7 +15,7 @@ void Player_Profile_Img::on_destroy() {
     IMGLoader::OwnSeatRule = nullptr;
 }
 
-std::string Player_Profile_Img::Empty_Seat_Picture() const {
+std::string Player_Profile_Img::empty_seat_picture() const {
     return Opp_Profile_Img::Inst ? Opp_Profile_Img::Inst->Invite_Frnd : std::string();
 }
 

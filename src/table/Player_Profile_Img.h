@@ -23,5 +23,5 @@ public:
 
 protected:
     bool Own_Seat() const override { return true; }
-    std::string Empty_Seat_Picture() const override;
+    std::string empty_seat_picture() const override;
 };

@@ -39,8 +39,8 @@ void Pop_Up_Manager_Game::Close(int i) {
 }
 
 void Pop_Up_Manager_Game::Open_Invitation() {
-    if (Invitation_Opener) {
-        Invitation_Opener();
+    if (invitation_opener) {
+        invitation_opener();
         return;
     }
     if (Black_Layer)

@@ -24,7 +24,7 @@ public:
     eng::Text* Min = nullptr;
 
     // The invitation window's opening (it asks for the friend list first); without it the window opens bare.
-    static inline std::function<void()> Invitation_Opener;
+    static inline std::function<void()> invitation_opener;
 
     void awake() override { bind_instance(Inst); }
     void start() override;

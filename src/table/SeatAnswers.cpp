@@ -96,7 +96,7 @@ void leave_table(Game_Config& c) {
     c.is_Playing = false;
     c.Is_in_Table = false;
     c.Currently_Playing.clear();
-    c.ResetTableState();
+    c.reset_table_state();
 }
 
 // A player alone at a table who stands up or leaves goes home.
@@ -121,8 +121,8 @@ void SeatAnswers::JoinTable(const eng::JsonText& e) {
     // The answer to a rejoin carries the server's balance, which counts whatever this client missed meanwhile.
     bool rejoin = false;
     if (auto* link = SocketHandler::Instance) {
-        rejoin = link->Rejoin_Answer_Due;
-        link->Rejoin_Answer_Due = false;
+        rejoin = link->rejoin_answer_due;
+        link->rejoin_answer_due = false;
     }
     c.Currently_Playing.clear();
     const bool refused = Inbound::has(e, "Message");

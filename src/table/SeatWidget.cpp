@@ -53,7 +53,7 @@ void SeatWidget::Clear_Picture() {
 void SeatWidget::Reset_Seat() {
     Clear_Picture();
     if (Profile_Pic && Profile_Pic->PP)
-        Profile_Pic->PP->sprite = Empty_Seat_Picture();
+        Profile_Pic->PP->sprite = empty_seat_picture();
     if (Profile_Name)
         Profile_Name->text.clear();
     Is_PLayer_Seated = false;
@@ -63,7 +63,7 @@ void SeatWidget::Reset_Seat() {
     slot_No = SlotRule::kEmpty;
     // Both kinds forget the name: chat bubbles are matched by name and must not show over an empty seat.
     User_n.clear();
-    Hide_Badges();
+    hide_badges();
     if (auto* timer = object().get<Time_Manager>()) {
         if (timer->Win)
             timer->Win->set_active(false);
@@ -71,24 +71,24 @@ void SeatWidget::Reset_Seat() {
     }
 }
 
-void SeatWidget::Hide_Badges() {
+void SeatWidget::hide_badges() {
     if (Andar_Bid)
         Andar_Bid->set_active(false);
     if (Bahar_Bid)
         Bahar_Bid->set_active(false);
 }
 
-eng::Text* SeatWidget::Badge_Label(eng::Object* badge) {
+eng::Text* SeatWidget::badge_label(eng::Object* badge) {
     if (!badge)
         return nullptr;
     eng::Object* label = badge->find("Amount");
     return label ? label->get<eng::Text>() : nullptr;
 }
 
-void SeatWidget::Show_Badge(eng::Object* badge, int amount) {
+void SeatWidget::show_badge(eng::Object* badge, int amount) {
     if (!badge)
         return;
-    if (auto* label = Badge_Label(badge))
+    if (auto* label = badge_label(badge))
         label->text = NumberText::grouped(amount);
     badge->set_active(true);
 }
@@ -133,7 +133,7 @@ eng::Routine SeatWidget::Bet_Coin_Anim(std::string type, int amount) {
         coin->position = {0, 90, 0};
         if (auto* picture = coin->get<eng::Image>())
             picture->sprite = type == "A" ? Andar_Bid_Sprite : Bahar_Bid_Sprite;
-        if (auto* label = Badge_Label(coin))
+        if (auto* label = badge_label(coin))
             label->text = NumberText::grouped(amount);
         w.tweens().to(*coin, eng::TweenKind::Move, {coin->position.x, Own_Seat() ? 260.0f : -30.0f, 0}, 0.5f,
                       eng::Ease::InOutExpo);
@@ -146,9 +146,9 @@ eng::Routine SeatWidget::Bet_Coin_Anim(std::string type, int amount) {
     eng::Object* badge = type == "A" ? Andar_Bid : Bahar_Bid;
     if (!badge)
         co_return;
-    eng::Text* label = Badge_Label(badge);
+    eng::Text* label = badge_label(badge);
     if (!badge->active() || !label) {
-        Show_Badge(badge, amount);
+        show_badge(badge, amount);
         co_return;
     }
     long long shown = 0;

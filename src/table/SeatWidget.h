@@ -49,13 +49,13 @@ public:
     // Set_Data step 2 of the seat manager: picture cleared, the record's fields copied, seated.
     void Fill(const PLaying_Players_Info& record);
     void Clear_Picture();
-    void Hide_Badges();
+    void hide_badges();
     // Shows a badge with `amount` (the running deal's known stake).
-    static void Show_Badge(eng::Object* badge, int amount);
-    static eng::Text* Badge_Label(eng::Object* badge);
+    static void show_badge(eng::Object* badge, int amount);
+    static eng::Text* badge_label(eng::Object* badge);
 
 protected:
     virtual bool Own_Seat() const = 0;
     int coins_in_flight_ = 0;
-    virtual std::string Empty_Seat_Picture() const = 0;
+    virtual std::string empty_seat_picture() const = 0;
 };

@@ -39,11 +39,11 @@ TEST_F(Picture, TheMarkShowsExactlyWhileThereIsNoPicture) {
     EXPECT_TRUE(loader->Loader->active());
     loader->LoadIMG("/broken.png");
     t.frames(2);
-    EXPECT_FALSE(loader->HasPicture()) << "an undecodable answer leaves the widget as it was";
+    EXPECT_FALSE(loader->has_picture()) << "an undecodable answer leaves the widget as it was";
     EXPECT_TRUE(loader->Loader->active());
     loader->LoadIMG("/avatars/1.png");
     t.frames(2);
-    EXPECT_TRUE(loader->HasPicture());
+    EXPECT_TRUE(loader->has_picture());
     EXPECT_FALSE(loader->Loader->active());
     loader->Clear();
     t.frames(1);
@@ -70,7 +70,7 @@ TEST_F(Picture, OnlyTheLatestAddressIsShown) {
         c.after_first(*loader);
         t.frames(3);
         EXPECT_EQ(loader->PP->sprite, c.shown);
-        EXPECT_EQ(loader->HasPicture(), !c.shown.empty());
+        EXPECT_EQ(loader->has_picture(), !c.shown.empty());
         EXPECT_EQ(loader->Loader->active(), c.shown.empty());
     }
 }
@@ -81,10 +81,10 @@ TEST_F(Picture, ABuiltInPictureHidesTheMarkAndAFailedDownloadShowsIt) {
     EXPECT_FALSE(loader->Loader->active()) << "the invitation picture is a picture";
     loader->LoadIMG("/avatars/1.png");
     t.frames(2);
-    ASSERT_TRUE(loader->HasPicture());
+    ASSERT_TRUE(loader->has_picture());
     loader->LoadIMG("/broken.png");
     t.frames(2);
-    EXPECT_FALSE(loader->HasPicture()) << "the picture asked for is not there";
+    EXPECT_FALSE(loader->has_picture()) << "the picture asked for is not there";
     EXPECT_TRUE(loader->Loader->active());
 }
 

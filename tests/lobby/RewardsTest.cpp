@@ -161,7 +161,7 @@ TEST(Chips_History_Date, AStampIsShownInTheLocalZone) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        const auto local = Chips_History_Manager::Local_Date(c.stamp);
+        const auto local = Chips_History_Manager::local_date(c.stamp);
         if (*c.shows == 0) {
             EXPECT_FALSE(local) << c.stamp;
             continue;
@@ -169,7 +169,7 @@ TEST(Chips_History_Date, AStampIsShownInTheLocalZone) {
         ASSERT_TRUE(local) << c.stamp;
         EXPECT_NE(local->find(c.shows), std::string::npos) << c.stamp << " -> " << *local;
     }
-    EXPECT_NE(Chips_History_Manager::Local_Date("2026-12-23T22:00:00Z")->find("12/24/26"), std::string::npos)
+    EXPECT_NE(Chips_History_Manager::local_date("2026-12-23T22:00:00Z")->find("12/24/26"), std::string::npos)
         << "the next day there";
 }
 

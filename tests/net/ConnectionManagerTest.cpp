@@ -74,8 +74,8 @@ TEST_F(Loading, AnUnusableDiscoveryAnswerIsAFailedAttemptAskedAgain) {
         EXPECT_GE(fresh.http->requests.size(), 4u);
         EXPECT_LE(fresh.http->requests.size(), 6u);
         const int asked = static_cast<int>(fresh.http->requests.size());
-        EXPECT_GE(Config::Inst->Failed_Tries, asked - 1) << "every answer came back as a failed attempt";
-        EXPECT_LE(Config::Inst->Failed_Tries, asked);
+        EXPECT_GE(Config::Inst->failed_tries, asked - 1) << "every answer came back as a failed attempt";
+        EXPECT_LE(Config::Inst->failed_tries, asked);
         EXPECT_NE(Config::Inst->LastFailure.find("discovery answer unusable"), std::string::npos);
         EXPECT_NE(fresh.find("ConnectionStatus")->get<eng::Text>()->text.find("Retrying"), std::string::npos)
             << "the loading screen says so";

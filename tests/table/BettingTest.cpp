@@ -85,7 +85,7 @@ TEST_F(Betting, ReportedBetsStopTheRingAndAddUpOnTheSeatBadge) {
     eng::Object* coin = t.find("Game_Controller/Player_Manager/1/Coin");
     ASSERT_NE(coin, nullptr);
     EXPECT_EQ(coin->get<eng::Image>()->sprite, "coin_andar");
-    EXPECT_EQ(SeatWidget::Badge_Label(coin)->text, "100");
+    EXPECT_EQ(SeatWidget::badge_label(coin)->text, "100");
     t.run(0.6);
     EXPECT_EQ(t.find("Game_Controller/Player_Manager/1/Coin"), nullptr);
     EXPECT_EQ(Badge(Seat(1)->Andar_Bid), "100");

@@ -317,10 +317,10 @@ TEST_F(Menu, AFilledBubbleJoinsItsLinesAndSizesToTheText) {
 }
 
 TEST(CustomAdds, TheHeaderNamesTheChipsWonOrLost) {
-    EXPECT_EQ(Custom_Adds::Header_For(-250), "Bad Luck! You lost <color=yellow> 250 </color> Chips.");
-    EXPECT_EQ(Custom_Adds::Header_For(0), "No chips won or lost.");
-    EXPECT_EQ(Custom_Adds::Header_For(1200), "Congratulation! You Won <color=yellow> 1200 </color> Chips.");
-    EXPECT_EQ(Custom_Adds::Header_For(-5000000000), "Bad Luck! You lost <color=yellow> 5000000000 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::header_for(-250), "Bad Luck! You lost <color=yellow> 250 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::header_for(0), "No chips won or lost.");
+    EXPECT_EQ(Custom_Adds::header_for(1200), "Congratulation! You Won <color=yellow> 1200 </color> Chips.");
+    EXPECT_EQ(Custom_Adds::header_for(-5000000000), "Bad Luck! You lost <color=yellow> 5000000000 </color> Chips.");
 }
 
 TEST_F(Menu, TheResultPopupFillsItsTilesOnEveryShowingWithOneBindingEach) {
@@ -329,7 +329,7 @@ TEST_F(Menu, TheResultPopupFillsItsTilesOnEveryShowingWithOneBindingEach) {
     Custom_Adds& adds = *popup.get<Custom_Adds>();
     config().Chips_After_Game = -250;
     t.frames(1);
-    EXPECT_EQ(adds.Heder->text, Custom_Adds::Header_For(-250));
+    EXPECT_EQ(adds.Heder->text, Custom_Adds::header_for(-250));
     EXPECT_EQ(adds.Pre_[0]->children()[1]->get<eng::Text>()->text, "Rummy");
     EXPECT_EQ(adds.Pre_[1]->children()[1]->get<eng::Text>()->text, ""); // no record for it
     EXPECT_EQ(t.http->requests.back(), "http://127.0.0.1:8001/promo/1.png");
@@ -339,7 +339,7 @@ TEST_F(Menu, TheResultPopupFillsItsTilesOnEveryShowingWithOneBindingEach) {
     config().Chips_After_Game = 75;
     popup.set_active(true);
     t.frames(1);
-    EXPECT_EQ(adds.Heder->text, Custom_Adds::Header_For(75));
+    EXPECT_EQ(adds.Heder->text, Custom_Adds::header_for(75));
     t.app.opened.clear();
     adds.Pre_[0]->get<eng::Button>()->click();
     adds.Pre_[0]->children()[0]->get<eng::Button>()->click();

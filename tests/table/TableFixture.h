@@ -79,7 +79,7 @@ struct TableFixture : ::testing::Test {
         return text ? text->text : "<no text>";
     }
     static std::string Badge(eng::Object* badge) {
-        auto* label = SeatWidget::Badge_Label(badge);
+        auto* label = SeatWidget::badge_label(badge);
         return badge && badge->active() && label ? label->text : "";
     }
 };
