@@ -23,6 +23,9 @@
 #include "platform/World.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SpriteAtlas.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebCanvas.h"
+#endif
 
 namespace eng::sdl {
 namespace {
@@ -558,7 +561,14 @@ void SdlBackend::draw(World& world) {
     rects_.clear();
     for (const PixelRect& r : drawn)
         rects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
-    if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0)
+    const int count = static_cast<int>(rects_.size());
+#ifdef __EMSCRIPTEN__
+    // The page's SDL would put the whole picture to the canvas whatever the rectangles.
+    const bool put = WebCanvas::put(SDL_GetWindowSurface(window_), rects_.data(), count);
+#else
+    const bool put = false;
+#endif
+    if (!put && SDL_UpdateWindowSurfaceRects(window_, rects_.data(), count) != 0)
         must_draw_ = true;
     stat_show_ += SDL_GetPerformanceCounter() - t2;
 }
