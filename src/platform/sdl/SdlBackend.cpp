@@ -510,10 +510,15 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
 
 // ---- drawing
 
+double SdlBackend::wait_limit(double seconds) const {
+    if (!caret_)
+        return seconds;
+    const Uint32 blink = SceneRenderer::kCaretBlinkMs - SDL_GetTicks() % SceneRenderer::kCaretBlinkMs + 1;
+    return std::min(seconds, blink / 1000.0);
+}
+
 void SdlBackend::wait(World&, double seconds) {
-    Uint32 ms = static_cast<Uint32>(std::ceil(std::max(0.0, seconds) * 1000));
-    if (caret_)
-        ms = std::min(ms, SceneRenderer::kCaretBlinkMs - SDL_GetTicks() % SceneRenderer::kCaretBlinkMs + 1);
+    const Uint32 ms = static_cast<Uint32>(std::ceil(std::max(0.0, wait_limit(seconds)) * 1000));
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 }
 
