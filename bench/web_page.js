@@ -1,6 +1,7 @@
 'use strict';
 // The web client's figures: the page's download (raw and gzip), the time from a page load to Home with a
-// remembered login, and the CPU of headless Chromium over 10 s at a table (all its processes together).
+// remembered login, and the CPU of headless Chromium at a table (all its processes together; the median of three
+// samples of 10 s).
 //   node bench/web_page.js   (after scripts/build-web; scripts/setup --tests installs Chromium and puppeteer-core)
 
 const fs = require('node:fs');
@@ -76,13 +77,20 @@ function treeCpu(pid) {
   await cmd('press Play_Now');
   await cmd('until Game 30');
   await cmd('wait 2');
+  // Three samples of 10 s in a row (a quiet table's phases differ: a betting window's rings tick, a wait is still):
+  // the median, with each sample and the machine's load.
   const pid = browser.process().pid;
-  const before = treeCpu(pid);
-  const t0 = Date.now();
-  await new Promise((r) => setTimeout(r, 10000));
-  const cpu = treeCpu(pid) - before;
+  const shares = [];
+  for (let i = 0; i < 3; i++) {
+    const before = treeCpu(pid);
+    const t0 = Date.now();
+    await new Promise((r) => setTimeout(r, 10000));
+    shares.push(100 * (treeCpu(pid) - before) / ((Date.now() - t0) / 1000));
+  }
+  const sorted = [...shares].sort((a, b) => a - b);
+  const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   const canvas = await page.evaluate(() => { const c = document.getElementById('canvas'); return `${c.width} x ${c.height}`; });
-  console.log(`chromium at a table: ${(100 * cpu / ((Date.now() - t0) / 1000)).toFixed(1)} % of a core over 10 s (all its processes; the canvas ${canvas}, software drawing)`);
+  console.log(`chromium at a table: ${sorted[1].toFixed(1)} % of a core over 10 s, median of 3 (${shares.map((v) => v.toFixed(1)).join(', ')}; all its processes; the canvas ${canvas}, software drawing; load average ${load} on ${os.cpus().length} cores)`);
   await browser.close();
   server.kill();
 })().catch((e) => { console.error(e); process.exit(1); });

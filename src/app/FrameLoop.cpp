@@ -1,21 +1,15 @@
 #include "app/FrameLoop.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "app/FrameWait.h"
 #include "app/Narrator.h"
 #include "app/SessionTape.h"
 #include "platform/App.h"
 #include "platform/Backend.h"
 #include "platform/ScriptDriver.h"
 #include "platform/World.h"
-
-namespace {
-// While nothing moves, the longest wait between two frames: controllers that look at the clock in update() (a
-// countdown's text, a toast's end) are seen at least this often.
-constexpr double kLongestWait = 0.1;
-} // namespace
 
 void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
     using clock = std::chrono::steady_clock;
@@ -48,15 +42,11 @@ void FrameLoop::run(const volatile std::sig_atomic_t& stop) {
             backend->draw(*world);
             drawn = clock::now();
         }
-        // Nothing changed on screen and nothing is due before the next frame: wait for input, a posted task or
-        // the next timed thing instead of drawing the same picture again. A replay keeps its recording's pace.
-        if (backend->still() && !tape->replaying()) {
-            const double due = world->due_in();
-            if (due > pace) {
-                backend->wait(*world, std::min(due, kLongestWait));
-                next = clock::now() + frame_time;
-                continue;
-            }
+        // A replay keeps its recording's pace.
+        if (const double idle = frame_wait(*backend, *world, pace); idle > 0 && !tape->replaying()) {
+            backend->wait(*world, idle);
+            next = clock::now() + frame_time;
+            continue;
         }
         std::this_thread::sleep_until(next);
         next += frame_time;

@@ -10,6 +10,7 @@
 #include <emscripten/emscripten.h>
 
 #include "app/CommandLine.h"
+#include "app/FrameWait.h"
 #include "app/SceneList.h"
 #include "app/Wiring.h"
 #include "platform/Log.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The browser's storage is mounted here; each profile is a folder in it.
 constexpr const char* kStorageRoot = "/kt";
+// The browser's animation frames come about 60 times a second.
+constexpr double kFramePace = 1.0 / 60;
 
 // Everything the page's game is made of, alive as long as the page.
 struct Client {
@@ -51,6 +54,7 @@ void frame() {
     c.driver->tick();
     c.backend->draw(world);
     eng::WebPage::tick();
+    eng::WebPage::rest(frame_wait(*c.backend, world, kFramePace));
 }
 
 void start() {

@@ -15,6 +15,8 @@ public:
     // The last draw() found nothing changed on screen: the loop may wait instead of drawing the next frame.
     // Default false: a backend that shows nothing keeps the frames' pace.
     virtual bool still() const { return false; }
+    // The longest a wait of `seconds` may be before a frame must be drawn anyway (a caret's blink).
+    virtual double wait_limit(double seconds) const { return seconds; }
     // Waits up to `seconds` for input, a window notice or a task posted to the world's queue.
     virtual void wait(World& world, double seconds) {
         (void)world;

@@ -23,6 +23,9 @@
 #include "platform/World.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SpriteAtlas.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebCanvas.h"
+#endif
 
 namespace eng::sdl {
 namespace {
@@ -507,10 +510,15 @@ void SdlBackend::key(World& world, const SDL_Event& e) {
 
 // ---- drawing
 
+double SdlBackend::wait_limit(double seconds) const {
+    if (!caret_)
+        return seconds;
+    const Uint32 blink = SceneRenderer::kCaretBlinkMs - SDL_GetTicks() % SceneRenderer::kCaretBlinkMs + 1;
+    return std::min(seconds, blink / 1000.0);
+}
+
 void SdlBackend::wait(World&, double seconds) {
-    Uint32 ms = static_cast<Uint32>(std::ceil(std::max(0.0, seconds) * 1000));
-    if (caret_)
-        ms = std::min(ms, SceneRenderer::kCaretBlinkMs - SDL_GetTicks() % SceneRenderer::kCaretBlinkMs + 1);
+    const Uint32 ms = static_cast<Uint32>(std::ceil(std::max(0.0, wait_limit(seconds)) * 1000));
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 }
 
@@ -558,7 +566,14 @@ void SdlBackend::draw(World& world) {
     rects_.clear();
     for (const PixelRect& r : drawn)
         rects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
-    if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0)
+    const int count = static_cast<int>(rects_.size());
+#ifdef __EMSCRIPTEN__
+    // The page's SDL would put the whole picture to the canvas whatever the rectangles.
+    const bool put = WebCanvas::put(SDL_GetWindowSurface(window_), rects_.data(), count);
+#else
+    const bool put = false;
+#endif
+    if (!put && SDL_UpdateWindowSurfaceRects(window_, rects_.data(), count) != 0)
         must_draw_ = true;
     stat_show_ += SDL_GetPerformanceCounter() - t2;
 }

@@ -36,6 +36,7 @@ public:
     bool pump(World& world) override;
     void draw(World& world) override;
     bool still() const override { return still_; }
+    double wait_limit(double seconds) const override;
     void wait(World& world, double seconds) override;
     bool screenshot(World& world, const std::string& path, std::string& reason) override;
 

@@ -28,6 +28,9 @@ struct PageState {
     std::string answer; // the driver's data lines of the command under way
     long long seen_stamp = -1;
     int hidden_timer = 0;
+    bool resting = false; // the frame loop paused until rest_timer or news
+    int rest_timer = 0;
+    bool watching = false; // SDL's events end a rest
 };
 
 PageState& page() {
@@ -228,6 +231,27 @@ InputField* focused_field() {
     return found;
 }
 
+void wake() {
+    PageState& p = page();
+    if (!p.resting)
+        return;
+    p.resting = false;
+    emscripten_clear_timeout(p.rest_timer);
+    emscripten_resume_main_loop();
+}
+
+void rest_over(void*) {
+    page().rest_timer = 0;
+    wake();
+}
+
+// Every SDL event comes through here as it is queued: the page's input and window notices, and the event that
+// the world's queue sends when a task comes to it.
+int wake_on_event(void*, SDL_Event*) {
+    wake();
+    return 0;
+}
+
 void hidden_tick(void*) {
     if (page().hidden_frame)
         page().hidden_frame();
@@ -277,6 +301,19 @@ void WebPage::driver_line(const std::string& line) {
     }
 }
 
+void WebPage::rest(double seconds) {
+    PageState& p = page();
+    if (p.resting || seconds <= 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        return;
+    if (!p.watching) {
+        SDL_AddEventWatch(wake_on_event, nullptr);
+        p.watching = true;
+    }
+    p.resting = true;
+    emscripten_pause_main_loop();
+    p.rest_timer = emscripten_set_timeout(rest_over, seconds * 1000, nullptr);
+}
+
 void WebPage::set_hidden_frame(std::function<void()> frame) {
     page().hidden_frame = std::move(frame);
 }
@@ -295,6 +332,7 @@ EMSCRIPTEN_KEEPALIVE void kt_storage_loaded(int ok) {
 EMSCRIPTEN_KEEPALIVE void kt_command(const char* line) {
     if (eng::page().driver)
         eng::page().driver->feed(line);
+    eng::wake();
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_page_hide() {

@@ -23,6 +23,10 @@ public:
     static void tick();
     // The driver's output, one line at a time; a status line answers the oldest open command.
     static void driver_line(const std::string& line);
+    // No frames for up to `seconds`, from the end of this one: the browser's animation frames cost Chromium about
+    // a tenth of a core even where nothing is drawn. Input, a window notice, a posted task or a driver's line ends
+    // the rest at once; none rests while one of them waits already.
+    static void rest(double seconds);
     // Runs `frame` while the page is hidden too (the browser stops animation frames there), about once a second,
     // so that the link is served and a betting window can still be told.
     static void set_hidden_frame(std::function<void()> frame);
