@@ -331,7 +331,9 @@ void SceneRenderer::copy(const Item& it) {
         return;
     if (!it.texture) {
         SDL_SetRenderDrawColor(renderer_, it.color[0], it.color[1], it.color[2], it.color[3]);
+        SDL_SetRenderDrawBlendMode(renderer_, it.color[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderFillRectF(renderer_, &dst);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
     SDL_Texture* texture = it.texture;
@@ -350,6 +352,9 @@ void SceneRenderer::copy(const Item& it) {
     }
     SDL_SetTextureColorMod(texture, it.color[0], it.color[1], it.color[2]);
     SDL_SetTextureAlphaMod(texture, it.color[3]);
+    // An opaque picture drawn at full strength covers what is under it: a plain copy, no blend.
+    SDL_SetTextureBlendMode(texture, it.color[3] == 255 && TextureTag::opaque(texture) ? SDL_BLENDMODE_NONE
+                                                                                       : SDL_BLENDMODE_BLEND);
     if (flip)
         SDL_RenderCopyExF(renderer_, texture, from, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else
@@ -413,6 +418,7 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    TextureTag::tag(t, TextureTag::opaque(texture));
     if (!keep) {
         transient_.push_back(t);
         return t;
