@@ -108,7 +108,7 @@ client() {
 }
 
 guest=$'until-shown LoginTypePopup 20\npress Guest\nuntil Home 20\nuntil-shown Daily_Bonus_Manager 10\nwait 1\nback'
-table=$'\npress Play_Now\nuntil Game 20'
+table=$'\nwait 1\npress Play_Now\nuntil Game 20'
 client home "" "$guest" 0
 client quiet "" "$guest$table" 0
 client busy "--fast" "$guest$table" 3

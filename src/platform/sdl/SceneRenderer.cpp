@@ -221,43 +221,75 @@ void SceneRenderer::update_base(int w, int h) {
     size_t n = 0;
     while (n < steady_.size() && n < last_states_.size() && steady_[n] >= kSteadyFrames)
         ++n;
-    const bool same = n == base_states_.size() &&
-                      std::equal(base_states_.begin(), base_states_.end(), last_states_.begin(),
-                                 [](auto& a, auto& b) { return a.id == b.id && a.hash == b.hash && a.box == b.box; });
+    auto same_state = [](const DrawnState& a, const DrawnState& b) {
+        return a.id == b.id && a.hash == b.hash && a.box == b.box;
+    };
+    // How much of the base is still the start of the run.
+    size_t kept = 0;
+    while (kept < n && kept < base_states_.size() && same_state(base_states_[kept], last_states_[kept]))
+        ++kept;
+    const auto vertex_at = [&](size_t i) {
+        return i < entry_vertex_.size() ? entry_vertex_[i] : static_cast<std::uint32_t>(vertices_.size());
+    };
     int bw = 0, bh = 0;
     if (base_)
         SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh);
-    if (same && base_ && bw == w && bh == h && !base_states_.empty()) {
-        base_vertex_ = n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
+    const bool fits = base_ && bw == w && bh == h && !base_states_.empty();
+    if (fits && kept == base_states_.size() && kept == n) {
+        base_vertex_ = vertex_at(n);
         return;
     }
-    base_vertex_ = 0;
-    base_states_.clear();
-    if (n == 0)
+    if (n == 0) {
+        base_vertex_ = 0;
+        base_states_.clear();
         return;
+    }
     if (!base_ || bw != w || bh != h) {
         if (base_)
             SDL_DestroyTexture(base_);
         base_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!base_)
+        base_states_.clear();
+        if (!base_) {
+            base_vertex_ = 0;
             return;
+        }
         SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
     }
-    const std::uint32_t end =
-        n < entry_vertex_.size() ? entry_vertex_[n] : static_cast<std::uint32_t>(vertices_.size());
+    // Only the places of the objects that joined or left the base are drawn again: a steady object joining it
+    // is drawn over it, and one leaving it has its place drawn from the backdrop up. A whole-window redraw blends
+    // the full background again.
+    const PixelRect whole{0, 0, w, h};
+    std::vector<PixelRect> rects{whole};
+    bool over = false;
+    if (fits && kept > 0) {
+        DirtyRegion changed;
+        for (size_t i = kept; i < base_states_.size(); ++i)
+            changed.add(base_states_[i].box);
+        for (size_t i = kept; i < n; ++i)
+            changed.add(last_states_[i].box);
+        rects = changed.rects(w, h);
+        over = kept == base_states_.size() && !(rects.size() == 1 && rects[0] == whole);
+    }
+    const std::uint32_t end = vertex_at(n);
     SDL_SetRenderTarget(renderer_, base_);
     // The base is drawn again only when its objects change: the scaled copies its pictures need are not kept.
     painting_base_ = true;
-    paint_range({{0, 0, w, h}}, 0, end, false);
+    if (over)
+        paint_range(rects, vertex_at(kept), end, Under::Kept);
+    else
+        paint_range(rects, 0, end, Under::Backdrop);
     painting_base_ = false;
     ++base_draws_;
+    for (const PixelRect& r : rects)
+        base_pixels_ += r.area();
     SDL_SetRenderTarget(renderer_, nullptr);
     base_states_.assign(last_states_.begin(), last_states_.begin() + static_cast<long>(n));
     base_vertex_ = end;
 }
 
 void SceneRenderer::paint(const std::vector<PixelRect>& rects) {
-    paint_range(rects, base_vertex_, static_cast<std::uint32_t>(vertices_.size()), base_vertex_ > 0);
+    paint_range(rects, base_vertex_, static_cast<std::uint32_t>(vertices_.size()),
+                base_vertex_ > 0 ? Under::Base : Under::Backdrop);
 }
 
 bool SceneRenderer::copy_rects(const Item& it, SDL_FRect& dst, SDL_Rect& src) const {
@@ -299,7 +331,9 @@ void SceneRenderer::copy(const Item& it) {
         return;
     if (!it.texture) {
         SDL_SetRenderDrawColor(renderer_, it.color[0], it.color[1], it.color[2], it.color[3]);
+        SDL_SetRenderDrawBlendMode(renderer_, it.color[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderFillRectF(renderer_, &dst);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
     SDL_Texture* texture = it.texture;
@@ -318,6 +352,9 @@ void SceneRenderer::copy(const Item& it) {
     }
     SDL_SetTextureColorMod(texture, it.color[0], it.color[1], it.color[2]);
     SDL_SetTextureAlphaMod(texture, it.color[3]);
+    // An opaque picture drawn at full strength covers what is under it: a plain copy, no blend.
+    SDL_SetTextureBlendMode(texture, it.color[3] == 255 && TextureTag::opaque(texture) ? SDL_BLENDMODE_NONE
+                                                                                       : SDL_BLENDMODE_BLEND);
     if (flip)
         SDL_RenderCopyExF(renderer_, texture, from, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     else
@@ -381,6 +418,7 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    TextureTag::tag(t, TextureTag::opaque(texture));
     if (!keep) {
         transient_.push_back(t);
         return t;
@@ -410,13 +448,13 @@ void SceneRenderer::forget_scaled() {
 }
 
 void SceneRenderer::paint_range(const std::vector<PixelRect>& rects, std::uint32_t from, std::uint32_t to,
-                                bool from_base) {
+                                Under under) {
     for (const PixelRect& d : rects) {
         SDL_Rect r = sdl_rect(d);
         SDL_RenderSetClipRect(renderer_, &r);
-        if (from_base) {
+        if (under == Under::Base) {
             SDL_RenderCopy(renderer_, base_, &r, &r);
-        } else {
+        } else if (under == Under::Backdrop) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
             SDL_RenderFillRect(renderer_, &r);

@@ -59,8 +59,9 @@ public:
     size_t scaled_count() const { return scaled_.size(); }
     long scaled_pixels() const { return scaled_pixels_; }
     long text_bytes() const;
-    // Times the kept base was drawn.
+    // Times the kept base was drawn, and the pixels drawn in it.
     long base_draws() const { return base_draws_; }
+    long base_pixels() const { return base_pixels_; }
 
 private:
     // Triangles, or one upright rectangle copied (much cheaper for a software renderer than triangles).
@@ -80,8 +81,10 @@ private:
 
     void build(const CanvasFrame& frame);
     void paint(const std::vector<PixelRect>& rects);
-    // Draws the vertices from..to within each rectangle, over a copy of the base or over the backdrop.
-    void paint_range(const std::vector<PixelRect>& rects, std::uint32_t from, std::uint32_t to, bool from_base);
+    // What the vertices are drawn over: a copy of the base, the backdrop, or what the target holds already.
+    enum class Under { Base, Backdrop, Kept };
+    // Draws the vertices from..to within each rectangle.
+    void paint_range(const std::vector<PixelRect>& rects, std::uint32_t from, std::uint32_t to, Under under);
     // Keeps the longest run of first objects that have not changed for a while (the felt, the table) drawn in a
     // picture of their own, so that drawing a changed place starts from a copy instead of drawing them again.
     void update_base(int w, int h);
@@ -141,6 +144,7 @@ private:
     std::uint32_t base_vertex_ = 0;       // vertices below this are in base_
     bool painting_base_ = false;
     long base_draws_ = 0;
+    long base_pixels_ = 0;
     PixelRect entry_box_;
     struct Scaled {
         SDL_Texture* texture = nullptr;

@@ -610,12 +610,16 @@ void SdlBackend::count_frame(bool changed) {
                                           : 0) +
                " % of the window drawn again on average; ms a frame: collect " + std::to_string(ms(stat_collect_)) +
                ", draw " + std::to_string(ms(stat_update_)) + ", show " + std::to_string(ms(stat_show_)) +
-               "; base drawn " + std::to_string(scene_->base_draws() - stat_base_) + " times; sizes kept " +
-               std::to_string(scene_->scaled_count()) + " (" + std::to_string(scene_->scaled_pixels()) +
-               " px); KiB held: pictures " + std::to_string(scene_->atlas().bytes() / 1024) + ", texts " +
+               "; base drawn " + std::to_string(scene_->base_draws() - stat_base_) + " times, " +
+               std::to_string(
+                   static_cast<int>(100.0 * static_cast<double>(scene_->base_pixels() - stat_base_pixels_) / window)) +
+               " % of the window in all; sizes kept " + std::to_string(scene_->scaled_count()) + " (" +
+               std::to_string(scene_->scaled_pixels()) + " px); KiB held: pictures " +
+               std::to_string(scene_->atlas().bytes() / 1024) + ", texts " +
                std::to_string(scene_->text_bytes() / 1024));
     stat_collect_ = stat_update_ = stat_show_ = 0;
     stat_base_ = scene_->base_draws();
+    stat_base_pixels_ = scene_->base_pixels();
     stat_since_ = now;
     stat_frames_ = stat_drawn_ = stat_pixels_ = 0;
 }

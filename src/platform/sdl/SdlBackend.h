@@ -89,7 +89,7 @@ private:
     void count_frame(bool changed);
     bool stats_ = false;
     std::uint32_t stat_since_ = 0;
-    long stat_frames_ = 0, stat_drawn_ = 0, stat_pixels_ = 0, stat_base_ = 0;
+    long stat_frames_ = 0, stat_drawn_ = 0, stat_pixels_ = 0, stat_base_ = 0, stat_base_pixels_ = 0;
     std::uint64_t stat_collect_ = 0, stat_update_ = 0, stat_show_ = 0;
 };
 

@@ -222,7 +222,11 @@ SDL_Texture* SpriteAtlas::upload(const Bitmap& bm) {
     SDL_FreeSurface(s);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        TextureTag::tag(t);
+        const auto& px = bm.rgba();
+        bool opaque = true;
+        for (size_t i = 3; i < px.size() && opaque; i += 4)
+            opaque = px[i] == 255;
+        TextureTag::tag(t, opaque);
     } else {
         Log::write(std::string("sprites: texture not made: ") + SDL_GetError());
     }

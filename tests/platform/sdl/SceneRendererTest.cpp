@@ -148,6 +148,11 @@ TEST(SceneRenderer, DrawingOnlyWhatChangedGivesTheSamePictureAsDrawingItAllAfter
         {"the card comes back in a steady scene", [&] { card.rotation.z = 0; }, 130},
         {"the ring ends", [&] { ring.get<Image>()->fill = 0; }, 1},
         {"the coin comes back", [&] { coin.set_active(true); }, 1},
+        // Late in the list and small: the base is drawn again only in their places.
+        {"steady, all in the base", [] {}, 130},
+        {"a text near the end of the base changes", [&] { label.get<Text>()->text = "Chips 800"; }, 1},
+        {"and is steady again", [] {}, 60},
+        {"the list below it scrolls: the text joins the base, drawn over it", [&] { sv.scroll = 0; }, 1},
     };
     for (const Step& s : steps) {
         s.change();
@@ -155,6 +160,9 @@ TEST(SceneRenderer, DrawingOnlyWhatChangedGivesTheSamePictureAsDrawingItAllAfter
         Canvas::collect(w, view, nullptr, frame);
         fresh.scene->update(frame, view, true);
         EXPECT_EQ(difference(kept.pixels(), fresh.pixels(), 960), "") << "after: " << s.what;
+        // What the kept base holds shows only where a later change draws over it: the whole window drawn from it.
+        kept.scene->update(frame, view, true);
+        EXPECT_EQ(difference(kept.pixels(), fresh.pixels(), 960), "") << "the base, after: " << s.what;
     }
     // A frame that changes nothing draws nothing, nor does a fill that moved less than a pixel where it shows.
     Canvas::collect(w, view, nullptr, frame);
